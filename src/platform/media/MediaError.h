@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace platform::media {
+
+// The error domain of the media layer. Its codes keep the numbers that the
+// engine's error mapping expects.
+inline const QString kMediaErrorDomain = QStringLiteral("org.quorvane.media");
+
+namespace MediaErrorCode {
+inline constexpr int encoderNotFound = -11834;
+inline constexpr int decoderNotFound = -11833;
+inline constexpr int fileFormatNotRecognized = -11828;
+inline constexpr int fileAlreadyExists = -11823;
+inline constexpr int invalidSourceMedia = -11822;
+inline constexpr int diskFull = -11807;
+inline constexpr int unknown = -11800;
+} // namespace MediaErrorCode
+
+// A plain error: the media layer's own failures (domain kMediaErrorDomain)
+// and other non-engine failures ("FileExists", "IntegratedLoudnessAnalyzer",
+// file-system errors with an errno code).
+struct MediaError {
+    QString domain;
+    int code = 0;
+    QString description;
+    std::optional<QString> path; // the file concerned, when there is one
+
+    bool isMediaFramework() const { return domain == kMediaErrorDomain; }
+    bool operator==(const MediaError&) const = default;
+};
+
+// MediaError as an exception, for code paths that throw.
+class MediaException : public std::runtime_error {
+public:
+    explicit MediaException(MediaError error)
+        : std::runtime_error(error.description.toStdString()), error_(std::move(error)) {}
+    const MediaError& error() const { return error_; }
+
+private:
+    MediaError error_;
+};
+
+} // namespace platform::media
