@@ -35,7 +35,7 @@ TEST(ResidentMemory, GrowsWhenMemoryIsTouched)
     const uint64_t before = residentMemoryBytes();
     EXPECT_GT(before, 0u);
 
-    auto block = std::make_unique<char[]>(kSize); // not touched yet
+    auto block = std::make_unique_for_overwrite<char[]>(kSize); // not touched yet
     std::memset(block.get(), 0x5a, kSize);
     const volatile char* touched = block.get();
     EXPECT_EQ(touched[kSize - 1], 0x5a);
