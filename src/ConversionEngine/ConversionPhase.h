@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QMetaType>
-#include <QString>
+#include "ConversionEngine/RawValue.h"
 
-#include <array>
-#include <optional>
+#include <QMetaType>
 
 namespace ConversionEngine
 {
 
 // The stages of one conversion, in the order they happen. The raw value is the
-// text shown for the phase (progress views, batch bookkeeping).
+// text shown for the phase (progress views, batch bookkeeping); rawValue,
+// fromRawValue and allCases come from RawValue.h.
 enum class ConversionPhase {
     initializing,
     loading,
@@ -25,14 +24,22 @@ enum class ConversionPhase {
     completed,
 };
 
-// Every phase, in order.
-const std::array<ConversionPhase, 11>& allConversionPhases();
-
-// The display text: "Initializing", "Loading File", ... "Completed".
-QString rawValue(ConversionPhase phase);
-
-// The phase whose raw value is exactly `text` (case-sensitive); none otherwise.
-std::optional<ConversionPhase> conversionPhaseFromRawValue(const QString& text);
+template <> struct RawValues<ConversionPhase> {
+    using Entry = RawEntry<ConversionPhase, std::string_view>;
+    static constexpr std::array table {
+        Entry { ConversionPhase::initializing, "Initializing" },
+        Entry { ConversionPhase::loading, "Loading File" },
+        Entry { ConversionPhase::analyzing, "Analyzing Media" },
+        Entry { ConversionPhase::configuring, "Configuring Export" },
+        Entry { ConversionPhase::processingVideo, "Processing Video" },
+        Entry { ConversionPhase::encodingFrames, "Encoding Frames" },
+        Entry { ConversionPhase::processingAudio, "Processing Audio" },
+        Entry { ConversionPhase::finalizing, "Finalizing" },
+        Entry { ConversionPhase::writing, "Writing Output" },
+        Entry { ConversionPhase::verifying, "Verifying Output" },
+        Entry { ConversionPhase::completed, "Completed" },
+    };
+};
 
 } // namespace ConversionEngine
 

@@ -1,5 +1,6 @@
 #include "ConversionEngine/StreamingBufferProcessor.h"
 
+#include "ConversionEngine/ConversionError.h"
 #include "platform/foundation/Logging.h"
 
 #include <chrono>

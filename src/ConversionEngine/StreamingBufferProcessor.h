@@ -47,9 +47,10 @@ public:
     // results that are not empty, in buffer order. `process` takes a
     // `const SampleBuffer&` and returns a std::optional of the result type.
     //
-    // Throws what `process` throws, the reader's error when the reader ends
-    // failed, and the cancellation error when `stop` is requested or the
-    // reader ends cancelled. No buffer stays counted as active after a throw.
+    // Throws what `process` throws, the reader's error as a
+    // platform::media::MediaException when the reader ends failed, and
+    // ConversionError::cancelled() when `stop` is requested or the reader ends
+    // cancelled. No buffer stays counted as active after a throw.
     template <typename Process>
     auto processFileInChunks(platform::media::SampleBufferReader& reader, Process&& process,
         std::stop_token stop = {}) -> std::vector<typename std::invoke_result_t<Process&,
