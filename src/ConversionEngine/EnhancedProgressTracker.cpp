@@ -178,10 +178,13 @@ void EnhancedProgressTracker::heartbeatTick()
 
 void EnhancedProgressTracker::updateHeartbeatStatus()
 {
-    if (!statusMessage_.isEmpty() && statusMessage_ != kReady)
+    // Fill an empty or idle status, and keep blinking the text this heartbeat
+    // wrote itself; any other status text stays.
+    if (!statusMessage_.isEmpty() && statusMessage_ != kReady && statusMessage_ != heartbeatStatus_)
         return;
-    setStatusMessage((heartbeatActive_ ? QStringLiteral("●") : QStringLiteral("○"))
-        + QStringLiteral(" ") + rawValue(currentPhase_) + QStringLiteral("..."));
+    heartbeatStatus_ = (heartbeatActive_ ? QStringLiteral("●") : QStringLiteral("○"))
+        + QStringLiteral(" ") + rawValue(currentPhase_) + QStringLiteral("...");
+    setStatusMessage(heartbeatStatus_);
 }
 
 void EnhancedProgressTracker::checkForStagnation()

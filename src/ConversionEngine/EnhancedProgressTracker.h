@@ -129,6 +129,7 @@ private:
     QDateTime lastProgressUpdate_;
     double lastProgressValue_ = 0;
     bool cancellationRequested_ = false;
+    QString heartbeatStatus_; // the last status text the heartbeat wrote
     std::function<void()> cancellationCallback_;
 };
 
