@@ -6,13 +6,9 @@
 #include <cmath>
 #include <vector>
 
-namespace platform::foundation
-{
+namespace platform::foundation {
 
-TimerHandle::~TimerHandle()
-{
-    cancel();
-}
+TimerHandle::~TimerHandle() { cancel(); }
 
 TimerHandle& TimerHandle::operator=(TimerHandle&& other) noexcept
 {
@@ -31,10 +27,7 @@ void TimerHandle::cancel()
     }
 }
 
-bool TimerHandle::isActive() const
-{
-    return impl_ && impl_->isActive();
-}
+bool TimerHandle::isActive() const { return impl_ && impl_->isActive(); }
 
 Clock& Clock::system()
 {
@@ -44,11 +37,9 @@ Clock& Clock::system()
 
 // ---- SystemClock ------------------------------------------------------------
 
-namespace
-{
+namespace {
 
-class QtTimerImpl final : public TimerHandle::Impl
-{
+class QtTimerImpl final : public TimerHandle::Impl {
 public:
     QtTimerImpl(double seconds, bool repeating, std::function<void()> callback)
         : timer_(new QTimer)
@@ -79,10 +70,7 @@ private:
 
 } // namespace
 
-QDateTime SystemClock::now() const
-{
-    return QDateTime::currentDateTimeUtc();
-}
+QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
 
 TimerHandle SystemClock::schedule(double seconds, bool repeating, std::function<void()> callback)
 {
@@ -106,16 +94,12 @@ struct TestClock::State {
     quint64 nextOrder = 0;
 };
 
-namespace
-{
+namespace {
 
-template <typename Entry> class TestTimerImpl final : public TimerHandle::Impl
-{
+template <typename Entry>
+class TestTimerImpl final : public TimerHandle::Impl {
 public:
-    explicit TestTimerImpl(std::shared_ptr<Entry> entry)
-        : entry_(std::move(entry))
-    {
-    }
+    explicit TestTimerImpl(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
     void cancel() override
     {
         if (auto e = entry_.lock())
@@ -133,18 +117,14 @@ private:
 
 } // namespace
 
-TestClock::TestClock(QDateTime start)
-    : state_(std::make_shared<State>())
+TestClock::TestClock(QDateTime start) : state_(std::make_shared<State>())
 {
     state_->now = start;
 }
 
 TestClock::~TestClock() = default;
 
-QDateTime TestClock::now() const
-{
-    return state_->now;
-}
+QDateTime TestClock::now() const { return state_->now; }
 
 TimerHandle TestClock::schedule(double seconds, bool repeating, std::function<void()> callback)
 {
@@ -164,10 +144,11 @@ void TestClock::advance(double seconds)
     const qint64 target = state->now.toMSecsSinceEpoch() + std::llround(seconds * 1000.0);
     for (;;) {
         std::erase_if(state->entries, [](const auto& e) { return e->cancelled; });
-        auto next = std::min_element(
-            state->entries.begin(), state->entries.end(), [](const auto& a, const auto& b) {
-                return a->dueMs != b->dueMs ? a->dueMs < b->dueMs : a->order < b->order;
-            });
+        auto next = std::min_element(state->entries.begin(), state->entries.end(),
+                                     [](const auto& a, const auto& b) {
+                                         return a->dueMs != b->dueMs ? a->dueMs < b->dueMs
+                                                                     : a->order < b->order;
+                                     });
         if (next == state->entries.end() || (*next)->dueMs > target)
             break;
         std::shared_ptr<Entry> entry = *next;
@@ -187,7 +168,7 @@ void TestClock::advance(double seconds)
 int TestClock::pendingTimerCount() const
 {
     return static_cast<int>(std::count_if(state_->entries.begin(), state_->entries.end(),
-        [](const auto& e) { return !e->cancelled; }));
+                                          [](const auto& e) { return !e->cancelled; }));
 }
 
 } // namespace platform::foundation

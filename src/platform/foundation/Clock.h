@@ -5,15 +5,13 @@
 #include <functional>
 #include <memory>
 
-namespace platform::foundation
-{
+namespace platform::foundation {
 
 class Clock;
 
 // A scheduled callback. Destroying the handle (or calling cancel) stops it;
 // a handle that is default-constructed holds nothing.
-class TimerHandle
-{
+class TimerHandle {
 public:
     TimerHandle() = default;
     TimerHandle(TimerHandle&&) noexcept = default;
@@ -29,10 +27,7 @@ public:
         virtual void cancel() = 0;
         virtual bool isActive() const = 0;
     };
-    explicit TimerHandle(std::unique_ptr<Impl> impl)
-        : impl_(std::move(impl))
-    {
-    }
+    explicit TimerHandle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 private:
     std::unique_ptr<Impl> impl_;
@@ -43,8 +38,7 @@ private:
 //
 // Timers fire on the thread that scheduled them (for the system clock, that
 // thread's Qt event loop); the GUI thread owns all timers in this program.
-class Clock
-{
+class Clock {
 public:
     virtual ~Clock() = default;
 
@@ -52,17 +46,15 @@ public:
 
     // Calls `callback` after `seconds`, and again every `seconds` when
     // `repeating` is true, until the returned handle is cancelled or destroyed.
-    [[nodiscard]] virtual TimerHandle schedule(
-        double seconds, bool repeating, std::function<void()> callback)
-        = 0;
+    [[nodiscard]] virtual TimerHandle schedule(double seconds, bool repeating,
+                                               std::function<void()> callback) = 0;
 
     // The process-wide real clock.
     static Clock& system();
 };
 
 // Real time, with timers on the calling thread's Qt event loop.
-class SystemClock final : public Clock
-{
+class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
     TimerHandle schedule(double seconds, bool repeating, std::function<void()> callback) override;
@@ -70,8 +62,7 @@ public:
 
 // Time that moves only when a test advances it. Timers due within an advance
 // fire in time order, each with now() set to its due time.
-class TestClock final : public Clock
-{
+class TestClock final : public Clock {
 public:
     explicit TestClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
     ~TestClock() override;

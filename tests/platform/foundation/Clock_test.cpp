@@ -23,8 +23,8 @@ TEST(TestClock, FiresTimersInDueOrderWithNowAtTheirDueTime)
 
     clock.advance(1.0);
 
-    const std::vector<std::pair<QString, qint64>> expected { { "beat", 250 }, { "beat", 500 },
-        { "once", 600 }, { "beat", 750 }, { "beat", 1000 } };
+    const std::vector<std::pair<QString, qint64>> expected{
+        {"beat", 250}, {"beat", 500}, {"once", 600}, {"beat", 750}, {"beat", 1000}};
     EXPECT_EQ(fired, expected);
     EXPECT_EQ(start.msecsTo(clock.now()), 1000);
     EXPECT_FALSE(once.isActive());
@@ -37,9 +37,7 @@ TEST(TestClock, CancelledAndDestroyedHandlesNeverFire)
     int count = 0;
     TimerHandle cancelled = clock.schedule(1, false, [&] { ++count; });
     cancelled.cancel();
-    {
-        TimerHandle dropped = clock.schedule(1, true, [&] { ++count; });
-    }
+    { TimerHandle dropped = clock.schedule(1, true, [&] { ++count; }); }
     clock.advance(5);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(clock.pendingTimerCount(), 0);
@@ -94,6 +92,6 @@ TEST(Console, CaptureRecordsLinesWhileAlive)
     Console::line(QStringLiteral("before"));
     Console::Capture capture;
     Console::line(QStringLiteral("✅ done"));
-    EXPECT_EQ(capture.lines(), QStringList { QStringLiteral("✅ done") });
+    EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("✅ done")});
     EXPECT_TRUE(capture.contains(QStringLiteral("✅ done")));
 }
