@@ -1,0 +1,280 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QLocale>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace platform::foundation
+{
+
+namespace
+{
+
+QMutex& standardPathMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString& standardPathOverride()
+{
+    static QString path;
+    return path;
+}
+
+// Every call gets its own QSettings: QSettings is reentrant (not thread-safe),
+// and separate objects on one file share Qt's cached copy, so this is cheap.
+class Store
+{
+public:
+    explicit Store(const QString& path)
+        : settings_(path, QSettings::IniFormat)
+    {
+    }
+    QSettings* operator->() { return &settings_; }
+    bool syncAndCheck()
+    {
+        settings_.sync();
+        return settings_.status() == QSettings::NoError;
+    }
+
+private:
+    QSettings settings_;
+};
+
+} // namespace
+
+UserDefaults::UserDefaults(QString iniFilePath)
+    : filePath_(std::move(iniFilePath))
+{
+}
+
+UserDefaults::UserDefaults(StandardTag)
+{
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults store { StandardTag {} };
+    return store;
+}
+
+void UserDefaults::setStandardFileForTesting(const QString& iniFilePath)
+{
+    QMutexLocker lock(&standardPathMutex());
+    standardPathOverride() = iniFilePath;
+}
+
+QString UserDefaults::defaultStandardFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Quorvane/Quorvane.ini");
+}
+
+QString UserDefaults::filePath() const
+{
+    if (!filePath_.isEmpty())
+        return filePath_;
+    QMutexLocker lock(&standardPathMutex());
+    const QString& override = standardPathOverride();
+    return override.isEmpty() ? defaultStandardFilePath() : override;
+}
+
+// '%' is escaped too, so that unescaping is unambiguous. QSettings itself
+// escapes the remaining special characters ('=', ';', non-ASCII...) in the file.
+QString UserDefaults::escapeKey(const QString& key)
+{
+    QString escaped;
+    escaped.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == u'%')
+            escaped += QStringLiteral("%25");
+        else if (c == u'/')
+            escaped += QStringLiteral("%2F");
+        else if (c == u'\\')
+            escaped += QStringLiteral("%5C");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString UserDefaults::unescapeKey(const QString& escaped)
+{
+    QString key;
+    key.reserve(escaped.size());
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QStringView code = QStringView(escaped).mid(i, 3);
+        if (code == u"%25")
+            key += u'%';
+        else if (code.compare(u"%2F", Qt::CaseInsensitive) == 0)
+            key += u'/';
+        else if (code.compare(u"%5C", Qt::CaseInsensitive) == 0)
+            key += u'\\';
+        else {
+            key += escaped[i];
+            continue;
+        }
+        i += 2;
+    }
+    return key;
+}
+
+bool UserDefaults::setValue(const QString& key, const QVariant& value)
+{
+    if (key.isEmpty())
+        return false;
+    Store store(filePath());
+    store->setValue(escapeKey(key), value);
+    return store.syncAndCheck();
+}
+
+bool UserDefaults::setString(const QString& key, const QString& value)
+{
+    return setValue(key, value);
+}
+
+bool UserDefaults::setBool(const QString& key, bool value)
+{
+    return setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool UserDefaults::setInt64(const QString& key, qint64 value)
+{
+    return setValue(key, QString::number(value));
+}
+
+bool UserDefaults::setDouble(const QString& key, double value)
+{
+    return setValue(key, QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+bool UserDefaults::setDate(const QString& key, const QDateTime& value)
+{
+    if (!value.isValid())
+        return false;
+    return setValue(key, value.toUTC());
+}
+
+bool UserDefaults::setData(const QString& key, const QByteArray& value)
+{
+    return setValue(key, value);
+}
+
+bool UserDefaults::setDictionary(const QString& key, const QVariantMap& value)
+{
+    return setData(key, QCborValue(QCborMap::fromVariantMap(value)).toCbor());
+}
+
+QVariant UserDefaults::object(const QString& key) const
+{
+    if (key.isEmpty())
+        return {};
+    Store store(filePath());
+    return store->value(escapeKey(key));
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const
+{
+    const std::optional<QString> text = string(key);
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<qint64> UserDefaults::int64Value(const QString& key) const
+{
+    const std::optional<QString> text = string(key);
+    bool ok = false;
+    const qint64 number = text ? text->toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString& key) const
+{
+    const std::optional<QString> text = string(key);
+    bool ok = false;
+    const double number = text ? text->toDouble(&ok) : 0.0;
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+std::optional<QDateTime> UserDefaults::date(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QDateTime || !value.toDateTime().isValid())
+        return std::nullopt;
+    return value.toDateTime();
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString& key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return value.toByteArray();
+}
+
+std::optional<QVariantMap> UserDefaults::dictionary(const QString& key) const
+{
+    const std::optional<QByteArray> bytes = data(key);
+    if (!bytes)
+        return std::nullopt;
+    QCborParserError error;
+    const QCborValue root = QCborValue::fromCbor(*bytes, &error);
+    if (error.error != QCborError::NoError || !root.isMap())
+        return std::nullopt;
+    const QCborMap map = root.toMap();
+    const bool textKeys = std::all_of(
+        map.begin(), map.end(), [](const auto& entry) { return entry.first.isString(); });
+    if (!textKeys)
+        return std::nullopt;
+    return map.toVariantMap();
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    if (key.isEmpty())
+        return false;
+    Store store(filePath());
+    return store->contains(escapeKey(key));
+}
+
+bool UserDefaults::remove(const QString& key)
+{
+    if (key.isEmpty())
+        return false;
+    Store store(filePath());
+    store->remove(escapeKey(key));
+    return store.syncAndCheck();
+}
+
+QStringList UserDefaults::keys(const QString& prefix) const
+{
+    Store store(filePath());
+    QStringList result;
+    // Top-level keys only: escaped keys never contain a group separator.
+    for (const QString& escaped : store->childKeys()) {
+        QString key = unescapeKey(escaped);
+        if (key.startsWith(prefix))
+            result.append(std::move(key));
+    }
+    result.sort();
+    return result;
+}
+
+} // namespace platform::foundation
