@@ -1,10 +1,16 @@
 #include "platform/foundation/MemoryPressureSource.h"
 
-namespace platform::foundation {
+#include "platform/foundation/LinuxMemoryPressureSource.h"
 
-// Until the Linux sources land, the system offers no pressure information.
-std::unique_ptr<MemoryPressureSource> MemoryPressureSource::createSystem(Clock&)
+namespace platform::foundation
 {
+
+std::unique_ptr<MemoryPressureSource> MemoryPressureSource::createSystem(Clock& clock)
+{
+    auto source = std::make_unique<LinuxMemoryPressureSource>(clock);
+    if (source->hasPressureInformation())
+        return source;
+    // Nothing to watch on this machine: a source that never signals.
     return std::make_unique<ManualMemoryPressureSource>();
 }
 

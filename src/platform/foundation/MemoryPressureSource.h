@@ -4,13 +4,15 @@
 
 #include <memory>
 
-namespace platform::foundation {
+namespace platform::foundation
+{
 
 class Clock;
 
 // Tells when the system is short of memory. Signals are emitted on the thread
 // that owns the source (the GUI thread).
-class MemoryPressureSource : public QObject {
+class MemoryPressureSource : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -30,7 +32,8 @@ signals:
 
 // A source that signals only when told to; for tests and for machines
 // without any pressure information.
-class ManualMemoryPressureSource final : public MemoryPressureSource {
+class ManualMemoryPressureSource final : public MemoryPressureSource
+{
     Q_OBJECT
 public:
     using MemoryPressureSource::MemoryPressureSource;
