@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConversionEngine/AudioLevelPreset.h"
+#include "ConversionEngine/AudioLevelTarget.h"
 #include "ConversionEngine/InterlacingHandlingMode.h"
 #include "ConversionEngine/VideoFrameRate.h"
 #include "Quorvane/core/OutputFormat.h"
@@ -14,6 +16,9 @@
 namespace Quorvane
 {
 
+// The engine's types that the application uses directly.
+using ConversionEngine::AudioLevelPreset;
+using ConversionEngine::AudioLevelTarget;
 using ConversionEngine::InterlacingHandlingMode;
 using ConversionEngine::VideoFrameRate;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ConversionEngine/AudioLevelPreset.h"
-#include "ConversionEngine/AudioLevelTarget.h"
 #include "Quorvane/core/ConversionSettings.h"
 
 #include <QHashFunctions>
@@ -13,9 +11,6 @@
 
 namespace Quorvane
 {
-
-using ConversionEngine::AudioLevelPreset;
-using ConversionEngine::AudioLevelTarget;
 
 // A named bundle of video output settings that the main window applies in one
 // step. Equal when every field is equal; identified by `id`.
