@@ -34,7 +34,7 @@ FileError moveError(int err, const QString& from, const QString& to)
 
 FileError fileError(int errnoCode, const QString& what, const QString& path)
 {
-    return FileError { kFileSystemErrorDomain, errnoCode,
+    return FileError { ConversionEngine::kPosixErrorDomain, errnoCode,
         what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errnoCode)), path };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionEngine/FileSystemError.h"
 #include "platform/media/MediaError.h"
 
 #include <QString>
@@ -11,10 +12,8 @@
 namespace Quorvane
 {
 
-// Error domain of failed file operations; the code is the errno value.
-inline const QString kFileSystemErrorDomain = QStringLiteral("FileSystem");
-
-// A failed file operation, as the error the batch converter reports.
+// A failed file operation, as the error the batch converter reports: domain
+// ConversionEngine::kPosixErrorDomain, the errno code and its text.
 using FileError = platform::media::MediaError;
 using FileResult = std::optional<FileError>; // no value: the operation succeeded
 
