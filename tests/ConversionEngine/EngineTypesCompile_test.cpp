@@ -1,1 +1,0 @@
-#include "ConversionEngine/EngineTypes.h"
