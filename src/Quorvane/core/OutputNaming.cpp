@@ -104,6 +104,11 @@ std::optional<QDateTime> pendingFilenameDate(const QString& inputFileName)
     return date;
 }
 
+QString temporaryURL(const QString& inputPath, const OutputFormat& outputFormat)
+{
+    return FileNames::temporaryPath(inputPath, SettingsMapping::fileExtension(outputFormat));
+}
+
 QString subfolder(const OutputFormat& outputFormat)
 {
     if (const auto video = outputFormat.videoFormat())

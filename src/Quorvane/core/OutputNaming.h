@@ -29,6 +29,11 @@ QString buildOutputURL(const QString& inputPath, const OutputFormat& outputForma
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget);
 
+// The hidden file beside `inputPath` that an output replacing its own input
+// is written to first: "." + base + "_converting_" + 8 hex digits + "." +
+// the output's extension. FileNames::isSameFile tells when that is needed.
+QString temporaryURL(const QString& inputPath, const OutputFormat& outputFormat);
+
 // The subfolders of an output below the output folder when asked for:
 // "Video/MP4", "Video/MOV", "Audio/aiff", "Audio/wav", "Audio/m4a", "Audio/caf".
 QString subfolder(const OutputFormat& outputFormat);

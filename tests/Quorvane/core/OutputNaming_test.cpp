@@ -261,7 +261,8 @@ TEST_F(OutputNamingTest, EntriesThatDoNotAskForADateLeaveTheNameAlone)
 TEST_F(OutputNamingTest, TemporaryAndBackupNames)
 {
     const QRegularExpression temporary(s("^/in/\\.take_converting_[0-9A-F]{8}\\.mov$"));
-    const QString first = FileNames::temporaryPath(s("/in/take.mov"), s("mov"));
+    const QString first
+        = OutputNaming::temporaryURL(s("/in/take.mov"), OutputFormat::video(VideoFormat::mov));
     EXPECT_TRUE(temporary.match(first).hasMatch()) << first.toStdString();
     EXPECT_NE(first, FileNames::temporaryPath(s("/in/take.mov"), s("mov")));
 
