@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ConversionEngine/FileSystemError.h"
+#include "platform/media/MediaError.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace Quorvane
+{
+
+// A failed file operation, as the error the batch converter reports: domain
+// ConversionEngine::kPosixErrorDomain, the errno code and its text.
+using FileError = platform::media::MediaError;
+using FileResult = std::optional<FileError>; // no value: the operation succeeded
+
+// The few file operations that the in-place replacement of an input needs,
+// behind an interface so that tests can make any one of them fail.
+class FileOperations
+{
+public:
+    virtual ~FileOperations() = default;
+
+    // Whether a directory entry of any kind (dangling links included) is there.
+    virtual bool exists(const QString& path) = 0;
+    // The permission bits (mode & 07777) of the file `path` leads to.
+    virtual std::optional<mode_t> permissions(const QString& path) = 0;
+    virtual FileResult setPermissions(const QString& path, mode_t mode) = 0;
+    // Renames `from` to `to`, failing with EEXIST rather than replacing
+    // anything that stands at `to`.
+    virtual FileResult moveNoReplace(const QString& from, const QString& to) = 0;
+    virtual FileResult remove(const QString& path) = 0;
+
+    // The real file system.
+    static FileOperations& system();
+};
+
+// The real file system, through POSIX calls.
+class SystemFileOperations final : public FileOperations
+{
+public:
+    bool exists(const QString& path) override;
+    std::optional<mode_t> permissions(const QString& path) override;
+    FileResult setPermissions(const QString& path, mode_t mode) override;
+    FileResult moveNoReplace(const QString& from, const QString& to) override;
+    FileResult remove(const QString& path) override;
+};
+
+// The error for a failed operation on `path`: "<what> “<name>”: <strerror>".
+FileError fileError(int errnoCode, const QString& what, const QString& path);
+
+} // namespace Quorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Quorvane/core/FileOperations.h"
+
+#include <QString>
+
+namespace Quorvane::OutputNaming
+{
+
+// Puts the converted file at `convertedPath` (the hidden temporary file of an
+// in-place conversion) in the place of `inputPath`, through a hidden backup
+// of the original beside it.
+//
+// The original name always keeps a complete file: the converted file gets
+// the original's permissions before anything moves; no move ever replaces
+// what stands at its target; when the converted file cannot take the
+// original's place, the backup is moved back. Once the converted file is in
+// place the replacement has succeeded, and a backup that cannot be removed
+// is only a warning.
+//
+// Throws ConversionError::conversionFailed ("Converted file not found at temp
+// location", or "Failed to replace original file: ..."), or a
+// platform::media::MediaException with the file system's error when the
+// original cannot be moved aside (nothing has changed then).
+void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
+    FileOperations& files = FileOperations::system());
+
+} // namespace Quorvane::OutputNaming
