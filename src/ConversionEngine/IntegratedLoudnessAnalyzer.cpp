@@ -1,0 +1,292 @@
+#include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
+
+#include "ConversionEngine/PendingConversionFailure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace ConversionEngine
+{
+
+using platform::media::MediaError;
+using platform::media::SampleBuffer;
+using platform::media::SampleFormat;
+
+namespace
+{
+
+constexpr double kLoudnessOffset = -0.691;
+constexpr double kLogFloor = 1e-12;
+constexpr double kAbsoluteGateLUFS = -70.0;
+constexpr double kRelativeGateLU = 10.0;
+
+[[noreturn]] void failAnalysis(const QString& reason)
+{
+    throw PendingConversionFailure { QStringLiteral("Loudness analysis failed: ") + reason };
+}
+
+// Checked before any member is built from them.
+double validatedSampleRate(double sampleRate, int channels)
+{
+    if (!KWeightingFilter::supportsSampleRate(sampleRate))
+        failAnalysis(QStringLiteral("unusable sample rate (%1 Hz)").arg(sampleRate));
+    if (channels < 1)
+        failAnalysis(QStringLiteral("the audio has no channels"));
+    return sampleRate;
+}
+
+double loudnessOfPower(double power)
+{
+    return 10.0 * std::log10(power + kLogFloor) + kLoudnessOffset;
+}
+
+// Largest magnitude among the sample and three points interpolated between it
+// and its predecessor; NaN candidates never win.
+float interpolatedPeak(float peak, float previous, float current)
+{
+    const float delta = current - previous;
+    const float candidates[] = { std::fabs(current), std::fabs(previous + delta * 0.25f),
+        std::fabs(previous + delta * 0.5f), std::fabs(previous + delta * 0.75f) };
+    for (float candidate : candidates)
+        peak = candidate > peak ? candidate : peak;
+    return peak;
+}
+
+} // namespace
+
+MediaError IntegratedLoudnessAnalyzer::error(ErrorCode code)
+{
+    QString text;
+    switch (code) {
+    case ErrorCode::noAudioTrack:
+        text = QStringLiteral("No audio track found");
+        break;
+    case ErrorCode::cannotAddReaderOutput:
+        text = QStringLiteral("Cannot add reader output");
+        break;
+    case ErrorCode::failedToStartReading:
+        text = QStringLiteral("Failed to start reading");
+        break;
+    }
+    return MediaError { errorDomain, static_cast<int>(code), text, std::nullopt };
+}
+
+IntegratedLoudnessAnalyzer::IntegratedLoudnessAnalyzer(double sampleRate, int channels)
+    : sampleRate_(validatedSampleRate(sampleRate, channels))
+    , filter_(channels, sampleRate)
+    , processChunk_(chunkProcessorFor(channels))
+    // 10 ms, rounded half away from zero (220.5 frames at 22.05 kHz become 221).
+    , subBlockLength_(static_cast<size_t>(std::max(1.0, std::round(sampleRate * 0.01))))
+    , previousSample_(static_cast<size_t>(channels), 0.0f)
+{
+}
+
+IntegratedLoudnessAnalyzer::ChunkProcessor IntegratedLoudnessAnalyzer::chunkProcessorFor(
+    int channels)
+{
+    switch (channels) {
+    case 1:
+        return &IntegratedLoudnessAnalyzer::processChunk<1>;
+    case 2:
+        return &IntegratedLoudnessAnalyzer::processChunk<2>;
+    case 3:
+        return &IntegratedLoudnessAnalyzer::processChunk<3>;
+    case 4:
+        return &IntegratedLoudnessAnalyzer::processChunk<4>;
+    case 5:
+        return &IntegratedLoudnessAnalyzer::processChunk<5>;
+    case 6:
+        return &IntegratedLoudnessAnalyzer::processChunk<6>;
+    case 8:
+        return &IntegratedLoudnessAnalyzer::processChunk<8>;
+    default:
+        return &IntegratedLoudnessAnalyzer::processChunkAnyChannels;
+    }
+}
+
+void IntegratedLoudnessAnalyzer::addFrames(const float* interleaved, size_t frames)
+{
+    const size_t stride = static_cast<size_t>(channels());
+    while (frames > 0) {
+        const size_t chunk = std::min(frames, subBlockLength_ - pendingFrames_);
+        (this->*processChunk_)(interleaved, chunk);
+        pendingFrames_ += chunk;
+        interleaved += chunk * stride;
+        frames -= chunk;
+        if (pendingFrames_ == subBlockLength_) {
+            completeSubBlock(pendingEnergy_ / static_cast<double>(subBlockLength_));
+            pendingEnergy_ = 0;
+            pendingFrames_ = 0;
+        }
+    }
+}
+
+// The filter state, the previous samples and the running sums live in locals
+// for the chunk so that the channels' recurrences run side by side in
+// registers; the channel count is a constant of the loop.
+template <int Channels> void IntegratedLoudnessAnalyzer::processChunk(const float* x, size_t frames)
+{
+    std::array<Biquad, Channels> hp;
+    std::array<Biquad, Channels> shelf;
+    std::array<float, Channels> previous;
+    for (int c = 0; c < Channels; ++c) {
+        hp[c] = filter_.hpBiquad[c];
+        shelf[c] = filter_.shelfBiquad[c];
+        previous[c] = previousSample_[c];
+    }
+    double energy = pendingEnergy_;
+    float peak = peak_;
+
+    size_t i = 0;
+    if (!hasPreviousFrame_ && frames > 0) {
+        // The very first frame has no predecessor to interpolate from.
+        double e = 0;
+        for (int c = 0; c < Channels; ++c) {
+            const float y = shelf[c].process(hp[c].process(x[c]));
+            e += static_cast<double>(y) * static_cast<double>(y);
+            previous[c] = y;
+        }
+        energy += e;
+        hasPreviousFrame_ = true;
+        i = 1;
+    }
+    for (; i < frames; ++i) {
+        const float* frame = x + i * Channels;
+        double e = 0;
+        for (int c = 0; c < Channels; ++c) {
+            const float y = shelf[c].process(hp[c].process(frame[c]));
+            e += static_cast<double>(y) * static_cast<double>(y);
+            peak = interpolatedPeak(peak, previous[c], y);
+            previous[c] = y;
+        }
+        energy += e;
+    }
+
+    for (int c = 0; c < Channels; ++c) {
+        filter_.hpBiquad[c] = hp[c];
+        filter_.shelfBiquad[c] = shelf[c];
+        previousSample_[c] = previous[c];
+    }
+    pendingEnergy_ = energy;
+    peak_ = peak;
+}
+
+void IntegratedLoudnessAnalyzer::processChunkAnyChannels(const float* x, size_t frames)
+{
+    const size_t channels = static_cast<size_t>(this->channels());
+    for (size_t i = 0; i < frames; ++i) {
+        const float* frame = x + i * channels;
+        double e = 0;
+        for (size_t c = 0; c < channels; ++c) {
+            const float y = filter_.shelfBiquad[c].process(filter_.hpBiquad[c].process(frame[c]));
+            e += static_cast<double>(y) * static_cast<double>(y);
+            if (hasPreviousFrame_)
+                peak_ = interpolatedPeak(peak_, previousSample_[c], y);
+            previousSample_[c] = y;
+        }
+        pendingEnergy_ += e;
+        hasPreviousFrame_ = true;
+    }
+}
+
+void IntegratedLoudnessAnalyzer::completeSubBlock(double power)
+{
+    if (!std::isfinite(power))
+        nonFinite_ = true;
+    recentSubBlocks_[subBlockCount_ % subBlocksPerBlock] = power;
+    ++subBlockCount_;
+    if (subBlockCount_ >= subBlocksPerBlock
+        && (subBlockCount_ - subBlocksPerBlock) % subBlocksPerStep == 0)
+        blockPowers_.push_back(
+            subBlockSum(subBlockCount_ - subBlocksPerBlock, subBlockCount_) / subBlocksPerBlock);
+}
+
+// Sum of the powers of sub-blocks [first, end), oldest first; all of them must
+// still be among the last 40.
+double IntegratedLoudnessAnalyzer::subBlockSum(uint64_t first, uint64_t end) const
+{
+    double sum = 0;
+    for (uint64_t k = first; k < end; ++k)
+        sum += recentSubBlocks_[k % subBlocksPerBlock];
+    return sum;
+}
+
+IntegratedLoudnessAnalyzer::Result IntegratedLoudnessAnalyzer::result() const
+{
+    bool nonFinite = nonFinite_;
+    // The pending, shorter sub-block counts as a full one and may complete a block.
+    std::optional<double> lastBlock;
+    if (pendingFrames_ > 0) {
+        const double last = pendingEnergy_ / static_cast<double>(pendingFrames_);
+        nonFinite = nonFinite || !std::isfinite(last);
+        const uint64_t count = subBlockCount_ + 1;
+        if (count >= subBlocksPerBlock && (count - subBlocksPerBlock) % subBlocksPerStep == 0)
+            lastBlock = (subBlockSum(count - subBlocksPerBlock, subBlockCount_) + last)
+                / subBlocksPerBlock;
+    }
+    if (nonFinite)
+        failAnalysis(QStringLiteral("the audio holds samples that are not finite numbers"));
+
+    auto forEachBlock = [&](auto&& visit) {
+        for (double power : blockPowers_)
+            visit(power);
+        if (lastBlock)
+            visit(*lastBlock);
+    };
+
+    Result result;
+    double total = 0;
+    forEachBlock([&](double power) {
+        total += power;
+        ++result.blockCount;
+    });
+    const double meanPower
+        = result.blockCount > 0 ? total / result.blockCount + kLogFloor : 2 * kLogFloor;
+    result.ungatedLUFS = static_cast<float>(10.0 * std::log10(meanPower) + kLoudnessOffset);
+
+    const double gate
+        = std::max(static_cast<double>(result.ungatedLUFS) - kRelativeGateLU, kAbsoluteGateLUFS);
+    double gatedTotal = 0;
+    forEachBlock([&](double power) {
+        if (loudnessOfPower(power) > gate) {
+            gatedTotal += power;
+            ++result.gatedBlockCount;
+        }
+    });
+    const double integratedPower = result.gatedBlockCount > 0 ? gatedTotal / result.gatedBlockCount
+                                                              : std::pow(10.0, gate / 10.0);
+    result.integratedLUFS = static_cast<float>(loudnessOfPower(integratedPower));
+    result.effectiveGateLUFS = static_cast<float>(gate);
+    result.truePeakDBTP = 20.0f * std::log10(std::min(peak_, 1.0f) + 1e-12f);
+    return result;
+}
+
+IntegratedLoudnessAnalyzer::Result IntegratedLoudnessAnalyzer::analyze(
+    const SampleBufferSource& nextBuffer)
+{
+    std::optional<IntegratedLoudnessAnalyzer> analyzer;
+    platform::media::AudioBufferFormat format;
+    while (std::optional<SampleBuffer> buffer = nextBuffer()) {
+        if (buffer->kind() != SampleBuffer::Kind::Audio || buffer->byteCount() == 0)
+            continue;
+        if (!analyzer) {
+            format = buffer->audioFormat();
+            if (format.sampleFormat != SampleFormat::Float32)
+                failAnalysis(QStringLiteral("the audio is not in 32-bit float samples"));
+            analyzer.emplace(format.sampleRate, format.channels);
+        } else if (buffer->audioFormat().sampleFormat != format.sampleFormat
+            || buffer->audioFormat().sampleRate != format.sampleRate
+            || buffer->audioFormat().channels != format.channels) {
+            failAnalysis(QStringLiteral("the audio format changed during the analysis"));
+        }
+        const size_t floats = buffer->byteCount() / sizeof(float);
+        analyzer->addFrames(reinterpret_cast<const float*>(buffer->data()),
+            floats / static_cast<size_t>(format.channels));
+    }
+    if (!analyzer)
+        analyzer.emplace(48000.0, 2);
+    return analyzer->result();
+}
+
+} // namespace ConversionEngine
