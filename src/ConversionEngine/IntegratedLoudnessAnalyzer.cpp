@@ -41,18 +41,6 @@ double loudnessOfPower(double power)
     return 10.0 * std::log10(power + kLogFloor) + kLoudnessOffset;
 }
 
-// Largest magnitude among the sample and three points interpolated between it
-// and its predecessor; NaN candidates never win.
-float interpolatedPeak(float peak, float previous, float current)
-{
-    const float delta = current - previous;
-    const float candidates[] = { std::fabs(current), std::fabs(previous + delta * 0.25f),
-        std::fabs(previous + delta * 0.5f), std::fabs(previous + delta * 0.75f) };
-    for (float candidate : candidates)
-        peak = candidate > peak ? candidate : peak;
-    return peak;
-}
-
 } // namespace
 
 MediaError IntegratedLoudnessAnalyzer::error(ErrorCode code)
@@ -75,34 +63,10 @@ MediaError IntegratedLoudnessAnalyzer::error(ErrorCode code)
 IntegratedLoudnessAnalyzer::IntegratedLoudnessAnalyzer(double sampleRate, int channels)
     : sampleRate_(validatedSampleRate(sampleRate, channels))
     , filter_(channels, sampleRate)
-    , processChunk_(chunkProcessorFor(channels))
+    , pass_(channels)
     // 10 ms, rounded half away from zero (220.5 frames at 22.05 kHz become 221).
     , subBlockLength_(static_cast<size_t>(std::max(1.0, std::round(sampleRate * 0.01))))
-    , previousSample_(static_cast<size_t>(channels), 0.0f)
 {
-}
-
-IntegratedLoudnessAnalyzer::ChunkProcessor IntegratedLoudnessAnalyzer::chunkProcessorFor(
-    int channels)
-{
-    switch (channels) {
-    case 1:
-        return &IntegratedLoudnessAnalyzer::processChunk<1>;
-    case 2:
-        return &IntegratedLoudnessAnalyzer::processChunk<2>;
-    case 3:
-        return &IntegratedLoudnessAnalyzer::processChunk<3>;
-    case 4:
-        return &IntegratedLoudnessAnalyzer::processChunk<4>;
-    case 5:
-        return &IntegratedLoudnessAnalyzer::processChunk<5>;
-    case 6:
-        return &IntegratedLoudnessAnalyzer::processChunk<6>;
-    case 8:
-        return &IntegratedLoudnessAnalyzer::processChunk<8>;
-    default:
-        return &IntegratedLoudnessAnalyzer::processChunkAnyChannels;
-    }
 }
 
 void IntegratedLoudnessAnalyzer::addFrames(const float* interleaved, size_t frames)
@@ -110,84 +74,24 @@ void IntegratedLoudnessAnalyzer::addFrames(const float* interleaved, size_t fram
     const size_t stride = static_cast<size_t>(channels());
     while (frames > 0) {
         const size_t chunk = std::min(frames, subBlockLength_ - pendingFrames_);
-        (this->*processChunk_)(interleaved, chunk);
+        runKWeightedPass(filter_, pass_, interleaved, chunk);
         pendingFrames_ += chunk;
         interleaved += chunk * stride;
         frames -= chunk;
         if (pendingFrames_ == subBlockLength_) {
-            completeSubBlock(pendingEnergy_ / static_cast<double>(subBlockLength_));
-            pendingEnergy_ = 0;
+            completeSubBlock(pendingSubBlockPower());
+            std::fill(pass_.energy.begin(), pass_.energy.end(), 0.0);
             pendingFrames_ = 0;
         }
     }
 }
 
-// The filter state, the previous samples and the running sums live in locals
-// for the chunk so that the channels' recurrences run side by side in
-// registers; the channel count is a constant of the loop.
-template <int Channels> void IntegratedLoudnessAnalyzer::processChunk(const float* x, size_t frames)
+double IntegratedLoudnessAnalyzer::pendingSubBlockPower() const
 {
-    std::array<Biquad, Channels> hp;
-    std::array<Biquad, Channels> shelf;
-    std::array<float, Channels> previous;
-    for (int c = 0; c < Channels; ++c) {
-        hp[c] = filter_.hpBiquad[c];
-        shelf[c] = filter_.shelfBiquad[c];
-        previous[c] = previousSample_[c];
-    }
-    double energy = pendingEnergy_;
-    float peak = peak_;
-
-    size_t i = 0;
-    if (!hasPreviousFrame_ && frames > 0) {
-        // The very first frame has no predecessor to interpolate from.
-        double e = 0;
-        for (int c = 0; c < Channels; ++c) {
-            const float y = shelf[c].process(hp[c].process(x[c]));
-            e += static_cast<double>(y) * static_cast<double>(y);
-            previous[c] = y;
-        }
-        energy += e;
-        hasPreviousFrame_ = true;
-        i = 1;
-    }
-    for (; i < frames; ++i) {
-        const float* frame = x + i * Channels;
-        double e = 0;
-        for (int c = 0; c < Channels; ++c) {
-            const float y = shelf[c].process(hp[c].process(frame[c]));
-            e += static_cast<double>(y) * static_cast<double>(y);
-            peak = interpolatedPeak(peak, previous[c], y);
-            previous[c] = y;
-        }
-        energy += e;
-    }
-
-    for (int c = 0; c < Channels; ++c) {
-        filter_.hpBiquad[c] = hp[c];
-        filter_.shelfBiquad[c] = shelf[c];
-        previousSample_[c] = previous[c];
-    }
-    pendingEnergy_ = energy;
-    peak_ = peak;
-}
-
-void IntegratedLoudnessAnalyzer::processChunkAnyChannels(const float* x, size_t frames)
-{
-    const size_t channels = static_cast<size_t>(this->channels());
-    for (size_t i = 0; i < frames; ++i) {
-        const float* frame = x + i * channels;
-        double e = 0;
-        for (size_t c = 0; c < channels; ++c) {
-            const float y = filter_.shelfBiquad[c].process(filter_.hpBiquad[c].process(frame[c]));
-            e += static_cast<double>(y) * static_cast<double>(y);
-            if (hasPreviousFrame_)
-                peak_ = interpolatedPeak(peak_, previousSample_[c], y);
-            previousSample_[c] = y;
-        }
-        pendingEnergy_ += e;
-        hasPreviousFrame_ = true;
-    }
+    double energy = 0;
+    for (double channelEnergy : pass_.energy)
+        energy += channelEnergy;
+    return energy / static_cast<double>(pendingFrames_);
 }
 
 void IntegratedLoudnessAnalyzer::completeSubBlock(double power)
@@ -218,7 +122,7 @@ IntegratedLoudnessAnalyzer::Result IntegratedLoudnessAnalyzer::result() const
     // The pending, shorter sub-block counts as a full one and may complete a block.
     std::optional<double> lastBlock;
     if (pendingFrames_ > 0) {
-        const double last = pendingEnergy_ / static_cast<double>(pendingFrames_);
+        const double last = pendingSubBlockPower();
         nonFinite = nonFinite || !std::isfinite(last);
         const uint64_t count = subBlockCount_ + 1;
         if (count >= subBlocksPerBlock && (count - subBlocksPerBlock) % subBlocksPerStep == 0)
@@ -258,7 +162,7 @@ IntegratedLoudnessAnalyzer::Result IntegratedLoudnessAnalyzer::result() const
                                                               : std::pow(10.0, gate / 10.0);
     result.integratedLUFS = static_cast<float>(loudnessOfPower(integratedPower));
     result.effectiveGateLUFS = static_cast<float>(gate);
-    result.truePeakDBTP = 20.0f * std::log10(std::min(peak_, 1.0f) + 1e-12f);
+    result.truePeakDBTP = 20.0f * std::log10(std::min(pass_.peak, 1.0f) + 1e-12f);
     return result;
 }
 

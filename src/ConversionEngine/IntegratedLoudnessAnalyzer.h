@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionEngine/KWeightedPass.h"
 #include "ConversionEngine/KWeightingFilter.h"
 #include "ConversionEngine/SampleBufferSource.h"
 #include "platform/media/MediaError.h"
@@ -72,32 +73,21 @@ public:
     static Result analyze(const SampleBufferSource& nextBuffer);
 
 private:
-    using ChunkProcessor = void (IntegratedLoudnessAnalyzer::*)(const float*, size_t);
-    template <int Channels> void processChunk(const float* interleaved, size_t frames);
-    void processChunkAnyChannels(const float* interleaved, size_t frames);
-    static ChunkProcessor chunkProcessorFor(int channels);
-
     void completeSubBlock(double power);
+    double pendingSubBlockPower() const;
     double subBlockSum(uint64_t first, uint64_t end) const;
 
     double sampleRate_;
     KWeightingFilter filter_;
-    ChunkProcessor processChunk_;
+    KWeightedPassState pass_;
     size_t subBlockLength_;
 
-    // The sub-block being filled: sum of frame energies and frames so far.
-    double pendingEnergy_ = 0;
-    size_t pendingFrames_ = 0;
+    size_t pendingFrames_ = 0; // frames in the sub-block being filled
     // The last 40 sub-block powers (index: sub-block number mod 40).
     std::array<double, subBlocksPerBlock> recentSubBlocks_ {};
     uint64_t subBlockCount_ = 0;
     std::vector<double> blockPowers_;
     bool nonFinite_ = false;
-
-    // Peak estimate: the previous filtered sample of each channel.
-    std::vector<float> previousSample_;
-    bool hasPreviousFrame_ = false;
-    float peak_ = 0;
 };
 
 } // namespace ConversionEngine
