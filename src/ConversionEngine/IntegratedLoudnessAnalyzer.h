@@ -28,7 +28,7 @@ class IntegratedLoudnessAnalyzer
 {
 public:
     struct Result {
-        float integratedLUFS = 0; // gated integrated loudness; the gate itself when no block passed
+        float integratedLUFS = 0; // gated loudness; from the gate's power when no block passed
         float ungatedLUFS = 0; // loudness of all blocks
         float effectiveGateLUFS = 0; // max(ungatedLUFS − 10, −70)
         float truePeakDBTP = 0; // interpolated peak of the K-weighted signal, capped at 0 dBTP
