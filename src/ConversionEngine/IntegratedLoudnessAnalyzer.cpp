@@ -1,6 +1,6 @@
 #include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
 
-#include "ConversionEngine/PendingConversionFailure.h"
+#include "ConversionEngine/ConversionError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ constexpr double kRelativeGateLU = 10.0;
 
 [[noreturn]] void failAnalysis(const QString& reason)
 {
-    throw PendingConversionFailure { QStringLiteral("Loudness analysis failed: ") + reason };
+    throw ConversionError::conversionFailed(QStringLiteral("Cannot measure loudness: ") + reason);
 }
 
 // Checked before any member is built from them.

@@ -1,6 +1,6 @@
 #include "ConversionEngine/PeakLevelMeter.h"
 
-#include "ConversionEngine/PendingConversionFailure.h"
+#include "ConversionEngine/ConversionError.h"
 
 #include <cfloat>
 #include <cmath>
@@ -44,8 +44,8 @@ void PeakLevelMeter::addSamples(const float* samples, size_t count)
 PeakLevelMeter::Level PeakLevelMeter::level() const
 {
     if (nonFinite_)
-        throw PendingConversionFailure { QStringLiteral(
-            "Peak analysis failed: the audio holds samples that are not finite numbers") };
+        throw ConversionError::conversionFailed(QStringLiteral(
+            "Cannot measure the peak level: the audio holds samples that are not finite numbers"));
     return Level { 20.0f * std::log10(peak_ + 1e-12f), peak_ };
 }
 
@@ -56,8 +56,8 @@ PeakLevelMeter::Level PeakLevelMeter::measure(const SampleBufferSource& nextBuff
         if (buffer->kind() != SampleBuffer::Kind::Audio || buffer->byteCount() == 0)
             continue;
         if (buffer->audioFormat().sampleFormat != SampleFormat::Float32)
-            throw PendingConversionFailure { QStringLiteral(
-                "Peak analysis failed: the audio is not in 32-bit float samples") };
+            throw ConversionError::conversionFailed(QStringLiteral(
+                "Cannot measure the peak level: the audio is not in 32-bit float samples"));
         meter.addSamples(
             reinterpret_cast<const float*>(buffer->data()), buffer->byteCount() / sizeof(float));
     }

@@ -239,6 +239,15 @@ TEST(IntegratedLoudnessAnalyzer, RefusesUnusableFormats)
     }
     EXPECT_TRUE(conversionFailureReason([] { IntegratedLoudnessAnalyzer(48000, 0); }));
     EXPECT_FALSE(conversionFailureReason([] { IntegratedLoudnessAnalyzer(8000, 1); }));
+
+    try {
+        IntegratedLoudnessAnalyzer(0.0, 2);
+        FAIL() << "no error";
+    } catch (const ConversionEngine::ConversionError& error) {
+        EXPECT_EQ(error.errorDescription(),
+            QStringLiteral(
+                "Conversion failed: Cannot measure loudness: unusable sample rate (0 Hz)"));
+    }
 }
 
 TEST(IntegratedLoudnessAnalyzer, AnalysesATrackBufferByBuffer)

@@ -4,9 +4,11 @@
 // sequences of both with a continuous phase, and a sample-buffer source that
 // hands a signal out in reader-sized pieces.
 
-#include "ConversionEngine/PendingConversionFailure.h"
+#include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/SampleBufferSource.h"
 #include "platform/media/SampleBuffer.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -131,14 +133,15 @@ inline double referenceLoudness(int channels, const std::vector<Segment>& segmen
     return loudness(gatedMean(std::max(-70.0, relativeGate)));
 }
 
-// The reason of the conversion failure that `action` throws; nothing when it
-// returns normally.
+// The reason of the conversionFailed error that `action` throws; nothing when
+// it returns normally.
 template <typename Action> std::optional<QString> conversionFailureReason(Action&& action)
 {
     try {
         action();
-    } catch (const ConversionEngine::PendingConversionFailure& failure) {
-        return failure.reason;
+    } catch (const ConversionEngine::ConversionError& error) {
+        EXPECT_EQ(error.errorCase(), ConversionEngine::ConversionError::Case::conversionFailed);
+        return error.reason();
     }
     return std::nullopt;
 }
