@@ -10,6 +10,15 @@ namespace platform::foundation {
 
 TimerHandle::~TimerHandle() { cancel(); }
 
+TimerHandle& TimerHandle::operator=(TimerHandle&& other) noexcept
+{
+    if (this != &other) {
+        cancel();
+        impl_ = std::move(other.impl_);
+    }
+    return *this;
+}
+
 void TimerHandle::cancel()
 {
     if (impl_) {

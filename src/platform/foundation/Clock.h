@@ -15,7 +15,8 @@ class TimerHandle {
 public:
     TimerHandle() = default;
     TimerHandle(TimerHandle&&) noexcept = default;
-    TimerHandle& operator=(TimerHandle&&) noexcept = default;
+    // Assigning over a handle stops the timer it held, as destroying it would.
+    TimerHandle& operator=(TimerHandle&& other) noexcept;
     ~TimerHandle();
 
     void cancel();

@@ -43,6 +43,19 @@ TEST(TestClock, CancelledAndDestroyedHandlesNeverFire)
     EXPECT_EQ(clock.pendingTimerCount(), 0);
 }
 
+TEST(TestClock, AssigningOverAHandleStopsItsTimer)
+{
+    TestClock clock;
+    int first = 0;
+    int second = 0;
+    TimerHandle handle = clock.schedule(0.5, true, [&] { ++first; });
+    handle = clock.schedule(0.5, true, [&] { ++second; });
+    clock.advance(1.0);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(clock.pendingTimerCount(), 1);
+}
+
 TEST(TestClock, CallbackMayCancelItselfAndScheduleAnother)
 {
     TestClock clock;
