@@ -108,7 +108,7 @@ void StreamingBufferProcessor::throwIfCancelled(const std::stop_token& stop)
 
 void StreamingBufferProcessor::throwCancelled()
 {
-    throw std::runtime_error("cancelled");
+    throw ConversionError::cancelled();
 }
 
 } // namespace ConversionEngine
