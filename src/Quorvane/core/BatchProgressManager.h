@@ -64,6 +64,8 @@ public:
     void setShowPerformanceMetrics(bool show);
 
     ConversionEngine::MemoryManager* memoryManager() const { return memoryManager_; }
+    // The clock the records' times come from; views measure elapsed times with it.
+    platform::foundation::Clock& clock() const { return clock_; }
     // Whether memoryStats is still refreshed (true until the first completeBatch).
     bool isRefreshingMemoryStats() const { return refreshTimer_.isActive(); }
 
