@@ -1,6 +1,6 @@
 #include "ConversionEngine/ConversionMetrics.h"
 
-#include "QtPrinters.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,21 @@ QDateTime at(double seconds)
 
 TEST(ConversionPhase, RawValuesInOrderAndExactLookup)
 {
-    const QStringList expected { "Initializing", "Loading File", "Analyzing Media",
-        "Configuring Export", "Processing Video", "Encoding Frames", "Processing Audio",
-        "Finalizing", "Writing Output", "Verifying Output", "Completed" };
-    QStringList raw;
-    for (ConversionPhase phase : allCases<ConversionPhase>()) {
-        raw << rawValue(phase);
-        EXPECT_EQ(fromRawValue<ConversionPhase>(rawValue(phase)), phase);
-    }
-    EXPECT_EQ(raw, expected);
-    EXPECT_EQ(fromRawValue<ConversionPhase>("loading file"), std::nullopt);
-    EXPECT_EQ(fromRawValue<ConversionPhase>("Completed "), std::nullopt);
+    using P = ConversionPhase;
+    enginetest::expectPublishedTable<P>({
+        { P::initializing, "Initializing" },
+        { P::loading, "Loading File" },
+        { P::analyzing, "Analyzing Media" },
+        { P::configuring, "Configuring Export" },
+        { P::processingVideo, "Processing Video" },
+        { P::encodingFrames, "Encoding Frames" },
+        { P::processingAudio, "Processing Audio" },
+        { P::finalizing, "Finalizing" },
+        { P::writing, "Writing Output" },
+        { P::verifying, "Verifying Output" },
+        { P::completed, "Completed" },
+    });
+    enginetest::expectNoCase<P>({ "loading file", "Completed ", "", "Loading" });
 }
 
 TEST(ConversionMetrics, TimesStartWithTheFirstUpdateAndPhaseChange)

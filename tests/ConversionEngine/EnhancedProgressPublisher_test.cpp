@@ -1,7 +1,7 @@
 #include "ConversionEngine/EnhancedProgressPublisher.h"
 
 #include "ConversionEngine/EnhancedProgressTracker.h"
-#include "QtPrinters.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

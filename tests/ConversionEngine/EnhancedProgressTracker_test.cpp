@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
-#include "QtPrinters.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ConversionEngine/MemoryManager.h"
 
+#include "EngineTestSupport.h"
 #include "LogCapture.h"
-#include "QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "ConversionEngine/StreamingBufferProcessor.h"
 
 #include "ConversionEngine/ConversionError.h"
+#include "EngineTestSupport.h"
 #include "LogCapture.h"
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
