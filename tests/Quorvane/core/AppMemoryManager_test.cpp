@@ -1,7 +1,6 @@
 #include "Quorvane/core/AppMemoryManager.h"
 
 #include "ConversionEngine/LogCapture.h"
-#include "ConversionEngine/QtPrinters.h"
 #include "platform/foundation/NotificationHub.h"
 
 #include <QSignalSpy>

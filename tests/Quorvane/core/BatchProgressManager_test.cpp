@@ -1,7 +1,7 @@
 #include "Quorvane/core/BatchProgressManager.h"
 
+#include "BookkeepingPrinters.h"
 #include "ConversionEngine/LogCapture.h"
-#include "ConversionEngine/QtPrinters.h"
 #include "support/TempDir.h"
 
 #include <QFile>
