@@ -5,8 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace platform::media
-{
+namespace platform::media {
 
 // The error domain of the media layer. Its codes keep the numbers that the
 // engine's error mapping expects.
@@ -14,8 +13,7 @@ inline const QString kMediaErrorDomain = QStringLiteral("org.quorvane.media");
 // Operating-system errors (a missing file, no permission); the code is the errno value.
 inline const QString kPosixErrorDomain = QStringLiteral("org.quorvane.posix");
 
-namespace MediaErrorCode
-{
+namespace MediaErrorCode {
 inline constexpr int encoderNotFound = -11834;
 inline constexpr int decoderNotFound = -11833;
 inline constexpr int fileFormatNotRecognized = -11828;
@@ -39,14 +37,10 @@ struct MediaError {
 };
 
 // MediaError as an exception, for code paths that throw.
-class MediaException : public std::runtime_error
-{
+class MediaException : public std::runtime_error {
 public:
     explicit MediaException(MediaError error)
-        : std::runtime_error(error.description.toStdString())
-        , error_(std::move(error))
-    {
-    }
+        : std::runtime_error(error.description.toStdString()), error_(std::move(error)) {}
     const MediaError& error() const { return error_; }
 
 private:

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <numeric>
 
-namespace platform::media
-{
+namespace platform::media {
 
-namespace
-{
+namespace {
 // value * num / den rounded to nearest, without overflow for the ranges we use.
 int64_t rescale(int64_t value, int64_t num, int64_t den)
 {

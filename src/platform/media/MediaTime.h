@@ -5,8 +5,7 @@
 #include <compare>
 #include <cstdint>
 
-namespace platform::media
-{
+namespace platform::media {
 
 // A rational time: value / timescale seconds. An invalid time stands for "no
 // time" (an unknown duration, a buffer without a timestamp).
@@ -16,12 +15,7 @@ struct MediaTime {
     bool valid = false;
 
     constexpr MediaTime() = default;
-    constexpr MediaTime(int64_t v, int32_t scale)
-        : value(v)
-        , timescale(scale)
-        , valid(scale > 0)
-    {
-    }
+    constexpr MediaTime(int64_t v, int32_t scale) : value(v), timescale(scale), valid(scale > 0) {}
 
     static constexpr MediaTime invalid() { return MediaTime(); }
     static constexpr MediaTime zero() { return MediaTime(0, 1); }

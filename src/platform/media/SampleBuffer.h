@@ -11,18 +11,14 @@ extern "C" {
 #include <memory>
 #include <vector>
 
-namespace platform::media
-{
+namespace platform::media {
 
 enum class SampleFormat {
-    Int16, // signed 16-bit, interleaved
+    Int16,   // signed 16-bit, interleaved
     Float32, // 32-bit float, interleaved, nominal range −1…1
 };
 
-inline int bytesPerSample(SampleFormat format)
-{
-    return format == SampleFormat::Int16 ? 2 : 4;
-}
+inline int bytesPerSample(SampleFormat format) { return format == SampleFormat::Int16 ? 2 : 4; }
 
 struct AudioBufferFormat {
     int sampleRate = 0;
@@ -42,8 +38,7 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 // One unit of media handed from a reader to a writer: a run of interleaved
 // PCM frames, or one decoded picture. An invalid buffer stands for a packet
 // that could not be decoded; it carries a timestamp and nothing else.
-class SampleBuffer
-{
+class SampleBuffer {
 public:
     enum class Kind { Invalid, Audio, Video };
 
@@ -54,8 +49,8 @@ public:
         return buffer;
     }
 
-    static SampleBuffer audio(
-        const AudioBufferFormat& format, std::vector<uint8_t> bytes, MediaTime presentationTime)
+    static SampleBuffer audio(const AudioBufferFormat& format, std::vector<uint8_t> bytes,
+                              MediaTime presentationTime)
     {
         SampleBuffer buffer;
         buffer.kind_ = Kind::Audio;
@@ -63,8 +58,8 @@ public:
         buffer.bytes_ = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
         buffer.presentationTime_ = presentationTime;
         const int frames = buffer.frameCount();
-        buffer.duration_
-            = format.sampleRate > 0 ? MediaTime(frames, format.sampleRate) : MediaTime::invalid();
+        buffer.duration_ = format.sampleRate > 0 ? MediaTime(frames, format.sampleRate)
+                                                 : MediaTime::invalid();
         return buffer;
     }
 
