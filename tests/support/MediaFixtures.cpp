@@ -196,7 +196,7 @@ void putSample(AVFrame* frame, int index, int channel, int channels, double valu
 
 // Encodes `options.durationSeconds` of the signal on `stream` through `encoder`.
 void writeSignal(AVFormatContext* format, AVCodecContext* encoder, AVStream* stream,
-    const AudioFixtureOptions& options)
+    const AudioFixtureOptions& options, int64_t ptsOffset = 0)
 {
     SignalSource source(options.signal, options.frequency, options.amplitude, encoder->sample_rate);
     const int channels = encoder->ch_layout.nb_channels;
@@ -217,10 +217,10 @@ void writeSignal(AVFormatContext* format, AVCodecContext* encoder, AVStream* str
                 putSample(frame.get(), i, c, channels, value);
         }
         frame->pts = done;
-        encodeAndWrite(format, encoder, stream, frame.get());
+        encodeAndWrite(format, encoder, stream, frame.get(), ptsOffset);
         done += count;
     }
-    encodeAndWrite(format, encoder, stream, nullptr);
+    encodeAndWrite(format, encoder, stream, nullptr, ptsOffset);
 }
 
 AVSampleFormat pickSampleFormat(const AVCodec* codec, std::initializer_list<AVSampleFormat> wanted)
@@ -352,7 +352,12 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
     AVStream* cover = options.coverPicture ? addCoverStream(format.get()) : nullptr;
     setTags(&format->metadata, options.tags);
 
-    check(avformat_write_header(format.get(), nullptr), "write header");
+    AVDictionary* muxOptions = nullptr;
+    if (options.fastStart)
+        av_dict_set(&muxOptions, "movflags", "faststart", 0);
+    const int headerResult = avformat_write_header(format.get(), &muxOptions);
+    av_dict_free(&muxOptions);
+    check(headerResult, "write header");
     if (cover)
         writeCover(format.get(), cover);
     writeSignal(format.get(), encoder.get(), stream, options);
@@ -502,8 +507,15 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
     }
     setTags(&format->metadata, options.tags);
     AVDictionary* muxOptions = nullptr;
-    if (options.container != VideoContainer::MpegTs && !options.tags.empty())
-        av_dict_set(&muxOptions, "movflags", "use_metadata_tags", 0);
+    if (options.container != VideoContainer::MpegTs) {
+        std::string flags;
+        if (!options.tags.empty())
+            flags += "+use_metadata_tags";
+        if (options.fastStart)
+            flags += "+faststart";
+        if (!flags.empty())
+            av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
+    }
     const int headerResult = avformat_write_header(format.get(), &muxOptions);
     av_dict_free(&muxOptions);
     check(headerResult, "write header");
@@ -533,7 +545,9 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         AudioFixtureOptions tone;
         tone.durationSeconds = options.durationSeconds;
         tone.amplitude = 0.25;
-        writeSignal(format.get(), audio.get(), audioStream, tone);
+        const int64_t audioOffset = av_rescale_q(std::llround(options.startSeconds * AV_TIME_BASE),
+            AV_TIME_BASE_Q, audioStream->time_base);
+        writeSignal(format.get(), audio.get(), audioStream, tone, audioOffset);
     }
     check(av_write_trailer(format.get()), "write trailer");
     return path;

@@ -45,6 +45,7 @@ struct AudioFixtureOptions {
     int aacBitRate = 128000;
     Tags tags; // container tags, FFmpeg keys ("title", "artist", ...)
     bool coverPicture = false; // M4a and Flac: a small attached PNG picture
+    bool fastStart = false; // M4a: movie header before the media data
 };
 
 enum class VideoContainer {
@@ -84,6 +85,7 @@ struct VideoFixtureOptions {
     int bFrames = 2; // H.264 only; exercises reordered timestamps
     double startSeconds = 0.0; // extra offset of every timestamp (MpegTs adds its own mux delay)
     Tags tags; // container tags; MOV/MP4 also keep reverse-DNS keys
+    bool fastStart = false; // MOV/MP4: movie header before the media data
 };
 
 // Write the file and return its path. The extension of `path` is not looked at.

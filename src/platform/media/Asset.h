@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/AssetTrack.h"
+#include "platform/media/MediaError.h"
 #include "platform/media/MetadataItem.h"
 
 #include <QDateTime>
