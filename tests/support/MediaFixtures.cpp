@@ -66,6 +66,11 @@ void check(int result, const std::string& what)
 
 OutputContextPtr openOutput(const QString& path, const char* formatName)
 {
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_ERROR); // encoders' statistics are noise in test logs
+        return true;
+    }();
+    (void)quiet;
     AVFormatContext* raw = nullptr;
     const QByteArray file = path.toUtf8();
     check(avformat_alloc_output_context2(&raw, nullptr, formatName, file.constData()),

@@ -11,6 +11,23 @@ extern "C" {
 namespace platform::media
 {
 
+namespace
+{
+
+// Mono plays at its own level on the front left and right (or on every
+// channel of a layout without them); the default mix puts it 3 dB down.
+int setMonoSpreadMatrix(SwrContext* resampler, const AVChannelLayout& output)
+{
+    const int left = av_channel_layout_index_from_channel(&output, AV_CHAN_FRONT_LEFT);
+    const int right = av_channel_layout_index_from_channel(&output, AV_CHAN_FRONT_RIGHT);
+    std::vector<double> matrix(size_t(output.nb_channels), 0.0);
+    for (int c = 0; c < output.nb_channels; ++c)
+        matrix[size_t(c)] = (left < 0 && right < 0) || c == left || c == right ? 1.0 : 0.0;
+    return swr_set_matrix(resampler, matrix.data(), 1);
+}
+
+} // namespace
+
 AudioTrackDecoder::AudioTrackDecoder(int streamIndex, AudioOutputSettings settings)
     : streamIndex_(streamIndex)
     , settings_(settings)
@@ -49,6 +66,18 @@ std::optional<MediaError> AudioTrackDecoder::open(ReaderSession& session)
     format_.sampleFormat = settings_.sampleFormat;
     format_.channelLayoutMask
         = outputLayout_.order == AV_CHANNEL_ORDER_NATIVE ? outputLayout_.u.mask : 0;
+    // MOV/MP4 declare how long the sound lasts; an encoder's padding after
+    // that end is not part of it.
+    const QByteArray container(session.context()->iformat->name);
+    if ((container.contains("mov") || container.contains("mp4"))
+        && stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && parameters->sample_rate > 0
+        && format_.sampleRate > 0) {
+        const int64_t start = stream->start_time == AV_NOPTS_VALUE
+            ? 0
+            : stream->start_time - session.input().startOffset(stream);
+        endPosition_ = av_rescale_q(
+            start + stream->duration, stream->time_base, AVRational { 1, format_.sampleRate });
+    }
     if (format_.sampleRate <= 0 || format_.channels <= 0)
         return session.errorFor(MediaErrorCode::invalidSourceMedia,
             QStringLiteral("The audio track of “%1” has no sample rate or channels.")
@@ -82,9 +111,8 @@ bool AudioTrackDecoder::configureResampler(ReaderSession& session, const AVFrame
     int result = swr_alloc_set_opts2(&raw, &outputLayout_, outputFormat, format_.sampleRate,
         &layout, AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr);
     SwrContextPtr resampler(raw);
-    if (result >= 0 && layout.nb_channels == 1)
-        // Mono goes to every output channel at its own level, not 3 dB down.
-        result = av_opt_set_double(raw, "center_mix_level", 1.0, 0);
+    if (result >= 0 && layout.nb_channels == 1 && outputLayout_.nb_channels > 1)
+        result = setMonoSpreadMatrix(raw, outputLayout_);
     if (result >= 0)
         result = swr_init(raw);
     if (result < 0) {
@@ -136,12 +164,15 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, c
     }
     if (nextPosition_ == AV_NOPTS_VALUE)
         nextPosition_ = frame ? frameTime(session, *frame).value : 0;
-    if (converted == 0)
+    int64_t kept = converted;
+    if (endPosition_ != AV_NOPTS_VALUE)
+        kept = std::clamp<int64_t>(endPosition_ - nextPosition_, 0, converted);
+    if (kept == 0)
         return std::nullopt;
-    bytes.resize(size_t(converted) * size_t(format_.bytesPerFrame()));
+    bytes.resize(size_t(kept) * size_t(format_.bytesPerFrame()));
     SampleBuffer buffer = SampleBuffer::audio(
         format_, std::move(bytes), MediaTime(nextPosition_, format_.sampleRate));
-    nextPosition_ += converted;
+    nextPosition_ += kept;
     return buffer;
 }
 

@@ -39,6 +39,7 @@ private:
     int inputFormat_ = -1;
     AVChannelLayout inputLayout_ {};
     int64_t nextPosition_ = AV_NOPTS_VALUE; // in output samples
+    int64_t endPosition_ = AV_NOPTS_VALUE; // the container's declared end, in output samples
     bool draining_ = false;
     bool finished_ = false;
 };

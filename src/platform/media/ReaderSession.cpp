@@ -1,5 +1,7 @@
 #include "platform/media/ReaderSession.h"
 
+#include "platform/media/DeclaredDataSize.h"
+
 #include <QFileInfo>
 
 #include <cmath>
@@ -161,6 +163,16 @@ void ReaderSession::checkEndOfData()
         fail(errorFor(MediaErrorCode::unknown,
             QStringLiteral("Reading “%1” failed: %2")
                 .arg(QFileInfo(path_).fileName(), ffmpegErrorText(context->pb->error))));
+        return;
+    }
+    const int64_t fileSize = context->pb ? avio_size(context->pb) : -1;
+    if (const std::optional<int64_t> declaredEnd = declaredSampleDataEnd(path_);
+        declaredEnd && fileSize >= 0 && *declaredEnd > fileSize) {
+        fail(errorFor(MediaErrorCode::invalidSourceMedia,
+            QStringLiteral("The file “%1” ends before the end of its media data "
+                           "(its header declares %2 more bytes).")
+                .arg(QFileInfo(path_).fileName())
+                .arg(*declaredEnd - fileSize)));
         return;
     }
     for (const auto& [index, state] : streams_) {
