@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace ConversionEngine
+{
+
+// Every failure that leaves the engine. A value: copied freely, thrown and
+// caught, compared by case and payload. File addresses are paths.
+class ConversionError : public std::exception
+{
+public:
+    enum class Case {
+        inputFileNotFound,
+        outputLocationNotWritable,
+        unsupportedInputFormat,
+        unsupportedOutputFormat,
+        insufficientDiskSpace,
+        conversionFailed,
+        invalidFileStructure,
+        codecNotSupported,
+        permissionDenied,
+        networkError,
+        unknownError,
+        cancelled,
+    };
+
+    static ConversionError inputFileNotFound(const QString& path);
+    static ConversionError outputLocationNotWritable(const QString& path);
+    static ConversionError unsupportedInputFormat(const QString& format);
+    static ConversionError unsupportedOutputFormat(const QString& format);
+    static ConversionError insufficientDiskSpace(int64_t requiredMB, int64_t availableMB);
+    static ConversionError conversionFailed(const QString& reason);
+    static ConversionError invalidFileStructure(const QString& detail);
+    static ConversionError codecNotSupported(const QString& codec);
+    static ConversionError permissionDenied(const QString& detail);
+    static ConversionError networkError(const QString& detail);
+    static ConversionError unknownError(const QString& detail);
+    static ConversionError cancelled();
+
+    Case errorCase() const { return case_; }
+    // The file address of inputFileNotFound and outputLocationNotWritable.
+    const QString& path() const { return text_; }
+    // The text payload of the other cases (the reason of conversionFailed).
+    const QString& text() const { return text_; }
+    const QString& reason() const { return text_; }
+    int64_t requiredMB() const { return requiredMB_; }
+    int64_t availableMB() const { return availableMB_; }
+
+    QString errorDescription() const;
+    QString failureReason() const;
+    QString recoverySuggestion() const;
+
+    // errorDescription() in UTF-8.
+    const char* what() const noexcept override { return what_.c_str(); }
+
+    bool operator==(const ConversionError& other) const;
+
+private:
+    ConversionError(Case errorCase, QString text, int64_t requiredMB = 0, int64_t availableMB = 0);
+
+    Case case_;
+    QString text_;
+    int64_t requiredMB_;
+    int64_t availableMB_;
+    std::string what_;
+};
+
+} // namespace ConversionEngine

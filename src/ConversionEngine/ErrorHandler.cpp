@@ -1,0 +1,136 @@
+#include "ConversionEngine/ErrorHandler.h"
+
+#include "ConversionEngine/PathText.h"
+#include "platform/foundation/FileProbe.h"
+
+#include <QDir>
+
+#include <cerrno>
+
+namespace ConversionEngine
+{
+
+using platform::foundation::FileProbe;
+using platform::media::MediaError;
+using platform::media::MediaException;
+namespace MediaErrorCode = platform::media::MediaErrorCode;
+
+ConversionError ErrorHandler::handleAVError(const MediaError& error)
+{
+    if (!error.isMediaFramework())
+        return ConversionError::conversionFailed(error.description);
+
+    switch (error.code) {
+    case MediaErrorCode::encoderNotFound:
+        return ConversionError::codecNotSupported(QStringLiteral("Encoder not found"));
+    case MediaErrorCode::decoderNotFound:
+        return ConversionError::codecNotSupported(QStringLiteral("Decoder not found"));
+    case MediaErrorCode::fileFormatNotRecognized:
+        return ConversionError::unsupportedInputFormat(
+            QStringLiteral("File format not recognized"));
+    case MediaErrorCode::fileAlreadyExists:
+        // Name the file that is in the way; a placeholder only when the
+        // error does not say which file it was.
+        return ConversionError::outputLocationNotWritable(error.path
+                ? *error.path
+                : QDir::current().absoluteFilePath(QStringLiteral("output file")));
+    case MediaErrorCode::invalidSourceMedia:
+        return ConversionError::invalidFileStructure(QStringLiteral("Invalid source media"));
+    case MediaErrorCode::diskFull:
+        return ConversionError::insufficientDiskSpace(0, 0);
+    default:
+        return ConversionError::conversionFailed(
+            QStringLiteral("Media framework error: ") + error.description);
+    }
+}
+
+ConversionError ErrorHandler::handleAVError(const std::exception& error)
+{
+    if (const auto* conversionError = dynamic_cast<const ConversionError*>(&error))
+        return *conversionError;
+    if (const auto* mediaException = dynamic_cast<const MediaException*>(&error))
+        return handleAVError(mediaException->error());
+    return ConversionError::conversionFailed(QString::fromUtf8(error.what()));
+}
+
+ConversionError ErrorHandler::handleAVError(const std::exception_ptr& error)
+{
+    if (!error)
+        return ConversionError::conversionFailed(QStringLiteral("Unknown error"));
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        return handleAVError(thrown);
+    } catch (...) {
+        return ConversionError::conversionFailed(QStringLiteral("Unknown error"));
+    }
+}
+
+ConversionError ErrorHandler::handleFileSystemError(
+    const FileSystemError& error, const QString& path)
+{
+    const bool reading = error.operation == FileOperation::read;
+    const bool denied = error.code == EACCES || error.code == EPERM;
+
+    if (error.code == FileSystemError::kReadNoPermission || (reading && denied))
+        return ConversionError::permissionDenied(
+            QStringLiteral("Cannot read file: ") + lastPathComponent(path));
+    if (error.code == FileSystemError::kReadNoSuchFile || (reading && error.code == ENOENT))
+        return ConversionError::inputFileNotFound(path);
+    // A missing folder on the way to an output is an unwritable output
+    // location, not a missing input.
+    if (error.code == FileSystemError::kWriteNoPermission
+        || (!reading && (denied || error.code == EROFS || error.code == ENOENT)))
+        return ConversionError::outputLocationNotWritable(path);
+    if (error.code == FileSystemError::kWriteFileExists || error.code == EEXIST)
+        return ConversionError::outputLocationNotWritable(path);
+    return ConversionError::unknownError(QStringLiteral("File system error: ") + error.description);
+}
+
+ConversionError ErrorHandler::handleFileSystemError(
+    const MediaError& error, const QString& path, FileOperation operation)
+{
+    return handleFileSystemError(
+        FileSystemError { error.code, operation, error.description }, path);
+}
+
+void ErrorHandler::checkDiskSpace(const QString& path, int64_t requiredBytes)
+{
+    checkDiskSpace(platform::foundation::availableDiskSpace(path), path, requiredBytes);
+}
+
+void ErrorHandler::checkDiskSpace(const platform::foundation::DiskSpaceReading& reading,
+    const QString& path, int64_t requiredBytes)
+{
+    if (reading.errorCode != 0)
+        throw MediaException(
+            MediaError { kPosixErrorDomain, reading.errorCode, reading.errorDescription, path });
+    if (!reading.availableBytes)
+        return;
+    constexpr int64_t bytesPerMB = 1'048'576;
+    const int64_t available = *reading.availableBytes;
+    if (available < requiredBytes)
+        throw ConversionError::insufficientDiskSpace(
+            requiredBytes / bytesPerMB, available / bytesPerMB);
+}
+
+void ErrorHandler::validateInputFile(const QString& path)
+{
+    const FileProbe& probe = FileProbe::current();
+    if (!probe.exists(path))
+        throw ConversionError::inputFileNotFound(path);
+    if (!probe.isReadable(path))
+        throw ConversionError::permissionDenied(QStringLiteral("Cannot read input file"));
+}
+
+void ErrorHandler::validateOutputLocation(const QString& path)
+{
+    const QString directory = parentDirectory(path);
+    const FileProbe& probe = FileProbe::current();
+    // A regular file in the folder's place cannot take the output either.
+    if (probe.isDirectory(directory) && probe.isWritable(directory))
+        return;
+    throw ConversionError::outputLocationNotWritable(directory);
+}
+
+} // namespace ConversionEngine
