@@ -11,7 +11,7 @@ namespace platform::media {
 // engine's error mapping expects.
 inline const QString kMediaErrorDomain = QStringLiteral("org.quorvane.media");
 // Operating-system errors (a missing file, no permission); the code is the errno value.
-inline const QString kPosixErrorDomain = QStringLiteral("org.quorvane.posix");
+inline const QString kPosixErrorDomain = QStringLiteral("POSIX");
 
 namespace MediaErrorCode {
 inline constexpr int encoderNotFound = -11834;
