@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/media/MediaError.h"
+
 #include <QString>
 
 namespace ConversionEngine
 {
 
 // The domain of errors that carry an errno code.
-inline const QString kPosixErrorDomain = QStringLiteral("POSIX");
+using platform::media::kPosixErrorDomain;
 
 enum class FileOperation { read, write };
 

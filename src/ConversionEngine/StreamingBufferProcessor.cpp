@@ -70,12 +70,12 @@ bool StreamingBufferProcessor::pauseIfThrottled(
 
 SharedSampleBuffer StreamingBufferProcessor::nextBuffer(SampleBufferReader& reader)
 {
-    SampleBuffer buffer = reader.copyNextSampleBuffer();
-    // An undecodable packet still carries its time and goes to the processing
-    // operation; only a buffer without a time marks the end.
-    if (!buffer.isValid() && !buffer.presentationTime().isValid())
+    // An undecodable packet (an invalid buffer) still goes to the processing
+    // operation; only the reader's "no more buffers" marks the end.
+    std::optional<SampleBuffer> buffer = reader.copyNextSampleBuffer();
+    if (!buffer)
         return nullptr;
-    return std::make_shared<SampleBuffer>(std::move(buffer));
+    return std::make_shared<SampleBuffer>(std::move(*buffer));
 }
 
 void StreamingBufferProcessor::checkReaderFinished(
@@ -83,7 +83,7 @@ void StreamingBufferProcessor::checkReaderFinished(
 {
     throwIfCancelled(stop);
     switch (reader.status()) {
-    case SampleBufferReader::Status::Failed: {
+    case platform::media::AssetReaderStatus::Failed: {
         // Partial results would pass for a whole file; report the reader's failure.
         MediaError error = reader.error().value_or(MediaError { platform::media::kMediaErrorDomain,
             platform::media::MediaErrorCode::unknown,
@@ -91,11 +91,11 @@ void StreamingBufferProcessor::checkReaderFinished(
         qCCritical(lcStreamingProcessor, "Reading failed: %s", qUtf8Printable(error.description));
         throw MediaException(std::move(error));
     }
-    case SampleBufferReader::Status::Cancelled:
+    case platform::media::AssetReaderStatus::Cancelled:
         throwCancelled();
-    case SampleBufferReader::Status::Unknown:
-    case SampleBufferReader::Status::Reading:
-    case SampleBufferReader::Status::Completed:
+    case platform::media::AssetReaderStatus::Unknown:
+    case platform::media::AssetReaderStatus::Reading:
+    case platform::media::AssetReaderStatus::Completed:
         break;
     }
 }

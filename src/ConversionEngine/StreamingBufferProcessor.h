@@ -92,7 +92,7 @@ auto StreamingBufferProcessor::processFileInChunks(
 
     std::vector<Result> results;
     ThrottleEpisode episode;
-    while (reader.status() == platform::media::SampleBufferReader::Status::Reading) {
+    while (reader.status() == platform::media::AssetReaderStatus::Reading) {
         throwIfCancelled(stop);
         if (pauseIfThrottled(episode, stop))
             continue;

@@ -18,6 +18,7 @@ using platform::media::MediaError;
 using platform::media::MediaException;
 using platform::media::MediaTime;
 using platform::media::SampleBuffer;
+using platform::media::AssetReaderStatus;
 using platform::media::SampleBufferReader;
 
 namespace
@@ -35,17 +36,17 @@ public:
     {
     }
 
-    Status startStatus = Status::Reading;
-    Status endStatus = Status::Completed;
+    AssetReaderStatus startStatus = AssetReaderStatus::Reading;
+    AssetReaderStatus endStatus = AssetReaderStatus::Completed;
     std::optional<MediaError> endError;
     int undecodableAt = -1; // index of a packet that cannot be decoded
 
-    SampleBuffer copyNextSampleBuffer() override
+    std::optional<SampleBuffer> copyNextSampleBuffer() override
     {
         readTimes.push_back(clock_.now());
         if (next_ >= count_) {
             finished_ = true;
-            return SampleBuffer::invalid();
+            return std::nullopt;
         }
         const MediaTime time(static_cast<int64_t>(next_) * kFramesPerBuffer, 48000);
         const bool undecodable = next_ == undecodableAt;
@@ -55,8 +56,7 @@ public:
         return SampleBuffer::audio({ 48000, 1, platform::media::SampleFormat::Int16, 0 },
             std::vector<uint8_t>(kFramesPerBuffer * 2), time);
     }
-    bool atEnd() const override { return finished_; }
-    Status status() const override { return finished_ ? endStatus : startStatus; }
+    AssetReaderStatus status() const override { return finished_ ? endStatus : startStatus; }
     std::optional<MediaError> error() const override { return finished_ ? endError : std::nullopt; }
 
     std::vector<QDateTime> readTimes;
@@ -137,7 +137,7 @@ TEST_F(StreamingProcessorTest, ReturnsTheNonEmptyResultsInBufferOrder)
 TEST_F(StreamingProcessorTest, AReaderThatIsNotReadingGivesNothing)
 {
     for (auto status :
-        { SampleBufferReader::Status::Unknown, SampleBufferReader::Status::Completed }) {
+        { AssetReaderStatus::Unknown, AssetReaderStatus::Completed }) {
         FakeReader reader(clock, 5);
         reader.startStatus = status;
         auto processor = makeProcessor();
@@ -187,7 +187,7 @@ TEST_F(StreamingProcessorTest, AFailedReaderReportsItsErrorInsteadOfPartialResul
     };
     for (const auto& [given, expectedCode] : cases) {
         FakeReader reader(clock, 4);
-        reader.endStatus = SampleBufferReader::Status::Failed;
+        reader.endStatus = AssetReaderStatus::Failed;
         reader.endError = given;
         auto processor = makeProcessor();
         try {
@@ -209,13 +209,13 @@ TEST_F(StreamingProcessorTest, CancellationEndsTheCall)
         const char* name;
         int cancelAtBuffer; // -1: not from the operation
         bool cancelWhilePausing;
-        SampleBufferReader::Status readerEnds;
+        AssetReaderStatus readerEnds;
         size_t expectedReads;
     };
     const Case cases[] = {
-        { "stop from the operation", 4, false, SampleBufferReader::Status::Completed, 5 },
-        { "stop while pausing", -1, true, SampleBufferReader::Status::Completed, 0 },
-        { "reader cancelled", -1, false, SampleBufferReader::Status::Cancelled, 9 },
+        { "stop from the operation", 4, false, AssetReaderStatus::Completed, 5 },
+        { "stop while pausing", -1, true, AssetReaderStatus::Completed, 0 },
+        { "reader cancelled", -1, false, AssetReaderStatus::Cancelled, 9 },
     };
     for (const Case& c : cases) {
         FakeReader reader(clock, 8);

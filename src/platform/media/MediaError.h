@@ -10,6 +10,8 @@ namespace platform::media {
 // The error domain of the media layer. Its codes keep the numbers that the
 // engine's error mapping expects.
 inline const QString kMediaErrorDomain = QStringLiteral("org.quorvane.media");
+// Operating-system errors (a missing file, no permission); the code is the errno value.
+inline const QString kPosixErrorDomain = QStringLiteral("POSIX");
 
 namespace MediaErrorCode {
 inline constexpr int encoderNotFound = -11834;

@@ -8,20 +8,29 @@
 namespace platform::media
 {
 
-// Hands out the decoded buffers of one track, one at a time.
+enum class AssetReaderStatus {
+    Unknown, // not started yet
+    Reading, // buffers are being handed out
+    Completed, // every output reached the end of its data
+    Failed, // a read, demux or decode error, or a file that ends early; see error()
+    Cancelled, // cancelReading() was called
+};
+
+// A source of sample buffers: what a reader's output offers, and what the
+// processing stages downstream consume.
 class SampleBufferReader
 {
 public:
-    enum class Status { Unknown, Reading, Completed, Failed, Cancelled };
-
     virtual ~SampleBufferReader() = default;
 
-    // The next buffer. An invalid buffer with a valid time stands for a packet
-    // that could not be decoded; an invalid buffer with an invalid time means
-    // there is nothing more (the end, or a failure: see status and error).
-    virtual SampleBuffer copyNextSampleBuffer() = 0;
-    virtual bool atEnd() const = 0;
-    virtual Status status() const = 0;
+    // The next buffer. An invalid buffer (SampleBuffer::isValid() false) stands
+    // for a packet that could not be decoded; reading may go on after it.
+    // std::nullopt means there are no more buffers: status() then tells
+    // whether the data ran out (Completed) or something went wrong.
+    virtual std::optional<SampleBuffer> copyNextSampleBuffer() = 0;
+
+    virtual AssetReaderStatus status() const = 0;
+    // Set when status() is Failed.
     virtual std::optional<MediaError> error() const = 0;
 };
 

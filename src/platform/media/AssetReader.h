@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/media/Asset.h"
+#include "platform/media/AssetReaderOutput.h"
+#include "platform/media/SampleBufferReader.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform::media
+{
+
+class ReaderSession;
+
+// Reads the decoded samples of an asset's tracks through its outputs. All
+// outputs of one reader share one demuxer; packets for an output that is not
+// asking right now wait (within a bound) until it does.
+//
+// A demux or I/O error, a decode failure that ends the stream, or a file that
+// ends before the media data its header declares, leaves the reader Failed,
+// never Completed.
+class AssetReader
+{
+public:
+    // Opens the asset's file anew. Throws MediaException when it cannot.
+    explicit AssetReader(std::shared_ptr<const Asset> asset);
+    ~AssetReader();
+    AssetReader(const AssetReader&) = delete;
+    AssetReader& operator=(const AssetReader&) = delete;
+
+    const Asset& asset() const { return *asset_; }
+
+    // Before reading starts, one output per track of this asset.
+    bool canAddOutput(const AssetReaderOutput& output) const;
+    // Throws std::logic_error when canAddOutput() is false.
+    void addOutput(std::shared_ptr<AssetReaderOutput> output);
+    const std::vector<std::shared_ptr<AssetReaderOutput>>& outputs() const { return outputs_; }
+
+    // Opens a decoder for every output. False, with status Failed and an
+    // error (decoderNotFound, invalidSourceMedia), when one cannot.
+    bool startReading();
+    // Stops handing out buffers; status becomes Cancelled.
+    void cancelReading();
+
+    AssetReaderStatus status() const;
+    std::optional<MediaError> error() const;
+
+private:
+    std::shared_ptr<const Asset> asset_;
+    std::shared_ptr<ReaderSession> session_;
+    std::vector<std::shared_ptr<AssetReaderOutput>> outputs_;
+};
+
+} // namespace platform::media

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/media/OutputSettings.h"
+#include "platform/media/TrackDecoder.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace platform::media
+{
+
+// Decodes an audio stream and resamples it to interleaved PCM at the rate and
+// channel layout asked for. Timestamps count the samples handed out, from
+// the first decoded frame's time on the file's timeline.
+class AudioTrackDecoder : public TrackDecoder
+{
+public:
+    AudioTrackDecoder(int streamIndex, AudioOutputSettings settings);
+    ~AudioTrackDecoder() override;
+
+    std::optional<MediaError> open(ReaderSession& session) override;
+    std::optional<SampleBuffer> next(ReaderSession& session) override;
+
+private:
+    bool configureResampler(ReaderSession& session, const AVFrame& frame);
+    std::optional<SampleBuffer> convert(ReaderSession& session, const AVFrame* frame);
+    MediaTime frameTime(ReaderSession& session, const AVFrame& frame) const;
+
+    int streamIndex_;
+    AudioOutputSettings settings_;
+    AudioBufferFormat format_;
+    AVChannelLayout outputLayout_ {};
+    CodecContextPtr codec_;
+    SwrContextPtr resampler_;
+    FramePtr frame_;
+    // What the resampler was set up for; a change mid-stream sets it up again.
+    int inputRate_ = 0;
+    int inputFormat_ = -1;
+    AVChannelLayout inputLayout_ {};
+    int64_t nextPosition_ = AV_NOPTS_VALUE; // in output samples
+    int64_t endPosition_ = AV_NOPTS_VALUE; // the container's declared end, in output samples
+    bool draining_ = false;
+    bool finished_ = false;
+};
+
+} // namespace platform::media

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/media/FFmpegPtr.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::media
+{
+
+// An opened and probed input file: the demuxer, and the stream durations the
+// file's header declared before FFmpeg filled gaps with estimates.
+struct MediaInput {
+    InputContextPtr context;
+    std::vector<int64_t> declaredDurations; // per stream, in its time base; AV_NOPTS_VALUE if none
+
+    // The file's start time in `stream`'s time base (0 when it has none).
+    int64_t startOffset(const AVStream* stream) const;
+};
+
+// Opens and probes `path`. Throws MediaException: a missing or unreadable
+// file with its system error, anything FFmpeg cannot make sense of, or a
+// file without a usable audio or video track, as fileFormatNotRecognized.
+MediaInput openMediaInput(const QString& path);
+
+// True for an audio or video stream that carries media (not a cover picture)
+// with the basic facts a decoder needs.
+bool isUsableMediaStream(const AVStream* stream);
+
+} // namespace platform::media

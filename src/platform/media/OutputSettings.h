@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/media/SampleBuffer.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+#include <cstdint>
+
+namespace platform::media
+{
+
+// What an audio output hands out: interleaved PCM in this layout.
+struct AudioOutputSettings {
+    SampleFormat sampleFormat = SampleFormat::Float32;
+    int sampleRate = 0; // 0 keeps the track's rate
+    int channelCount = 0; // 0 keeps the track's channel count
+    uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0 is the usual layout for the channel count
+};
+
+// What a video output hands out: frames of this pixel format and size. The
+// source's colour matrix, range, primaries and transfer stay tagged on every
+// frame, so that a writer converting back uses the same matrix.
+struct VideoOutputSettings {
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE; // NONE keeps the decoded format
+    int width = 0; // 0 keeps the decoded size
+    int height = 0;
+};
+
+} // namespace platform::media

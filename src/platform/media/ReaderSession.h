@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/media/MediaInput.h"
+#include "platform/media/SampleBufferReader.h"
+
+#include <QString>
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace platform::media
+{
+
+// The demuxer that every output of one AssetReader shares. Packets of a stream
+// whose output is not asking right now wait in that stream's queue; packets
+// of streams nobody reads are dropped. All members are used under `mutex`.
+class ReaderSession
+{
+public:
+    explicit ReaderSession(const QString& path);
+
+    std::mutex mutex;
+
+    const QString& path() const { return path_; }
+    AVFormatContext* context() const { return input_.context.get(); }
+    const MediaInput& input() const { return input_; }
+
+    AssetReaderStatus status() const { return status_; }
+    const std::optional<MediaError>& error() const { return error_; }
+    bool isReading() const { return status_ == AssetReaderStatus::Reading; }
+
+    void addStream(int streamIndex);
+    bool hasStream(int streamIndex) const { return streams_.count(streamIndex) != 0; }
+    void start(int outputCount);
+    void fail(MediaError error);
+    void cancel();
+    // One output has handed out its last buffer.
+    void outputFinished();
+
+    // The next packet of `streamIndex`, or nullptr when the file has no more
+    // (or reading failed or was cancelled: see status()).
+    PacketPtr nextPacket(int streamIndex);
+
+    MediaError errorFor(int code, const QString& description) const;
+
+private:
+    struct StreamState {
+        std::deque<PacketPtr> queue;
+        int64_t queuedBytes = 0;
+        double readEndSeconds = 0; // end of the last packet read, on the file's timeline
+        bool sawPacket = false;
+    };
+
+    void noteRead(const AVPacket& packet);
+    void checkEndOfData();
+    std::optional<QString> endsEarly(int streamIndex, const StreamState& state) const;
+
+    QString path_;
+    MediaInput input_;
+    std::map<int, StreamState> streams_;
+    AssetReaderStatus status_ = AssetReaderStatus::Unknown;
+    std::optional<MediaError> error_;
+    int activeOutputs_ = 0;
+    bool demuxerAtEnd_ = false;
+};
+
+} // namespace platform::media

@@ -1,0 +1,159 @@
+#include "platform/media/VideoTrackDecoder.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <QFileInfo>
+
+namespace platform::media
+{
+
+namespace
+{
+
+bool isRgb(AVPixelFormat format)
+{
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+int swsRange(AVColorRange range)
+{
+    return range == AVCOL_RANGE_JPEG ? 1 : 0;
+}
+
+} // namespace
+
+VideoTrackDecoder::VideoTrackDecoder(int streamIndex, VideoOutputSettings settings)
+    : streamIndex_(streamIndex)
+    , settings_(settings)
+{
+}
+
+std::optional<MediaError> VideoTrackDecoder::open(ReaderSession& session)
+{
+    const AVStream* stream = session.context()->streams[streamIndex_];
+    std::optional<MediaError> error;
+    codec_ = openStreamDecoder(session, stream, 0, error);
+    if (!codec_)
+        return error;
+    frame_.reset(av_frame_alloc());
+    if (!frame_)
+        return session.errorFor(MediaErrorCode::unknown, QStringLiteral("Out of memory."));
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+        defaultDuration_ = ticksToTime(
+            session, av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base));
+    return std::nullopt;
+}
+
+MediaTime VideoTrackDecoder::streamTime(ReaderSession& session, int64_t timestamp) const
+{
+    if (timestamp == AV_NOPTS_VALUE)
+        return MediaTime::invalid();
+    const AVStream* stream = session.context()->streams[streamIndex_];
+    return ticksToTime(session, timestamp - session.input().startOffset(stream));
+}
+
+MediaTime VideoTrackDecoder::ticksToTime(ReaderSession& session, int64_t ticks) const
+{
+    const AVRational base = session.context()->streams[streamIndex_]->time_base;
+    if (base.num == 1)
+        return MediaTime(ticks, base.den);
+    return MediaTime(av_rescale_q(ticks, base, AVRational { 1, 90000 }), 90000);
+}
+
+std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, const AVFrame& frame)
+{
+    const MediaTime time = streamTime(session, frame.best_effort_timestamp);
+    const MediaTime duration
+        = frame.pkt_duration > 0 ? ticksToTime(session, frame.pkt_duration) : defaultDuration_;
+
+    const auto sourceFormat = AVPixelFormat(frame.format);
+    const AVPixelFormat format
+        = settings_.pixelFormat == AV_PIX_FMT_NONE ? sourceFormat : settings_.pixelFormat;
+    const int width = settings_.width > 0 ? settings_.width : frame.width;
+    const int height = settings_.height > 0 ? settings_.height : frame.height;
+    if (format == sourceFormat && width == frame.width && height == frame.height)
+        return SampleBuffer::video(&frame, time, duration);
+
+    // The cached-context call frees the old context when it makes a new one.
+    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, sourceFormat,
+        width, height, format, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    FramePtr converted(av_frame_alloc());
+    if (!scaler_ || !converted) {
+        session.fail(session.errorFor(MediaErrorCode::invalidSourceMedia,
+            QStringLiteral("Frames of “%1” cannot be converted to %2.")
+                .arg(QFileInfo(session.path()).fileName(),
+                    QString::fromLatin1(av_get_pix_fmt_name(format)))));
+        return std::nullopt;
+    }
+    // Convert with the source's own matrix and range, and keep them tagged:
+    // an RGB frame keeps the source's range so that a writer converting it
+    // back to YUV restores the same range.
+    const int* coefficients = sws_getCoefficients(frame.colorspace);
+    sws_setColorspaceDetails(scaler_.get(), coefficients, swsRange(frame.color_range), coefficients,
+        isRgb(format) ? 1 : swsRange(frame.color_range), 0, 1 << 16, 1 << 16);
+    converted->format = format;
+    converted->width = width;
+    converted->height = height;
+    int result = av_frame_get_buffer(converted.get(), 0);
+    if (result >= 0)
+        result = av_frame_copy_props(converted.get(), &frame);
+    if (result >= 0)
+        result = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height,
+            converted->data, converted->linesize);
+    if (result < 0) {
+        session.fail(session.errorFor(MediaErrorCode::unknown, ffmpegErrorText(result)));
+        return std::nullopt;
+    }
+    converted->colorspace = frame.colorspace;
+    converted->color_range = frame.color_range;
+    converted->color_primaries = frame.color_primaries;
+    converted->color_trc = frame.color_trc;
+    return SampleBuffer::video(converted.get(), time, duration);
+}
+
+std::optional<SampleBuffer> VideoTrackDecoder::next(ReaderSession& session)
+{
+    while (session.isReading() && !finished_) {
+        const int received = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (received == 0) {
+            std::optional<SampleBuffer> buffer = convert(session, *frame_);
+            av_frame_unref(frame_.get());
+            if (buffer)
+                return buffer;
+            continue;
+        }
+        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && draining_)) {
+            finished_ = true;
+            return std::nullopt;
+        }
+        if (received != AVERROR(EAGAIN)) {
+            if (isFatalDecodeError(received)) {
+                session.fail(session.errorFor(MediaErrorCode::unknown, ffmpegErrorText(received)));
+                return std::nullopt;
+            }
+            return SampleBuffer::invalid();
+        }
+        PacketPtr packet = session.nextPacket(streamIndex_);
+        if (!packet) {
+            if (!session.isReading())
+                return std::nullopt;
+            draining_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+            continue;
+        }
+        const int sent = avcodec_send_packet(codec_.get(), packet.get());
+        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+            if (isFatalDecodeError(sent)) {
+                session.fail(session.errorFor(MediaErrorCode::unknown, ffmpegErrorText(sent)));
+                return std::nullopt;
+            }
+            return SampleBuffer::invalid(streamTime(session, packet->pts));
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace platform::media

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/media/OutputSettings.h"
+#include "platform/media/TrackDecoder.h"
+
+namespace platform::media
+{
+
+// Decodes a video stream and hands out frames in the pixel format and size
+// asked for, converted once per frame with swscale (or the decoded frame
+// itself when it already matches). Timestamps are the frames' own, on the
+// file's timeline.
+class VideoTrackDecoder : public TrackDecoder
+{
+public:
+    VideoTrackDecoder(int streamIndex, VideoOutputSettings settings);
+
+    std::optional<MediaError> open(ReaderSession& session) override;
+    std::optional<SampleBuffer> next(ReaderSession& session) override;
+
+private:
+    std::optional<SampleBuffer> convert(ReaderSession& session, const AVFrame& frame);
+    // A timestamp of the stream on the file's timeline, and a length of stream ticks.
+    MediaTime streamTime(ReaderSession& session, int64_t timestamp) const;
+    MediaTime ticksToTime(ReaderSession& session, int64_t ticks) const;
+
+    int streamIndex_;
+    VideoOutputSettings settings_;
+    CodecContextPtr codec_;
+    FramePtr frame_;
+    SwsContextPtr scaler_;
+    MediaTime defaultDuration_;
+    bool draining_ = false;
+    bool finished_ = false;
+};
+
+} // namespace platform::media

@@ -1,0 +1,242 @@
+#include "platform/media/AssetReader.h"
+#include "platform/media/AssetReaderTrackOutput.h"
+
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <cmath>
+
+using namespace platform::media;
+using namespace testsupport;
+
+namespace
+{
+
+struct ReadResult {
+    int64_t frames = 0;
+    int invalidBuffers = 0;
+    float peak = 0;
+    bool timesContiguous = true;
+    AudioBufferFormat format;
+    AssetReaderStatus status = AssetReaderStatus::Unknown;
+    std::optional<MediaError> error;
+};
+
+float sampleAt(const SampleBuffer& buffer, int index)
+{
+    if (buffer.audioFormat().sampleFormat == SampleFormat::Int16)
+        return reinterpret_cast<const int16_t*>(buffer.data())[index] / 32768.0f;
+    return reinterpret_cast<const float*>(buffer.data())[index];
+}
+
+ReadResult readAudio(const QString& path, const AudioOutputSettings& settings = {})
+{
+    const auto asset = Asset::open(path);
+    AssetReader reader(asset);
+    auto output = AssetReaderTrackOutput::audio(*asset->firstTrack(TrackKind::Audio), settings);
+    reader.addOutput(output);
+    ReadResult result;
+    if (!reader.startReading()) {
+        result.status = reader.status();
+        result.error = reader.error();
+        return result;
+    }
+    EXPECT_EQ(reader.status(), AssetReaderStatus::Reading);
+    MediaTime expectedTime;
+    while (std::optional<SampleBuffer> buffer = output->copyNextSampleBuffer()) {
+        if (!buffer->isValid()) {
+            ++result.invalidBuffers;
+            continue;
+        }
+        result.format = buffer->audioFormat();
+        if (expectedTime.isValid() && buffer->presentationTime() != expectedTime)
+            result.timesContiguous = false;
+        expectedTime = buffer->presentationTime() + buffer->duration();
+        const int samples = buffer->frameCount() * buffer->audioFormat().channels;
+        for (int i = 0; i < samples; ++i)
+            result.peak = std::max(result.peak, std::fabs(sampleAt(*buffer, i)));
+        result.frames += buffer->frameCount();
+    }
+    result.status = reader.status();
+    result.error = reader.error();
+    EXPECT_EQ(output->status(), result.status);
+    return result;
+}
+
+struct ReadCase {
+    const char* name;
+    AudioContainer container;
+    int sourceRate;
+    int sourceChannels;
+    AudioOutputSettings settings;
+    int expectedRate;
+    int expectedChannels;
+    int64_t frameTolerance;
+    float expectedPeak = 0.5f;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AssetReaderAudio : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(AssetReaderAudio, ReadsEverySampleAtTheRequestedFormat)
+{
+    const ReadCase& c = GetParam();
+    TempDir dir;
+    AudioFixtureOptions options;
+    options.container = c.container;
+    options.sampleRate = c.sourceRate;
+    options.channels = c.sourceChannels;
+    options.durationSeconds = 0.5;
+    options.amplitude = 0.5;
+    const ReadResult result
+        = readAudio(makeAudioFile(dir.file(QString(c.name) + ".audio"), options), c.settings);
+
+    EXPECT_EQ(result.status, AssetReaderStatus::Completed);
+    EXPECT_FALSE(result.error.has_value());
+    EXPECT_EQ(result.invalidBuffers, 0);
+    EXPECT_EQ(result.format.sampleRate, c.expectedRate);
+    EXPECT_EQ(result.format.channels, c.expectedChannels);
+    EXPECT_EQ(result.format.sampleFormat, c.settings.sampleFormat);
+    EXPECT_NEAR(double(result.frames), 0.5 * c.expectedRate, double(c.frameTolerance));
+    EXPECT_NEAR(result.peak, c.expectedPeak, 0.03) << "mono keeps its level; a downmix adds up";
+    EXPECT_TRUE(result.timesContiguous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AssetReaderAudio,
+    ::testing::Values(ReadCase { "wav_float", AudioContainer::Wav, 48000, 2, {}, 48000, 2, 0 },
+        ReadCase {
+            "wav_int16", AudioContainer::Wav, 44100, 2, { SampleFormat::Int16 }, 44100, 2, 0 },
+        ReadCase { "aiff_resampled", AudioContainer::Aiff, 44100, 2,
+            { SampleFormat::Float32, 48000 }, 48000, 2, 2 },
+        ReadCase { "caf_down", AudioContainer::Caf, 96000, 1, { SampleFormat::Int16, 22050 }, 22050,
+            1, 2 },
+        ReadCase { "flac_mono_to_stereo", AudioContainer::Flac, 48000, 1,
+            { SampleFormat::Float32, 0, 2 }, 48000, 2, 0 },
+        ReadCase { "m4a_aac", AudioContainer::M4a, 44100, 2, {}, 44100, 2, 0 },
+        // 7.1 to 5.1 folds each side channel into its back channel.
+        ReadCase { "eight_to_six", AudioContainer::Wav, 48000, 8, { SampleFormat::Float32, 0, 6 },
+            48000, 6, 0, 0.5f * (1.0f + float(M_SQRT1_2)) }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssetReaderAudioFile, AudioOfAVideoAndFilesWithACover)
+{
+    TempDir dir;
+    VideoFixtureOptions video;
+    video.withAudio = true;
+    video.durationSeconds = 0.4;
+    const ReadResult fromVideo = readAudio(makeVideoFile(dir.file("v.mp4"), video));
+    EXPECT_EQ(fromVideo.status, AssetReaderStatus::Completed);
+    EXPECT_EQ(fromVideo.frames, 19200) << "the encoder's padding after the declared end is dropped";
+
+    AudioFixtureOptions covered;
+    covered.container = AudioContainer::M4a;
+    covered.coverPicture = true;
+    const ReadResult withCover = readAudio(makeAudioFile(dir.file("c.m4a"), covered));
+    EXPECT_EQ(withCover.status, AssetReaderStatus::Completed);
+    EXPECT_EQ(withCover.frames, 24000);
+}
+
+TEST(AssetReaderAudioFile, TruncatedFilesFailInsteadOfCompleting)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        AudioContainer container;
+    };
+    for (const Case& c : { Case { "cut.wav", AudioContainer::Wav },
+             Case { "cut.aiff", AudioContainer::Aiff }, Case { "cut.caf", AudioContainer::Caf },
+             Case { "cut.flac", AudioContainer::Flac }, Case { "cut.m4a", AudioContainer::M4a } }) {
+        AudioFixtureOptions options;
+        options.container = c.container;
+        options.signal = Signal::Noise;
+        options.durationSeconds = 1.0;
+        options.fastStart = true;
+        const QString path = makeAudioFile(dir.file(c.name), options);
+        truncateFileToFraction(path, 0.6);
+        const ReadResult result = readAudio(path);
+        EXPECT_EQ(result.status, AssetReaderStatus::Failed) << c.name;
+        ASSERT_TRUE(result.error.has_value()) << c.name;
+        EXPECT_EQ(result.error->code, MediaErrorCode::invalidSourceMedia) << c.name;
+        EXPECT_TRUE(result.error->description.contains("ends before")) << c.name;
+    }
+}
+
+TEST(AssetReaderAudioFile, FileCutByAFewBytesStillFails)
+{
+    TempDir dir;
+    const QString path = makeAudioFile(dir.file("short.wav"));
+    truncateFile(path, QFileInfo(path).size() - 10);
+    EXPECT_EQ(readAudio(path).status, AssetReaderStatus::Failed);
+}
+
+TEST(AssetReaderAudioFile, UnknownCodecFailsToStartWithDecoderNotFound)
+{
+    TempDir dir;
+    const ReadResult result = readAudio(makeUnknownCodecWav(dir.file("odd.wav")));
+    EXPECT_EQ(result.status, AssetReaderStatus::Failed);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, MediaErrorCode::decoderNotFound);
+    EXPECT_EQ(result.error->domain, kMediaErrorDomain);
+}
+
+TEST(AssetReaderAudioFile, CancelStopsTheBuffers)
+{
+    TempDir dir;
+    AudioFixtureOptions options;
+    options.durationSeconds = 2.0;
+    const auto asset = Asset::open(makeAudioFile(dir.file("long.wav"), options));
+    AssetReader reader(asset);
+    auto output = AssetReaderTrackOutput::audio(*asset->firstTrack(TrackKind::Audio));
+    reader.addOutput(output);
+    ASSERT_TRUE(reader.startReading());
+    ASSERT_TRUE(output->copyNextSampleBuffer().has_value());
+    reader.cancelReading();
+    EXPECT_EQ(reader.status(), AssetReaderStatus::Cancelled);
+    EXPECT_FALSE(output->copyNextSampleBuffer().has_value());
+    EXPECT_EQ(output->status(), AssetReaderStatus::Cancelled);
+    EXPECT_FALSE(reader.error().has_value());
+}
+
+TEST(AssetReaderAudioFile, OutputsAreAddedOncePerTrackBeforeReading)
+{
+    TempDir dir;
+    const auto asset = Asset::open(makeAudioFile(dir.file("a.wav")));
+    const AssetTrack track = *asset->firstTrack(TrackKind::Audio);
+    AssetReader reader(asset);
+    auto first = AssetReaderTrackOutput::audio(track);
+    EXPECT_TRUE(reader.canAddOutput(*first));
+    reader.addOutput(first);
+    auto second = AssetReaderTrackOutput::audio(track);
+    EXPECT_FALSE(reader.canAddOutput(*second));
+    EXPECT_THROW(reader.addOutput(second), std::logic_error);
+    EXPECT_THROW(AssetReaderTrackOutput::video(track), std::invalid_argument);
+    ASSERT_TRUE(reader.startReading());
+    EXPECT_FALSE(reader.startReading());
+}
+
+TEST(AssetReaderAudioFile, OutputOutlivingItsReaderIsSafe)
+{
+    TempDir dir;
+    const auto asset = Asset::open(makeAudioFile(dir.file("a.wav")));
+    std::shared_ptr<AssetReaderOutput> output;
+    {
+        AssetReader reader(asset);
+        output = AssetReaderTrackOutput::audio(*asset->firstTrack(TrackKind::Audio));
+        reader.addOutput(output);
+        ASSERT_TRUE(reader.startReading());
+    }
+    EXPECT_FALSE(output->copyNextSampleBuffer().has_value());
+    EXPECT_EQ(output->status(), AssetReaderStatus::Cancelled);
+}
+
+} // namespace

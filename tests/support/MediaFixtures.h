@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+// Test media made on the spot with FFmpeg's own encoders and muxers, without
+// going through the program's media layer, so that a fault in that layer
+// cannot hide itself in its own fixtures. Every generator writes a small file
+// (well under a second of work) and throws std::runtime_error when FFmpeg
+// refuses something.
+namespace testsupport
+{
+
+using Tags = std::map<std::string, std::string>;
+
+enum class AudioContainer {
+    Wav, // PCM, little-endian
+    Aiff, // PCM, big-endian
+    Caf, // PCM, little-endian
+    M4a, // AAC (or ALAC with `alac`)
+    Flac, // FLAC
+};
+
+enum class Signal {
+    Sine, // `frequency` Hz at `amplitude`, the same in every channel
+    Noise, // deterministic white noise at `amplitude` peak
+    Silence, // digital zero
+};
+
+struct AudioFixtureOptions {
+    AudioContainer container = AudioContainer::Wav;
+    int sampleRate = 48000;
+    int channels = 2;
+    int bitDepth = 16; // PCM: 16, 24, or 32 (32 means float); FLAC: 16 or 24; ignored for AAC
+    double durationSeconds = 0.5;
+    Signal signal = Signal::Sine;
+    double frequency = 440.0;
+    double amplitude = 0.5; // linear peak, 1.0 = full scale
+    bool alac = false; // M4a only: Apple Lossless instead of AAC
+    int aacBitRate = 128000;
+    Tags tags; // container tags, FFmpeg keys ("title", "artist", ...)
+    bool coverPicture = false; // M4a and Flac: a small attached PNG picture
+    bool fastStart = false; // M4a: movie header before the media data
+};
+
+enum class VideoContainer {
+    Mp4,
+    Mov,
+    MpegTs, // starts at a non-zero time, as broadcast captures do
+};
+
+enum class VideoCodec {
+    H264, // libx264
+    Hevc, // libx265; tagged 'hev1' in MP4/MOV unless `codecTag` says otherwise
+    Mpeg4, // FFmpeg's MPEG-4 part 2 encoder ('mp4v')
+    ProRes, // prores_ks, 4:2:2
+};
+
+enum class FixtureFieldOrder {
+    Unknown, // the container says nothing
+    Progressive, // the container says progressive
+    TopFirst, // interlaced, top field first
+    BottomFirst, // interlaced, bottom field first
+};
+
+struct VideoFixtureOptions {
+    VideoContainer container = VideoContainer::Mp4;
+    VideoCodec codec = VideoCodec::H264;
+    std::string codecTag; // four characters, e.g. "hvc1"; empty keeps the muxer's choice
+    int width = 160;
+    int height = 120;
+    int frameRateNumerator = 25;
+    int frameRateDenominator = 1;
+    double durationSeconds = 0.4;
+    bool withAudio = false; // AAC sine tone for the same duration
+    int audioSampleRate = 48000;
+    int audioChannels = 2;
+    std::optional<double> rotationDegrees; // display matrix, clockwise degrees
+    FixtureFieldOrder fieldOrder = FixtureFieldOrder::Unknown;
+    int bFrames = 2; // H.264 only; exercises reordered timestamps
+    double startSeconds = 0.0; // extra offset of every timestamp (MpegTs adds its own mux delay)
+    Tags tags; // container tags; MOV/MP4 also keep reverse-DNS keys
+    bool fastStart = false; // MOV/MP4: movie header before the media data
+};
+
+// Write the file and return its path. The extension of `path` is not looked at.
+QString makeAudioFile(const QString& path, const AudioFixtureOptions& options = {});
+QString makeVideoFile(const QString& path, const VideoFixtureOptions& options = {});
+
+// A WAV header announcing a codec FFmpeg does not know (format tag 0x7777),
+// followed by a second of bytes.
+QString makeUnknownCodecWav(const QString& path);
+
+// Cut the file to `keepBytes` bytes, or to a fraction of its size.
+void truncateFile(const QString& path, int64_t keepBytes);
+void truncateFileToFraction(const QString& path, double fraction);
+
+// `size` pseudo-random bytes from `seed`.
+QString writeRandomBytes(const QString& path, int64_t size, uint32_t seed = 1);
+QString writeTextFile(const QString& path, const QByteArray& text);
+
+// Set or clear the "enabled" flag in the track header of the `trackNumber`th
+// track (from 0, in file order) of a MOV/MP4 file.
+void setQuickTimeTrackEnabled(const QString& path, int trackNumber, bool enabled);
+
+} // namespace testsupport
