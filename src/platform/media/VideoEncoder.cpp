@@ -47,11 +47,12 @@ void setCodecOptions(
             context->bit_rate = *settings.averageBitRate;
         break;
     case VideoCodec::proRes422:
-        context->profile = FF_PROFILE_PRORES_STANDARD;
-        check(av_dict_set(options, "vendor", "apl0", 0), "Setting encoder options");
-        break;
     case VideoCodec::proRes4444:
-        context->profile = FF_PROFILE_PRORES_4444;
+        // The encoder's profile picks the sample entry ('apcn' or 'ap4h');
+        // Apple's vendor code keeps strict decoders content.
+        check(av_dict_set(options, "profile",
+                  settings.codec == VideoCodec::proRes422 ? "standard" : "4444", 0),
+            "Setting encoder options");
         check(av_dict_set(options, "vendor", "apl0", 0), "Setting encoder options");
         break;
     }
@@ -90,6 +91,12 @@ CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globa
     DictionaryHolder options;
     setCodecOptions(context.get(), settings, options.slot());
     const int opened = avcodec_open2(context.get(), codec, options.slot());
+    if (opened >= 0 && options.count() != 0)
+        throw MediaException(WriterErrors::make(MediaErrorCode::unknown,
+            QStringLiteral("The %1 encoder does not know the option %2")
+                .arg(displayName(settings.codec),
+                    QString::fromUtf8(
+                        av_dict_get(options.get(), "", nullptr, AV_DICT_IGNORE_SUFFIX)->key))));
     if (opened < 0)
         throw MediaException(WriterErrors::make(MediaErrorCode::unknown,
             QStringLiteral("The %1 encoder refused %2×%3: %4")

@@ -39,7 +39,8 @@ void VideoEncoderInput::describeStream(AVStream* stream) const
 {
     check(avcodec_parameters_from_context(stream->codecpar, context_.get()),
         "Describing the video stream");
-    stream->codecpar->codec_tag = videoCodecTag(settings_.codec);
+    if (const uint32_t tag = videoCodecTag(settings_.codec))
+        stream->codecpar->codec_tag = tag;
     stream->time_base = context_->time_base;
     if (context_->framerate.num > 0) {
         stream->avg_frame_rate = context_->framerate;

@@ -1,10 +1,8 @@
 #include "platform/media/VideoOutputSettings.h"
 
-extern "C" {
-#include <libavutil/display.h>
-}
-
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <numeric>
 
 namespace platform::media
@@ -41,8 +39,19 @@ AVPixelFormat encoderPixelFormat(VideoCodec codec)
 
 DisplayMatrix displayMatrixForRotation(double degrees)
 {
+    // Built by hand: FFmpeg 5.1's av_display_rotation_set() gives the
+    // opposite angle of what av_display_rotation_get() (and so every player)
+    // reads back. This matrix reads back as `degrees`.
+    const double radians = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    auto fixed16 = [](double value) { return static_cast<int32_t>(std::lround(value * 65536.0)); };
     DisplayMatrix matrix {};
-    av_display_rotation_set(matrix.data(), degrees);
+    matrix[0] = fixed16(c);
+    matrix[1] = fixed16(-s);
+    matrix[3] = fixed16(s);
+    matrix[4] = fixed16(c);
+    matrix[8] = 1 << 30;
     return matrix;
 }
 

@@ -13,10 +13,12 @@ extern "C" {
 }
 
 #include <QFileInfo>
+#include <QString>
 
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
