@@ -281,3 +281,58 @@ TEST_F(AssetWriterVideo, PicturesThatDoNotAdvanceInTimeAreMovedAfterThePreviousO
 }
 
 } // namespace
+
+namespace
+{
+
+// Pictures of random noise: content no encoder can squeeze, so the bit rate
+// alone decides the size.
+FramePtr noise(int width, int height, uint32_t seed)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    EXPECT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : height / 2;
+        const int columns = plane == 0 ? width : width / 2;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                frame->data[plane][y * frame->linesize[plane] + x]
+                    = static_cast<uint8_t>(seed >> 24);
+            }
+        }
+    }
+    return frame;
+}
+
+TEST_F(AssetWriterVideo, TheAverageBitRateSteersTheEncoder)
+{
+    for (const VideoCodec codec : { VideoCodec::h264, VideoCodec::hevc }) {
+        qint64 sizes[2] = {};
+        const int64_t rates[2] = { 100'000, 1'000'000 };
+        for (int i = 0; i < 2; ++i) {
+            const QString path = dir.file(QStringLiteral("rate%1-%2.mp4").arg(i).arg(int(codec)));
+            VideoOutputSettings settings = video(codec);
+            settings.averageBitRate = rates[i];
+            auto writer = AssetWriter::create(path, AssetFileType::mpeg4);
+            VideoEncoderInput* input = writer->addInput(settings);
+            ASSERT_TRUE(writer->startWriting());
+            writer->startSession(MediaTime::zero());
+            for (int frame = 0; frame < 24; ++frame) {
+                ASSERT_TRUE(input->append(videoBuffer(
+                    noise(kWidth, kHeight, frame + 1), MediaTime(frame, 24), MediaTime(1, 24))));
+            }
+            ASSERT_TRUE(writer->finishWriting()) << describe(*writer);
+            sizes[i] = QFileInfo(path).size();
+        }
+        // One second of video: near the bit rate's worth of bytes (a second
+        // is too short for the rate control to settle exactly).
+        EXPECT_LT(sizes[0], 3 * rates[0] / 8) << displayName(codec).toStdString();
+        EXPECT_GT(sizes[1], 4 * sizes[0]) << displayName(codec).toStdString();
+    }
+}
+
+} // namespace
