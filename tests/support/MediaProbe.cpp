@@ -109,6 +109,10 @@ ProbedStream describe(const AVStream* stream)
         result.width = parameters->width;
         result.height = parameters->height;
         result.averageFrameRate = stream->avg_frame_rate.den ? av_q2d(stream->avg_frame_rate) : 0.0;
+        result.colorPrimaries
+            = QString::fromUtf8(av_color_primaries_name(parameters->color_primaries));
+        result.colorTransfer = QString::fromUtf8(av_color_transfer_name(parameters->color_trc));
+        result.colorMatrix = QString::fromUtf8(av_color_space_name(parameters->color_space));
         size_t size = 0;
         const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
         if (matrix && size >= 9 * sizeof(int32_t))

@@ -29,6 +29,9 @@ struct ProbedStream {
     int height = 0;
     double averageFrameRate = 0;
     std::optional<double> rotation; // degrees counterclockwise, from the display matrix
+    QString colorPrimaries; // "bt709", ... ; "unknown" when untagged
+    QString colorTransfer;
+    QString colorMatrix;
     // Audio
     int sampleRate = 0;
     int channels = 0;

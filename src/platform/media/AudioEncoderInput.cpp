@@ -24,12 +24,10 @@ void AudioEncoderInput::open(AssetFileType fileType, bool globalHeader)
 {
     encoder_ = createAudioEncoder(settings_, fileType, globalHeader);
 
-    AVCodecParameters* parameters = avcodec_parameters_alloc();
+    CodecParametersPtr parameters(avcodec_parameters_alloc());
     if (!parameters)
         WriterErrors::check(AVERROR(ENOMEM), "Describing the audio stream", QString());
-    std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> owned(
-        parameters, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
-    encoder_->copyParameters(parameters);
+    encoder_->copyParameters(parameters.get());
     converter_
         = std::make_unique<AudioSampleConverter>(encoder_->sampleRate(), parameters->ch_layout);
     sink_ = [this](PacketPtr packet) { writeEncoded(std::move(packet)); };

@@ -21,6 +21,7 @@ Muxer::~Muxer()
 {
     if (file_ && !finished_)
         discard();
+    context_->pb = nullptr;
 }
 
 bool Muxer::needsGlobalHeader() const

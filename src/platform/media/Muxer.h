@@ -43,8 +43,8 @@ public:
 private:
     AssetFileType fileType_;
     QString path_;
+    std::unique_ptr<OutputFile> file_; // outlives the context that writes into it
     OutputFormatContextPtr context_;
-    std::unique_ptr<OutputFile> file_;
     bool headerWritten_ = false;
     bool finished_ = false;
 };

@@ -100,6 +100,16 @@ FramePtr VideoEncoderInput::encoderFrame(const AVFrame* picture)
     frame->key_frame = 0;
     while (frame->nb_side_data > 0)
         av_frame_remove_side_data(frame.get(), frame->side_data[0]->type);
+    // Encoders that tag every picture (ProRes) read the colour from the frame.
+    const ColorDescription& color = settings_.color;
+    if (color.primaries != AVCOL_PRI_UNSPECIFIED)
+        frame->color_primaries = color.primaries;
+    if (color.transfer != AVCOL_TRC_UNSPECIFIED)
+        frame->color_trc = color.transfer;
+    if (color.matrix != AVCOL_SPC_UNSPECIFIED)
+        frame->colorspace = color.matrix;
+    if (color.range != AVCOL_RANGE_UNSPECIFIED)
+        frame->color_range = color.range;
     return frame;
 }
 

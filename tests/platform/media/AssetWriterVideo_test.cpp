@@ -197,6 +197,25 @@ TEST_F(AssetWriterVideo, CarriesTheDisplayRotation)
     }
 }
 
+TEST_F(AssetWriterVideo, TagsTheColourDescriptionItIsGiven)
+{
+    for (const VideoCodec codec : { VideoCodec::h264, VideoCodec::hevc, VideoCodec::proRes422 }) {
+        const QString path = dir.file(QStringLiteral("colour%1.mov").arg(int(codec)));
+        VideoOutputSettings settings = video(codec);
+        settings.color = { AVCOL_PRI_BT709, AVCOL_TRC_BT709, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG };
+        const auto writer = writePattern(path, AssetFileType::quickTimeMovie, settings, 2);
+        ASSERT_EQ(writer->status(), AssetWriter::Status::completed) << describe(*writer);
+        const testsupport::ProbeResult probed = testsupport::probe(path);
+        ASSERT_TRUE(probed.ok());
+        const testsupport::ProbedStream& stream = probed.streams.at(0);
+        EXPECT_EQ(stream.colorPrimaries, QStringLiteral("bt709"))
+            << displayName(codec).toStdString();
+        EXPECT_EQ(stream.colorTransfer, QStringLiteral("bt709"))
+            << displayName(codec).toStdString();
+        EXPECT_EQ(stream.colorMatrix, QStringLiteral("bt709")) << displayName(codec).toStdString();
+    }
+}
+
 TEST_F(AssetWriterVideo, KeepsNtscTimesOfRepeatedPicturesExactly)
 {
     // Frame repetition (a higher output rate) appends one picture several

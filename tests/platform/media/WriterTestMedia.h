@@ -22,6 +22,12 @@ extern "C" {
 #include <stdexcept>
 #include <vector>
 
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace writertest
 {
 
