@@ -9,7 +9,7 @@ namespace platform::media
 {
 
 std::shared_ptr<AssetReaderTrackOutput> AssetReaderTrackOutput::audio(
-    const AssetTrack& track, const AudioOutputSettings& settings)
+    const AssetTrack& track, const AudioReadSettings& settings)
 {
     if (!track.isAudio())
         throw std::invalid_argument("an audio output needs an audio track");
@@ -18,7 +18,7 @@ std::shared_ptr<AssetReaderTrackOutput> AssetReaderTrackOutput::audio(
 }
 
 std::shared_ptr<AssetReaderTrackOutput> AssetReaderTrackOutput::video(
-    const AssetTrack& track, const VideoOutputSettings& settings)
+    const AssetTrack& track, const VideoReadSettings& settings)
 {
     if (!track.isVideo())
         throw std::invalid_argument("a video output needs a video track");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/AssetReaderOutput.h"
-#include "platform/media/OutputSettings.h"
+#include "platform/media/ReadSettings.h"
 
 namespace platform::media
 {
@@ -12,9 +12,9 @@ class AssetReaderTrackOutput : public AssetReaderOutput
 {
 public:
     static std::shared_ptr<AssetReaderTrackOutput> audio(
-        const AssetTrack& track, const AudioOutputSettings& settings = {});
+        const AssetTrack& track, const AudioReadSettings& settings = {});
     static std::shared_ptr<AssetReaderTrackOutput> video(
-        const AssetTrack& track, const VideoOutputSettings& settings = {});
+        const AssetTrack& track, const VideoReadSettings& settings = {});
 
 private:
     using AssetReaderOutput::AssetReaderOutput;

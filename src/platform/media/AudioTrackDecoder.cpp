@@ -28,7 +28,7 @@ int setMonoSpreadMatrix(SwrContext* resampler, const AVChannelLayout& output)
 
 } // namespace
 
-AudioTrackDecoder::AudioTrackDecoder(int streamIndex, AudioOutputSettings settings)
+AudioTrackDecoder::AudioTrackDecoder(int streamIndex, AudioReadSettings settings)
     : streamIndex_(streamIndex)
     , settings_(settings)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/OutputSettings.h"
+#include "platform/media/ReadSettings.h"
 #include "platform/media/TrackDecoder.h"
 
 extern "C" {
@@ -16,7 +16,7 @@ namespace platform::media
 class AudioTrackDecoder : public TrackDecoder
 {
 public:
-    AudioTrackDecoder(int streamIndex, AudioOutputSettings settings);
+    AudioTrackDecoder(int streamIndex, AudioReadSettings settings);
     ~AudioTrackDecoder() override;
 
     std::optional<MediaError> open(ReaderSession& session) override;
@@ -28,7 +28,7 @@ private:
     MediaTime frameTime(ReaderSession& session, const AVFrame& frame) const;
 
     int streamIndex_;
-    AudioOutputSettings settings_;
+    AudioReadSettings settings_;
     AudioBufferFormat format_;
     AVChannelLayout outputLayout_ {};
     CodecContextPtr codec_;

@@ -13,7 +13,7 @@ namespace platform::media
 namespace
 {
 
-VideoOutputSettings scaledPicture(
+VideoReadSettings scaledPicture(
     int width, int height, const VideoCompositionSettings& settings, int& outWidth, int& outHeight)
 {
     double scale = settings.scale;

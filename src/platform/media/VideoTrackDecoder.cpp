@@ -25,7 +25,7 @@ int swsRange(AVColorRange range)
 
 } // namespace
 
-VideoTrackDecoder::VideoTrackDecoder(int streamIndex, VideoOutputSettings settings)
+VideoTrackDecoder::VideoTrackDecoder(int streamIndex, VideoReadSettings settings)
     : streamIndex_(streamIndex)
     , settings_(settings)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/OutputSettings.h"
+#include "platform/media/ReadSettings.h"
 #include "platform/media/TrackDecoder.h"
 
 namespace platform::media
@@ -13,7 +13,7 @@ namespace platform::media
 class VideoTrackDecoder : public TrackDecoder
 {
 public:
-    VideoTrackDecoder(int streamIndex, VideoOutputSettings settings);
+    VideoTrackDecoder(int streamIndex, VideoReadSettings settings);
 
     std::optional<MediaError> open(ReaderSession& session) override;
     std::optional<SampleBuffer> next(ReaderSession& session) override;
@@ -25,7 +25,7 @@ private:
     MediaTime ticksToTime(ReaderSession& session, int64_t ticks) const;
 
     int streamIndex_;
-    VideoOutputSettings settings_;
+    VideoReadSettings settings_;
     CodecContextPtr codec_;
     FramePtr frame_;
     SwsContextPtr scaler_;

@@ -33,7 +33,7 @@ float sampleAt(const SampleBuffer& buffer, int index)
     return reinterpret_cast<const float*>(buffer.data())[index];
 }
 
-ReadResult readAudio(const QString& path, const AudioOutputSettings& settings = {})
+ReadResult readAudio(const QString& path, const AudioReadSettings& settings = {})
 {
     const auto asset = Asset::open(path);
     AssetReader reader(asset);
@@ -72,7 +72,7 @@ struct ReadCase {
     AudioContainer container;
     int sourceRate;
     int sourceChannels;
-    AudioOutputSettings settings;
+    AudioReadSettings settings;
     int expectedRate;
     int expectedChannels;
     int64_t frameTolerance;

@@ -55,7 +55,7 @@ TEST(AssetReaderVideo, FramesComeInOrderFromZeroAtTheRequestedFormat)
     const AssetTrack track = *asset->firstTrack(TrackKind::Video);
 
     struct Case {
-        VideoOutputSettings settings;
+        VideoReadSettings settings;
         int width;
         int height;
         AVPixelFormat format;

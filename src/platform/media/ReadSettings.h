@@ -12,7 +12,7 @@ namespace platform::media
 {
 
 // What an audio output hands out: interleaved PCM in this layout.
-struct AudioOutputSettings {
+struct AudioReadSettings {
     SampleFormat sampleFormat = SampleFormat::Float32;
     int sampleRate = 0; // 0 keeps the track's rate
     int channelCount = 0; // 0 keeps the track's channel count
@@ -22,7 +22,7 @@ struct AudioOutputSettings {
 // What a video output hands out: frames of this pixel format and size. The
 // source's colour matrix, range, primaries and transfer stay tagged on every
 // frame, so that a writer converting back uses the same matrix.
-struct VideoOutputSettings {
+struct VideoReadSettings {
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE; // NONE keeps the decoded format
     int width = 0; // 0 keeps the decoded size
     int height = 0;

@@ -1,0 +1,66 @@
+#include "platform/media/AssetWriterInput.h"
+
+#include "platform/media/AssetWriter.h"
+#include "platform/media/Muxer.h"
+#include "platform/media/WriterErrors.h"
+
+#include <new>
+
+namespace platform::media
+{
+
+AssetWriterInput::AssetWriterInput(AssetWriter& writer, MediaType mediaType)
+    : writer_(writer)
+    , mediaType_(mediaType)
+{
+}
+
+AssetWriterInput::~AssetWriterInput() = default;
+
+bool AssetWriterInput::isReadyForMoreMediaData() const
+{
+    return writer_.status() == AssetWriter::Status::writing && !finished_;
+}
+
+bool AssetWriterInput::append(const SampleBuffer& buffer)
+{
+    if (!isReadyForMoreMediaData() || !writer_.sessionStart_)
+        return false;
+    const SampleBuffer::Kind expected
+        = mediaType_ == MediaType::audio ? SampleBuffer::Kind::Audio : SampleBuffer::Kind::Video;
+    if (buffer.kind() != expected)
+        return false;
+    try {
+        return encode(buffer, *writer_.sessionStart_);
+    } catch (const MediaException& failure) {
+        writer_.fail(failure.error());
+    } catch (const std::bad_alloc&) {
+        writer_.fail(WriterErrors::make(
+            MediaErrorCode::unknown, QStringLiteral("Out of memory while encoding")));
+    }
+    return false;
+}
+
+void AssetWriterInput::markAsFinished()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (writer_.status() != AssetWriter::Status::writing)
+        return;
+    try {
+        drain();
+    } catch (const MediaException& failure) {
+        writer_.fail(failure.error());
+    } catch (const std::bad_alloc&) {
+        writer_.fail(WriterErrors::make(
+            MediaErrorCode::unknown, QStringLiteral("Out of memory while encoding")));
+    }
+}
+
+void AssetWriterInput::writePacket(AVPacket* packet, AVRational timeBase)
+{
+    writer_.muxer_->write(packet, streamIndex_, timeBase);
+}
+
+} // namespace platform::media

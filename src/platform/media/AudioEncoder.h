@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/media/AssetFileType.h"
+#include "platform/media/AudioOutputSettings.h"
+#include "platform/media/FFmpegWriterPtr.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform::media
+{
+
+// Receives each encoded packet, its times in samples of the output rate.
+using PacketSink = std::function<void(PacketPtr)>;
+
+// Turns PCM into encoded packets for one audio stream. The writer's audio
+// input hands it interleaved float samples already at the output rate and
+// channel count; what the encoder does with them is its own affair. This is
+// the seam for encoders that are not FFmpeg's (an HE-AAC encoder gives raw
+// AAC packets, an AudioSpecificConfig as extradata and its priming).
+//
+// Packet times count samples from the first one handed in (time 0); priming
+// samples an encoder puts in front get negative times and are announced as
+// initial_padding. Failures throw MediaException.
+class AudioEncoder
+{
+public:
+    virtual ~AudioEncoder() = default;
+
+    // Everything the muxer needs: codec id and tag-relevant fields, rate,
+    // channel layout, extradata, frame size, initial_padding.
+    virtual void copyParameters(AVCodecParameters* parameters) const = 0;
+    virtual int sampleRate() const = 0;
+    virtual int channels() const = 0;
+
+    virtual void encode(const float* interleaved, int frameCount, const PacketSink& sink) = 0;
+    // Encodes what is still buffered and drains the encoder.
+    virtual void finish(const PacketSink& sink) = 0;
+};
+
+// The encoder for `settings` in a file of `fileType`. HE-AAC and HE-AAC v2
+// have no encoder yet: they throw MediaException with code encoderNotFound.
+std::unique_ptr<AudioEncoder> createAudioEncoder(
+    const AudioOutputSettings& settings, AssetFileType fileType, bool globalHeader);
+
+} // namespace platform::media

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/media/AssetWriterInput.h"
+#include "platform/media/AudioEncoder.h"
+#include "platform/media/AudioOutputSettings.h"
+
+#include <memory>
+
+namespace platform::media
+{
+
+class AudioSampleConverter;
+
+// The audio input of an AssetWriter. Appended buffers hold interleaved PCM
+// (int16 or float32) at any rate and channel layout; they are resampled to
+// the output settings and encoded by an AudioEncoder. Audio is laid out
+// contiguously from the first buffer's time on.
+class AudioEncoderInput final : public AssetWriterInput
+{
+public:
+    ~AudioEncoderInput() override;
+
+    const AudioOutputSettings& outputSettings() const { return settings_; }
+
+private:
+    friend class AssetWriter;
+    AudioEncoderInput(AssetWriter& writer, const AudioOutputSettings& settings);
+
+    void open(AssetFileType fileType, bool globalHeader) override;
+    void describeStream(AVStream* stream) const override;
+    bool encode(const SampleBuffer& buffer, MediaTime sessionStart) override;
+    void drain() override;
+
+    void encodeSamples(const float* samples, size_t sampleCount);
+    void writeEncoded(PacketPtr packet);
+
+    AudioOutputSettings settings_;
+    std::unique_ptr<AudioEncoder> encoder_;
+    std::unique_ptr<AudioSampleConverter> converter_;
+    PacketSink sink_;
+    bool started_ = false;
+    int64_t startOffset_ = 0; // output samples between the session start and the first sample
+};
+
+} // namespace platform::media

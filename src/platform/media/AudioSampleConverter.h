@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/media/FFmpegWriterPtr.h"
+#include "platform/media/SampleBuffer.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include <span>
+#include <vector>
+
+namespace platform::media
+{
+
+// Brings appended PCM (interleaved int16 or float, any rate and channel
+// layout) to interleaved float at the output rate and layout, with
+// swresample. A change of input format mid-stream is followed.
+class AudioSampleConverter
+{
+public:
+    AudioSampleConverter(int outputRate, const AVChannelLayout& outputLayout);
+    ~AudioSampleConverter();
+    AudioSampleConverter(const AudioSampleConverter&) = delete;
+    AudioSampleConverter& operator=(const AudioSampleConverter&) = delete;
+
+    // The converted samples; valid until the next call. Throws MediaException.
+    std::span<const float> convert(
+        const AudioBufferFormat& format, const uint8_t* data, int frameCount);
+    // What the resampler still holds.
+    std::span<const float> flush();
+
+private:
+    void configure(const AudioBufferFormat& format);
+    void drainInto(const uint8_t* data, int frameCount);
+
+    int outputRate_;
+    AVChannelLayout outputLayout_ {};
+    SwrContextPtr resampler_;
+    AudioBufferFormat inputFormat_;
+    std::vector<float> output_;
+};
+
+} // namespace platform::media

@@ -1,0 +1,83 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/dict.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+
+// Owning pointers for the FFmpeg objects of the writing side; each deleter is
+// the object's own free function, so no path through the writer leaks.
+namespace platform::media
+{
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+
+struct CodecParametersDeleter {
+    void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+};
+using CodecParametersPtr = std::unique_ptr<AVCodecParameters, CodecParametersDeleter>;
+
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// An output format context whose I/O is owned elsewhere (OutputFile).
+struct OutputFormatContextDeleter {
+    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
+};
+using OutputFormatContextPtr = std::unique_ptr<AVFormatContext, OutputFormatContextDeleter>;
+
+struct SwrContextDeleter {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
+
+struct SwsContextDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+
+struct AudioFifoDeleter {
+    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
+
+struct IOContextDeleter {
+    void operator()(AVIOContext* io) const
+    {
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+using IOContextPtr = std::unique_ptr<AVIOContext, IOContextDeleter>;
+
+// An AVDictionary* that frees itself; pass `slot()` where FFmpeg wants an
+// AVDictionary** (FFmpeg may replace or free the dictionary it points to).
+class DictionaryHolder
+{
+public:
+    DictionaryHolder() = default;
+    DictionaryHolder(const DictionaryHolder&) = delete;
+    DictionaryHolder& operator=(const DictionaryHolder&) = delete;
+    ~DictionaryHolder() { av_dict_free(&dictionary_); }
+
+    AVDictionary** slot() { return &dictionary_; }
+    AVDictionary* get() const { return dictionary_; }
+    int count() const { return av_dict_count(dictionary_); }
+
+private:
+    AVDictionary* dictionary_ = nullptr;
+};
+
+} // namespace platform::media

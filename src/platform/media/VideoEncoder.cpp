@@ -1,0 +1,115 @@
+#include "platform/media/VideoEncoder.h"
+
+#include "platform/media/WriterErrors.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace platform::media
+{
+
+namespace
+{
+
+int check(int averror, const char* what)
+{
+    return WriterErrors::check(averror, what, QString());
+}
+
+const char* encoderName(VideoCodec codec)
+{
+    switch (codec) {
+    case VideoCodec::h264:
+        return "libx264";
+    case VideoCodec::hevc:
+        return "libx265";
+    case VideoCodec::proRes422:
+    case VideoCodec::proRes4444:
+        return "prores_ks";
+    }
+    return "";
+}
+
+void setCodecOptions(
+    AVCodecContext* context, const VideoOutputSettings& settings, AVDictionary** options)
+{
+    switch (settings.codec) {
+    case VideoCodec::h264:
+        // High profile with CABAC (x264's default entropy coder), level chosen by x264.
+        check(av_dict_set(options, "profile", "high", 0), "Setting encoder options");
+        if (settings.averageBitRate)
+            context->bit_rate = *settings.averageBitRate;
+        break;
+    case VideoCodec::hevc:
+        check(av_dict_set(options, "x265-params", "log-level=error", 0), "Setting encoder options");
+        if (settings.averageBitRate)
+            context->bit_rate = *settings.averageBitRate;
+        break;
+    case VideoCodec::proRes422:
+    case VideoCodec::proRes4444:
+        // The encoder's profile picks the sample entry ('apcn' or 'ap4h');
+        // Apple's vendor code keeps strict decoders content.
+        check(av_dict_set(options, "profile",
+                  settings.codec == VideoCodec::proRes422 ? "standard" : "4444", 0),
+            "Setting encoder options");
+        check(av_dict_set(options, "vendor", "apl0", 0), "Setting encoder options");
+        break;
+    }
+}
+
+} // namespace
+
+CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globalHeader)
+{
+    const char* name = encoderName(settings.codec);
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec)
+        throw MediaException(WriterErrors::make(MediaErrorCode::encoderNotFound,
+            QStringLiteral("The %1 encoder (%2) is not available")
+                .arg(displayName(settings.codec), QString::fromUtf8(name))));
+
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        check(AVERROR(ENOMEM), "Creating the video encoder");
+    context->width = settings.width;
+    context->height = settings.height;
+    context->pix_fmt = encoderPixelFormat(settings.codec);
+    context->sample_aspect_ratio = AVRational { 1, 1 };
+    context->time_base = AVRational { 1, settings.effectiveTimescale() };
+    if (settings.frameDuration.isValid())
+        context->framerate = av_inv_q(AVRational {
+            static_cast<int>(settings.frameDuration.value), settings.frameDuration.timescale });
+    context->color_primaries = settings.color.primaries;
+    context->color_trc = settings.color.transfer;
+    context->colorspace = settings.color.matrix;
+    context->color_range = settings.color.range;
+    context->thread_count = 0; // one per core
+    if (globalHeader)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+    DictionaryHolder options;
+    setCodecOptions(context.get(), settings, options.slot());
+    const int opened = avcodec_open2(context.get(), codec, options.slot());
+    if (opened >= 0 && options.count() != 0)
+        throw MediaException(WriterErrors::make(MediaErrorCode::unknown,
+            QStringLiteral("The %1 encoder does not know the option %2")
+                .arg(displayName(settings.codec),
+                    QString::fromUtf8(
+                        av_dict_get(options.get(), "", nullptr, AV_DICT_IGNORE_SUFFIX)->key))));
+    if (opened < 0)
+        throw MediaException(WriterErrors::make(MediaErrorCode::unknown,
+            QStringLiteral("The %1 encoder refused %2×%3: %4")
+                .arg(displayName(settings.codec))
+                .arg(settings.width)
+                .arg(settings.height)
+                .arg(WriterErrors::ffmpegText(opened))));
+    return context;
+}
+
+uint32_t videoCodecTag(VideoCodec codec)
+{
+    return codec == VideoCodec::hevc ? MKTAG('h', 'v', 'c', '1') : 0;
+}
+
+} // namespace platform::media

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/media/FFmpegWriterPtr.h"
+#include "platform/media/VideoOutputSettings.h"
+
+namespace platform::media
+{
+
+// Opens the libavcodec encoder for `settings`: libx264 (High profile, CABAC,
+// automatic level, average bit rate), libx265 (average bit rate), prores_ks
+// (422 standard or 4444, 10-bit). Throws MediaException: encoderNotFound when
+// the encoder is missing, unknown when it refuses the settings.
+CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globalHeader);
+
+// The sample entry tag the stream is written with (0: the muxer's default).
+// HEVC is tagged 'hvc1', the form QuickTime-family players require.
+uint32_t videoCodecTag(VideoCodec codec);
+
+} // namespace platform::media

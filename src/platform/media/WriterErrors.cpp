@@ -1,0 +1,72 @@
+#include "platform/media/WriterErrors.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform::media::WriterErrors
+{
+
+MediaError make(int code, const QString& description, const std::optional<QString>& path)
+{
+    return MediaError { kMediaErrorDomain, code, description, path };
+}
+
+QString ffmpegText(int averror)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_make_error_string(text, sizeof text, averror);
+    return QString::fromUtf8(text);
+}
+
+MediaError fileCreation(int errnoValue, const QString& path)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(errnoValue));
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT:
+        return make(MediaErrorCode::diskFull,
+            QStringLiteral("Cannot create the output file: the disk is full (%1)").arg(path), path);
+    case EEXIST:
+        return make(MediaErrorCode::fileAlreadyExists,
+            QStringLiteral("Cannot create the output file: a file already exists at %1").arg(path),
+            path);
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENAMETOOLONG:
+        return make(MediaErrorCode::fileAlreadyExists,
+            QStringLiteral("Cannot write the output file %1: %2").arg(path, reason), path);
+    default:
+        return make(MediaErrorCode::unknown,
+            QStringLiteral("Cannot create the output file %1: %2").arg(path, reason), path);
+    }
+}
+
+MediaError ffmpegFailure(int averror, const QString& what, const QString& path)
+{
+    const std::optional<QString> file = path.isEmpty() ? std::nullopt : std::optional(path);
+    if (averror == AVERROR(ENOSPC) || averror == AVERROR(EDQUOT))
+        return make(MediaErrorCode::diskFull,
+            QStringLiteral("%1 failed: the disk is full (%2)").arg(what, path), file);
+    if (averror == AVERROR_ENCODER_NOT_FOUND)
+        return make(MediaErrorCode::encoderNotFound,
+            QStringLiteral("%1 failed: encoder not found").arg(what));
+    return make(MediaErrorCode::unknown,
+        QStringLiteral("%1 failed: %2").arg(what, ffmpegText(averror)), file);
+}
+
+int check(int averror, const char* what, const QString& path)
+{
+    if (averror < 0)
+        throw MediaException(ffmpegFailure(averror, QString::fromUtf8(what), path));
+    return averror;
+}
+
+} // namespace platform::media::WriterErrors

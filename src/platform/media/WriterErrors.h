@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/media/MediaError.h"
+
+#include <QString>
+
+namespace platform::media
+{
+
+// The media errors the writing side reports, built the same way everywhere.
+namespace WriterErrors
+{
+
+MediaError make(
+    int code, const QString& description, const std::optional<QString>& path = std::nullopt);
+
+// FFmpeg's text for one of its (negative) error codes.
+QString ffmpegText(int averror);
+
+// A failure to create the output file, from the errno of open(2): a missing
+// folder, a read-only place or an existing file is "not writable" (with the
+// path), a full disk is "disk full", the rest unknown.
+MediaError fileCreation(int errnoValue, const QString& path);
+
+// A failed FFmpeg call while writing `path` (may be empty: an encoder does
+// not know its file); `what` says which step. A full disk or quota gives
+// "disk full", a missing encoder "encoder not found", the rest "unknown".
+MediaError ffmpegFailure(int averror, const QString& what, const QString& path);
+
+// Throws MediaException(ffmpegFailure(...)) when `averror` is negative;
+// returns it otherwise.
+int check(int averror, const char* what, const QString& path);
+
+} // namespace WriterErrors
+
+} // namespace platform::media
