@@ -1,6 +1,6 @@
 #include "ConversionEngine/FrameRateDecision.h"
 
-#include "ConversionEngine/NumberText.h"
+#include "ConversionEngine/ConsoleText.h"
 #include "platform/foundation/Console.h"
 
 #include <cmath>

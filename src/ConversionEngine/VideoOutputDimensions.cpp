@@ -1,7 +1,7 @@
 #include "ConversionEngine/VideoOutputDimensions.h"
 
+#include "ConversionEngine/ConsoleText.h"
 #include "ConversionEngine/ConversionError.h"
-#include "ConversionEngine/NumberText.h"
 #include "platform/foundation/Console.h"
 
 #include <cmath>

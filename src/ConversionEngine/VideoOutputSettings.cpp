@@ -1,6 +1,6 @@
 #include "ConversionEngine/VideoOutputSettings.h"
 
-#include "ConversionEngine/NumberText.h"
+#include "ConversionEngine/ConsoleText.h"
 #include "ConversionEngine/VideoOutputDimensions.h"
 #include "platform/foundation/Console.h"
 

@@ -1,4 +1,4 @@
-#include "ConversionEngine/NumberText.h"
+#include "ConversionEngine/ConsoleText.h"
 
 #include <charconv>
 #include <cmath>
@@ -42,6 +42,11 @@ QString shortestText(double value)
 QString shortestText(float value)
 {
     return shortest(value);
+}
+
+QString consoleDate(const QDateTime& date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
 } // namespace ConversionEngine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace ConversionEngine
@@ -12,5 +13,8 @@ namespace ConversionEngine
 QString shortestText(double value);
 // The same for a single-precision number (29.97f prints "29.97").
 QString shortestText(float value);
+
+// A date as console lines show it, in UTC: "2024-05-01 12:34:56 +0000".
+QString consoleDate(const QDateTime& date);
 
 } // namespace ConversionEngine
