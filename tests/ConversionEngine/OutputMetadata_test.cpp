@@ -124,7 +124,8 @@ TEST_F(OutputMetadataTest, YearAndCreationDateDoNotReplaceEachOther)
     }
 
     // Without a usable year the creation date is the date item too.
-    for (const QVariant year : { QVariant(), QVariant(QStringLiteral("1999")), QVariant(1999.5) }) {
+    for (const QVariant& year :
+        { QVariant(), QVariant(QStringLiteral("1999")), QVariant(1999.5) }) {
         SCOPED_TRACE(year.toString().toStdString());
         QVariantMap edited { { "creationDate", firstOfMay() } };
         if (year.isValid())

@@ -66,9 +66,10 @@ TEST(VideoOutputDimensions, SizeRulesForPresetsAndSourceSize)
         SCOPED_TRACE(testing::Message() << row.width << "x" << row.height);
         Console::Capture console;
         EXPECT_EQ(outputDimensions(row.width, row.height, row.resolution), row.expected);
-        if (row.line)
+        if (row.line) {
             EXPECT_TRUE(console.contains(QString::fromUtf8(row.line)))
                 << console.lines().join('\n').toStdString();
+        }
     }
 
     Console::Capture console;
@@ -263,10 +264,11 @@ TEST(VideoOutputSettings, ProResAlwaysWritesAQuickTimeMovie)
         SCOPED_TRACE(row.muxer);
         Console::Capture console;
         EXPECT_EQ(writerFileType(row.codec, row.container), QString::fromLatin1(row.muxer));
-        if (row.line)
+        if (row.line) {
             EXPECT_EQ(console.lines(), QStringList { QString::fromUtf8(row.line) });
-        else
+        } else {
             EXPECT_TRUE(console.lines().isEmpty());
+        }
     }
 }
 
