@@ -45,6 +45,7 @@ bool FrameRateSchedule::beforeAssetEnd(double seconds) const
 void FrameRateSchedule::write(int64_t index, MediaTime time, std::vector<ScheduledFrame>& out)
 {
     out.push_back({ index, time });
+    lastWritten_ = time;
     ++framesScheduled_;
 }
 
@@ -91,16 +92,20 @@ std::vector<ScheduledFrame> FrameRateSchedule::push(MediaTime presentationTime, 
     if (finished_ || !presentationTime.isValid())
         return out;
 
+    // Output times must rise: a muxer refuses a frame at or before the last one.
+    const bool afterLastWritten = !lastWritten_ || presentationTime > *lastWritten_;
+
     if (mode_ == FrameRateMode::keepSource) {
-        write(index, presentationTime, out);
+        if (afterLastWritten)
+            write(index, presentationTime, out);
         return out;
     }
 
     if (mode_ == FrameRateMode::upsampling && !gridStarted_) {
-        if (framesScheduled_ == 0) {
+        if (!lastWritten_) {
             // The first frame stands once at its own time.
             write(index, presentationTime, out);
-        } else {
+        } else if (afterLastWritten) {
             gridOrigin_ = presentationTime;
             nextPoint_ = 0;
             gridStarted_ = true;

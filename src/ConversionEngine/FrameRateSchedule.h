@@ -35,7 +35,8 @@ struct ScheduledFrame {
 // the asset's end, so a jump in the source's timestamps cannot make a run of
 // repeats longer than the asset; when the asset's duration is unknown a
 // single gap is filled for at most `maximumHoldSeconds`. A frame without a
-// timestamp cannot be placed and is dropped.
+// timestamp cannot be placed and is dropped, and so is a frame that would be
+// written at or before the frame written last.
 class FrameRateSchedule
 {
 public:
@@ -87,6 +88,7 @@ private:
     int64_t nextPoint_ = 0;
     bool gridStarted_ = false;
     std::optional<Held> held_;
+    std::optional<platform::media::MediaTime> lastWritten_;
     int64_t framesPushed_ = 0;
     int64_t framesScheduled_ = 0;
     bool gridExhausted_ = false; // only absurd timestamps get there

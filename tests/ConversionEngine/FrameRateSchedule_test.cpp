@@ -304,6 +304,18 @@ TEST(FrameRateSchedule, KeepSourcePassesFramesAndUntimedFramesAreDropped)
         frames({ { 0, MediaTime(0, 30000) }, { 2, MediaTime(1001, 30000) },
             { 3, MediaTime(2002, 30000) } }));
 
+    // Output times always rise: a frame at or before the last written one is dropped.
+    const std::vector<SourceFrame> repeatedStart = { { MediaTime(0, 25), MediaTime(1, 25) },
+        { MediaTime(0, 25), MediaTime(1, 25) }, { MediaTime(1, 25), MediaTime(1, 25) } };
+    EXPECT_EQ(run(FrameRateSchedule(
+                      FrameRateMode::keepSource, MediaTime::invalid(), MediaTime::invalid()),
+                  repeatedStart),
+        frames({ { 0, MediaTime(0, 25) }, { 2, MediaTime(1, 25) } }));
+    EXPECT_EQ(
+        run(FrameRateSchedule(FrameRateMode::upsampling, MediaTime(1, 50), MediaTime::invalid()),
+            repeatedStart),
+        frames({ { 0, MediaTime(0, 50) }, { 2, MediaTime(2, 50) }, { 2, MediaTime(3, 50) } }));
+
     // A grid mode without a usable frame duration keeps the source's times.
     FrameRateSchedule noRate(FrameRateMode::upsampling, MediaTime::invalid(), MediaTime::invalid());
     EXPECT_EQ(noRate.mode(), FrameRateMode::keepSource);
