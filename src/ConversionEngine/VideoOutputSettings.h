@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ConversionEngine/VideoCodec.h"
+#include "ConversionEngine/VideoFormat.h"
+#include "ConversionEngine/VideoFrameRate.h"
+#include "ConversionEngine/VideoResolution.h"
+#include "platform/media/MediaTime.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace ConversionEngine
+{
+
+// What the first video track of the source tells about its pictures.
+struct SourceVideoFormat {
+    // The coded size of the track's first format description, when it has one.
+    bool hasFormatDescription = false;
+    int32_t codedWidth = 0;
+    int32_t codedHeight = 0;
+    // The track's natural size, used when there is no format description.
+    double naturalWidth = 0;
+    double naturalHeight = 0;
+    // The format description's colour texts, when it names them. Reported
+    // only: the encoder applies its own colour defaults.
+    std::optional<QString> colorPrimaries;
+    std::optional<QString> transferFunction;
+    std::optional<QString> yCbCrMatrix;
+};
+
+// The encoder settings of a video output, as plain values for the writer.
+struct VideoOutputSettings {
+    VideoCodec codec = VideoCodec::h264;
+    AVCodecID codecId = AV_CODEC_ID_NONE;
+    QString encoderName; // "libx264", "libx265", "prores_ks"
+    QString codecTag; // "avc1", "hvc1", "apcn", "ap4h"
+    QString profile; // "high" (H.264), "standard" / "4444" (ProRes); empty for HEVC
+    bool cabac = false; // H.264 entropy coding
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE; // what the encoder is fed
+    int width = 0;
+    int height = 0;
+    std::optional<int64_t> averageBitRate; // H.264 and HEVC, bits per second
+    std::optional<float> quality; // ProRes, 0…1; recorded, the profile sets the rate
+    // One frame of the requested rate; invalid keeps the source's own rate.
+    platform::media::MediaTime frameDuration;
+
+    // The printed form used in console lines.
+    QString description() const;
+};
+
+// Builds the output settings from the source track, the settled CRF (not yet
+// clamped), the codec, the requested resolution (none keeps the source size)
+// and the requested frame rate, and reports the decisions on the console.
+// Throws ConversionError::invalidFileStructure("Invalid video dimensions")
+// for a source without a usable size.
+VideoOutputSettings createVideoOutputSettings(const SourceVideoFormat& source, int crf,
+    VideoCodec codec, std::optional<VideoResolution> resolution, VideoFrameRate frameRate);
+
+// The H.264 / HEVC target bit rate for a CRF (clamped to 5…35): bits per pixel
+// falling linearly from 0.70 to 0.04, at a fixed 30 frames per second. Prints
+// one console line.
+int64_t crfBitrate(int crf, double width, double height);
+
+// The ProRes quality for a CRF (clamped to 0…51): 1 at 0 down to 0 at 51.
+float proResQuality(int crf);
+
+// The FFmpeg muxer the writer is created with: ProRes always goes into a
+// QuickTime movie ("mov"), whatever the container and the file's extension;
+// otherwise the container's own type. Prints the ProRes choice.
+QString writerFileType(VideoCodec codec, VideoFormat container);
+
+} // namespace ConversionEngine
