@@ -1,0 +1,80 @@
+#include "BenchVerb.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <cstdio>
+
+namespace bench {
+
+std::map<QString, RegisteredVerb>& verbs()
+{
+    static std::map<QString, RegisteredVerb> all;
+    return all;
+}
+
+BenchVerb::BenchVerb(const QString& name, const QString& usage, VerbFunction run)
+{
+    verbs()[name] = RegisteredVerb { usage, std::move(run) };
+}
+
+Options::Options(const QStringList& args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg.startsWith(QLatin1String("--"))) {
+            const QString name = arg.mid(2);
+            values_[name] = i + 1 < args.size() ? args[++i] : QString();
+        } else {
+            positional_.append(arg);
+        }
+    }
+}
+
+std::optional<QString> Options::value(const QString& name) const
+{
+    auto it = values_.find(name);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+QString Options::value(const QString& name, const QString& fallback) const
+{
+    return value(name).value_or(fallback);
+}
+
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            const QByteArray kb = line.mid(6).trimmed().split(' ').value(0);
+            return kb.toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+namespace {
+long long nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+Stopwatch::Stopwatch() : startNs_(nowNs()) {}
+
+double Stopwatch::seconds() const { return static_cast<double>(nowNs() - startNs_) / 1e9; }
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "error: %s\n", qUtf8Printable(message));
+    return 1;
+}
+
+} // namespace bench

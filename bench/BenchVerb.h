@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+// quorvane-bench is a set of verbs; each lives in a file of its own and
+// registers itself with a static BenchVerb object.
+namespace bench {
+
+using VerbFunction = std::function<int(const QStringList& args)>;
+
+struct BenchVerb {
+    BenchVerb(const QString& name, const QString& usage, VerbFunction run);
+};
+
+struct RegisteredVerb {
+    QString usage;
+    VerbFunction run;
+};
+std::map<QString, RegisteredVerb>& verbs();
+
+// "--name value" options after the positional arguments.
+class Options {
+public:
+    explicit Options(const QStringList& args);
+    QStringList positional() const { return positional_; }
+    std::optional<QString> value(const QString& name) const;
+    QString value(const QString& name, const QString& fallback) const;
+    bool has(const QString& name) const { return values_.count(name) > 0; }
+
+private:
+    QStringList positional_;
+    std::map<QString, QString> values_;
+};
+
+// Peak resident memory of this process in MiB (VmHWM).
+double peakRssMb();
+
+// Seconds of wall time since the stopwatch was made.
+class Stopwatch {
+public:
+    Stopwatch();
+    double seconds() const;
+
+private:
+    long long startNs_;
+};
+
+// Prints "error: …" to stderr and returns the exit code 1.
+int fail(const QString& message);
+
+} // namespace bench
