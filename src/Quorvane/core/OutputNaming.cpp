@@ -1,7 +1,7 @@
 #include "Quorvane/core/OutputNaming.h"
 
 #include "ConversionEngine/ConversionError.h"
-#include "Quorvane/core/ConsoleText.h"
+#include "ConversionEngine/ConsoleText.h"
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
@@ -95,7 +95,7 @@ std::optional<QDateTime> pendingFilenameDate(const QString& inputFileName)
     if (date) {
         Console::line(QStringLiteral("✅ Found metadata for filename generation:"));
         Console::line(QStringLiteral("   writeToFilename: true"));
-        Console::line(QStringLiteral("   creationDate: ") + consoleDateText(*date));
+        Console::line(QStringLiteral("   creationDate: ") + ConversionEngine::consoleDate(*date));
     } else {
         Console::line(QStringLiteral("❌ No metadata found for filename generation"));
         Console::line(QStringLiteral("   metadataData exists: ")

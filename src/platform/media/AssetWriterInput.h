@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/AssetFileType.h"
-#include "platform/media/FFmpegWriterPtr.h"
+#include "platform/media/FFmpegPtr.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/SampleBuffer.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/media/AssetFileType.h"
 #include "platform/media/AudioOutputSettings.h"
-#include "platform/media/FFmpegWriterPtr.h"
+#include "platform/media/FFmpegPtr.h"
 
 #include <functional>
 #include <memory>

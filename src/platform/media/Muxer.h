@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/AssetFileType.h"
-#include "platform/media/FFmpegWriterPtr.h"
+#include "platform/media/FFmpegPtr.h"
 #include "platform/media/MetadataItems.h"
 #include "platform/media/OutputFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/FFmpegWriterPtr.h"
+#include "platform/media/FFmpegPtr.h"
 #include "platform/media/VideoOutputSettings.h"
 
 namespace platform::media
