@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/media/HeAacFft.h"
+
+#include <array>
+
+namespace platform::media::heaac
+{
+
+inline constexpr int kQmfBands = 64;
+
+// The encoder's 64-band complex QMF analysis at the full rate: every 64 input
+// samples give one slot of 64 subband samples, in the scale in which the
+// decoder's envelope energies are expressed.
+class QmfAnalysis
+{
+public:
+    QmfAnalysis();
+
+    // `samples`: the 64 new samples, oldest first. Writes 64 complex values.
+    void processSlot(const float* samples, float* re, float* im);
+
+private:
+    std::array<float, 640> delay_ {}; // newest sample first
+    std::array<float, 128> preCos_ {};
+    std::array<float, 128> preSin_ {};
+    std::array<float, kQmfBands> postCos_ {};
+    std::array<float, kQmfBands> postSin_ {};
+    ComplexFft fft_ { 128 };
+};
+
+} // namespace platform::media::heaac
