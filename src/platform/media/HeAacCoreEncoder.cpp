@@ -9,9 +9,11 @@ extern "C" {
 
 #include <algorithm>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-namespace {
+namespace
+{
 
 constexpr int kCoreFrame = 1024;
 
@@ -24,9 +26,8 @@ QString ffmpegMessage(int code)
 
 [[noreturn]] void fail(const QString& what, int code)
 {
-    throw MediaException(MediaError{kMediaErrorDomain, MediaErrorCode::unknown,
-                                    what + QStringLiteral(": ") + ffmpegMessage(code),
-                                    std::nullopt});
+    throw MediaException(MediaError { kMediaErrorDomain, MediaErrorCode::unknown,
+        what + QStringLiteral(": ") + ffmpegMessage(code), std::nullopt });
 }
 
 } // namespace
@@ -50,11 +51,12 @@ std::unique_ptr<CoreEncoder> CoreEncoder::create(const Settings& settings, Media
 {
     auto setError = [&](int code, const QString& text) {
         if (error)
-            *error = MediaError{kMediaErrorDomain, code, text, std::nullopt};
+            *error = MediaError { kMediaErrorDomain, code, text, std::nullopt };
     };
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (!codec) {
-        setError(MediaErrorCode::encoderNotFound, QStringLiteral("The AAC encoder is not available"));
+        setError(
+            MediaErrorCode::encoderNotFound, QStringLiteral("The AAC encoder is not available"));
         return nullptr;
     }
     std::unique_ptr<CoreEncoder> core(new CoreEncoder);
@@ -77,21 +79,20 @@ std::unique_ptr<CoreEncoder> CoreEncoder::create(const Settings& settings, Media
     ff.codec->bit_rate = settings.bitRate;
     ff.codec->cutoff = settings.cutoffHz;
     ff.codec->profile = FF_PROFILE_AAC_LOW;
-    ff.codec->time_base = AVRational{1, coreRate};
+    ff.codec->time_base = AVRational { 1, coreRate };
     int result = avcodec_open2(ff.codec, codec, nullptr);
     if (result < 0 || ff.codec->frame_size != kCoreFrame) {
         setError(MediaErrorCode::unknown,
-                 QStringLiteral("The AAC encoder rejected the HE-AAC core settings: ")
-                     + ffmpegMessage(result));
+            QStringLiteral("The AAC encoder rejected the HE-AAC core settings: ")
+                + ffmpegMessage(result));
         return nullptr;
     }
 
     result = swr_alloc_set_opts2(&ff.resampler, &ff.codec->ch_layout, AV_SAMPLE_FMT_FLTP, coreRate,
-                                 &ff.codec->ch_layout, AV_SAMPLE_FMT_FLTP, settings.outputRate, 0,
-                                 nullptr);
+        &ff.codec->ch_layout, AV_SAMPLE_FMT_FLTP, settings.outputRate, 0, nullptr);
     if (result < 0 || swr_init(ff.resampler) < 0) {
         setError(MediaErrorCode::unknown,
-                 QStringLiteral("Cannot set up the HE-AAC core resampler: ") + ffmpegMessage(result));
+            QStringLiteral("Cannot set up the HE-AAC core resampler: ") + ffmpegMessage(result));
         return nullptr;
     }
     return core;
@@ -99,31 +100,37 @@ std::unique_ptr<CoreEncoder> CoreEncoder::create(const Settings& settings, Media
 
 CoreEncoder::~CoreEncoder() = default;
 
-int CoreEncoder::coreDelay() const { return ff_->codec->initial_padding; }
+int CoreEncoder::coreDelay() const
+{
+    return ff_->codec->initial_padding;
+}
 
-int64_t CoreEncoder::bitRate() const { return ff_->codec->bit_rate; }
+int64_t CoreEncoder::bitRate() const
+{
+    return ff_->codec->bit_rate;
+}
 
 void CoreEncoder::push(const float* const* planar, int frames)
 {
     if (frames <= 0)
         return;
     const int capacity = swr_get_out_samples(ff_->resampler, frames);
-    std::vector<std::vector<float>> out(static_cast<size_t>(channels_),
-                                        std::vector<float>(static_cast<size_t>(capacity)));
+    std::vector<std::vector<float>> out(
+        static_cast<size_t>(channels_), std::vector<float>(static_cast<size_t>(capacity)));
     std::vector<uint8_t*> outPointers;
     for (auto& channel : out)
         outPointers.push_back(reinterpret_cast<uint8_t*>(channel.data()));
     std::vector<const uint8_t*> inPointers;
     for (int c = 0; c < channels_; ++c)
         inPointers.push_back(reinterpret_cast<const uint8_t*>(planar[c]));
-    const int produced =
-        swr_convert(ff_->resampler, outPointers.data(), capacity, inPointers.data(), frames);
+    const int produced
+        = swr_convert(ff_->resampler, outPointers.data(), capacity, inPointers.data(), frames);
     if (produced < 0)
         fail(QStringLiteral("Resampling for the HE-AAC core failed"), produced);
     for (int c = 0; c < channels_; ++c) {
         auto& pending = pending_[static_cast<size_t>(c)];
         pending.insert(pending.end(), out[static_cast<size_t>(c)].begin(),
-                       out[static_cast<size_t>(c)].begin() + produced);
+            out[static_cast<size_t>(c)].begin() + produced);
     }
     encodeBufferedFrames();
 }
@@ -132,8 +139,8 @@ void CoreEncoder::finish(int64_t totalCoreFrames)
 {
     // Drain the resampler.
     const int capacity = std::max(swr_get_out_samples(ff_->resampler, 0), 1);
-    std::vector<std::vector<float>> out(static_cast<size_t>(channels_),
-                                        std::vector<float>(static_cast<size_t>(capacity)));
+    std::vector<std::vector<float>> out(
+        static_cast<size_t>(channels_), std::vector<float>(static_cast<size_t>(capacity)));
     std::vector<uint8_t*> outPointers;
     for (auto& channel : out)
         outPointers.push_back(reinterpret_cast<uint8_t*>(channel.data()));
@@ -143,7 +150,7 @@ void CoreEncoder::finish(int64_t totalCoreFrames)
     for (int c = 0; c < channels_; ++c) {
         auto& pending = pending_[static_cast<size_t>(c)];
         pending.insert(pending.end(), out[static_cast<size_t>(c)].begin(),
-                       out[static_cast<size_t>(c)].begin() + produced);
+            out[static_cast<size_t>(c)].begin() + produced);
     }
 
     // Exactly `totalCoreFrames` frames reach the encoder: pad with silence or
@@ -192,7 +199,7 @@ void CoreEncoder::sendFrame(const std::vector<std::vector<float>>& planar, int o
         fail(QStringLiteral("Cannot allocate an audio frame"), result);
     for (int c = 0; c < channels_; ++c) {
         std::copy_n(planar[static_cast<size_t>(c)].begin() + offset, kCoreFrame,
-                    reinterpret_cast<float*>(frame->data[c]));
+            reinterpret_cast<float*>(frame->data[c]));
     }
     frame->pts = framesSent_ * kCoreFrame;
     result = avcodec_send_frame(ff_->codec, frame);

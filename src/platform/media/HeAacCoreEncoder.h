@@ -13,12 +13,14 @@ struct SwrContext;
 struct AVFrame;
 struct AVPacket;
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 // The AAC-LC core of an HE-AAC stream: the full-rate input resampled to half
 // the rate and coded by FFmpeg's native AAC encoder. Packets come out in
 // order; packet j decodes to core frame j − 1 (the encoder's own delay).
-class CoreEncoder {
+class CoreEncoder
+{
 public:
     struct Settings {
         int outputRate = 0; // the full rate; the core runs at half of it

@@ -11,15 +11,17 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform::media {
+namespace platform::media
+{
 
 using namespace heaac;
 
-namespace {
+namespace
+{
 
-constexpr int kFrame = 2048;      // output samples per packet
-constexpr int kSbrDelay = 962;    // decoder's SBR analysis/synthesis and slot offset
-constexpr int kChunk = 1024;      // input frames processed at a time
+constexpr int kFrame = 2048; // output samples per packet
+constexpr int kSbrDelay = 962; // decoder's SBR analysis/synthesis and slot offset
+constexpr int kChunk = 1024; // input frames processed at a time
 
 } // namespace
 
@@ -35,7 +37,10 @@ struct HeAacEncoder::Impl {
     bool flushed = false;
     std::vector<std::vector<float>> planar;
 
-    void process(const float* interleaved, int frames, std::vector<HeAacPacket>& out);
+    // `toCore` false: only the SBR and PS analyses see the samples (the
+    // look-ahead the last packets need).
+    void process(
+        const float* interleaved, int frames, std::vector<HeAacPacket>& out, bool toCore = true);
     void collect(std::vector<HeAacPacket>& out);
 };
 
@@ -43,14 +48,14 @@ std::unique_ptr<HeAacEncoder> HeAacEncoder::create(const HeAacConfig& config, Me
 {
     auto fail = [&](int code, const QString& text) -> std::unique_ptr<HeAacEncoder> {
         if (error)
-            *error = MediaError{kMediaErrorDomain, code, text, std::nullopt};
+            *error = MediaError { kMediaErrorDomain, code, text, std::nullopt };
         return nullptr;
     };
 
     bool parametricStereo = config.parametricStereo;
     if (parametricStereo && config.channels == 1) {
-        foundation::Console::line(
-            QStringLiteral("⚠️ HE-AAC v2 needs stereo input; encoding the mono input as HE-AAC"));
+        foundation::Console::line(QStringLiteral(
+            "⚠️ HE-AAC v2 needs stereo input; encoding the mono input as HE-AAC"));
         parametricStereo = false;
     }
     QString why;
@@ -81,17 +86,19 @@ std::unique_ptr<HeAacEncoder> HeAacEncoder::create(const HeAacConfig& config, Me
 
     // A mono HE-AAC stream says explicitly that it carries no PS, or FFmpeg
     // decodes it as two identical channels.
-    impl->audioSpecificConfig =
-        plan->coreChannels == 1 && !plan->parametricStereo
-            ? makeAudioSpecificConfig(SbrSignalling::BackwardCompatible, plan->outputRate, 1, false)
-            : makeAudioSpecificConfig(SbrSignalling::Hierarchical, plan->outputRate,
-                                      plan->coreChannels, plan->parametricStereo);
+    impl->audioSpecificConfig = plan->coreChannels == 1 && !plan->parametricStereo
+        ? makeAudioSpecificConfig(SbrSignalling::BackwardCompatible, plan->outputRate, 1, false)
+        : makeAudioSpecificConfig(SbrSignalling::Hierarchical, plan->outputRate, plan->coreChannels,
+            plan->parametricStereo);
     impl->priming = 2 * impl->core->coreDelay() + kSbrDelay + (impl->ps ? PsEncoder::kDelay : 0);
     impl->planar.assign(static_cast<size_t>(config.channels), std::vector<float>(kChunk));
     return std::unique_ptr<HeAacEncoder>(new HeAacEncoder(std::move(impl)));
 }
 
-HeAacEncoder::HeAacEncoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HeAacEncoder::HeAacEncoder(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl))
+{
+}
 
 HeAacEncoder::~HeAacEncoder() = default;
 
@@ -100,17 +107,35 @@ const std::vector<uint8_t>& HeAacEncoder::audioSpecificConfig() const
     return impl_->audioSpecificConfig;
 }
 
-int HeAacEncoder::primingSamples() const { return impl_->priming; }
+int HeAacEncoder::primingSamples() const
+{
+    return impl_->priming;
+}
 
-int HeAacEncoder::sampleRate() const { return impl_->plan.outputRate; }
+int HeAacEncoder::sampleRate() const
+{
+    return impl_->plan.outputRate;
+}
 
-int HeAacEncoder::outputChannels() const { return impl_->plan.parametricStereo ? 2 : impl_->plan.inputChannels; }
+int HeAacEncoder::outputChannels() const
+{
+    return impl_->plan.parametricStereo ? 2 : impl_->plan.inputChannels;
+}
 
-bool HeAacEncoder::parametricStereo() const { return impl_->plan.parametricStereo; }
+bool HeAacEncoder::parametricStereo() const
+{
+    return impl_->plan.parametricStereo;
+}
 
-int64_t HeAacEncoder::bitRate() const { return impl_->plan.bitRate; }
+int64_t HeAacEncoder::bitRate() const
+{
+    return impl_->plan.bitRate;
+}
 
-int64_t HeAacEncoder::coreBitRate() const { return impl_->plan.coreBitRate; }
+int64_t HeAacEncoder::coreBitRate() const
+{
+    return impl_->plan.coreBitRate;
+}
 
 std::vector<HeAacPacket> HeAacEncoder::encode(const float* interleaved, int frames)
 {
@@ -132,14 +157,20 @@ std::vector<HeAacPacket> HeAacEncoder::flush()
     const int64_t coreFrames = packets - 1;
     const std::vector<float> silence(static_cast<size_t>(kChunk) * impl_->plan.inputChannels, 0.0f);
     while (impl_->inputFrames < coreFrames * kFrame)
-        impl_->process(silence.data(), static_cast<int>(std::min<int64_t>(kChunk, coreFrames * kFrame - impl_->inputFrames)), out);
+        impl_->process(silence.data(),
+            static_cast<int>(std::min<int64_t>(kChunk, coreFrames * kFrame - impl_->inputFrames)),
+            out);
+    // The last packets' SBR and PS data look a little further ahead.
+    for (int i = 0; i < kFrame / kChunk; ++i)
+        impl_->process(silence.data(), kChunk, out, false);
     impl_->core->finish(coreFrames);
     impl_->collect(out);
     impl_->flushed = true;
     return out;
 }
 
-void HeAacEncoder::Impl::process(const float* interleaved, int frames, std::vector<HeAacPacket>& out)
+void HeAacEncoder::Impl::process(
+    const float* interleaved, int frames, std::vector<HeAacPacket>& out, bool toCore)
 {
     const int channels = plan.inputChannels;
     for (int done = 0; done < frames;) {
@@ -156,13 +187,15 @@ void HeAacEncoder::Impl::process(const float* interleaved, int frames, std::vect
         }
         if (ps) {
             const std::vector<float> mono = ps->process(planar[0].data(), planar[1].data(), n);
-            const float* signal[] = {mono.data()};
+            const float* signal[] = { mono.data() };
             sbr->analyse(signal, static_cast<int>(mono.size()));
-            core->push(signal, static_cast<int>(mono.size()));
+            if (toCore)
+                core->push(signal, static_cast<int>(mono.size()));
         } else {
-            const float* signal[] = {planar[0].data(), channels > 1 ? planar[1].data() : nullptr};
+            const float* signal[] = { planar[0].data(), channels > 1 ? planar[1].data() : nullptr };
             sbr->analyse(signal, n);
-            core->push(signal, n);
+            if (toCore)
+                core->push(signal, n);
         }
         inputFrames += n;
         done += n;
@@ -180,12 +213,12 @@ void HeAacEncoder::Impl::collect(std::vector<HeAacPacket>& out)
         const BitWriter sbrData = sbr->encodeFrame(packetIndex, ps ? &psData : nullptr);
         std::optional<std::vector<uint8_t>> data = insertSbrFillElement(*packet, sbrData);
         if (!data) {
-            throw MediaException(MediaError{kMediaErrorDomain, MediaErrorCode::unknown,
-                                            QStringLiteral("The AAC encoder produced a frame "
-                                                           "without an end element"),
-                                            std::nullopt});
+            throw MediaException(MediaError { kMediaErrorDomain, MediaErrorCode::unknown,
+                QStringLiteral("The AAC encoder produced a frame "
+                               "without an end element"),
+                std::nullopt });
         }
-        out.push_back(HeAacPacket{std::move(*data), packetIndex * kFrame - priming, kFrame});
+        out.push_back(HeAacPacket { std::move(*data), packetIndex * kFrame - priming, kFrame });
         ++packetIndex;
     }
 }

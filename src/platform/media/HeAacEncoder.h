@@ -6,12 +6,13 @@
 #include <memory>
 #include <vector>
 
-namespace platform::media {
+namespace platform::media
+{
 
 struct HeAacConfig {
-    int sampleRate = 48000;   // output rate: 16000 … 96000 (HE-AAC v2: at most 48000)
-    int channels = 2;         // input channels, 1 or 2
-    int64_t bitRate = 0;      // total bits per second; 0 picks a default
+    int sampleRate = 48000; // output rate: 16000 … 96000 (HE-AAC v2: at most 48000)
+    int channels = 2; // input channels, 1 or 2
+    int64_t bitRate = 0; // total bits per second; 0 picks a default
     bool parametricStereo = false; // HE-AAC v2 (needs stereo input)
 };
 
@@ -29,7 +30,8 @@ struct HeAacPacket {
 // every packet decodes to frameSize() samples per channel. The decoded
 // output lags the input by primingSamples(): a muxer declares that as the
 // stream's encoder delay (and trims the end to the input's length).
-class HeAacEncoder {
+class HeAacEncoder
+{
 public:
     // No value when the configuration cannot be coded; `error` then says why.
     static std::unique_ptr<HeAacEncoder> create(const HeAacConfig& config, MediaError* error);

@@ -2,14 +2,12 @@
 
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace platform::media::heaac
 {
 
 ComplexFft::ComplexFft(int size)
     : size_(size)
-    , bitReversed_(static_cast<size_t>(size))
 {
     int bits = 0;
     while ((1 << bits) < size)
@@ -18,43 +16,53 @@ ComplexFft::ComplexFft(int size)
         int r = 0;
         for (int b = 0; b < bits; ++b)
             r |= ((i >> b) & 1) << (bits - 1 - b);
-        bitReversed_[static_cast<size_t>(i)] = r;
+        if (r > i) {
+            swaps_.push_back(i);
+            swaps_.push_back(r);
+        }
     }
-    for (int m = 0; m < size / 2; ++m) {
-        const double angle = 2.0 * std::numbers::pi * m / size;
-        cos_.push_back(static_cast<float>(std::cos(angle)));
-        sin_.push_back(static_cast<float>(std::sin(angle)));
+    for (int length = 2; length <= size; length <<= 1) {
+        for (int j = 0; j < length / 2; ++j)
+            twiddles_.push_back(static_cast<float>(std::cos(2.0 * std::numbers::pi * j / length)));
+        for (int j = 0; j < length / 2; ++j)
+            twiddles_.push_back(static_cast<float>(std::sin(2.0 * std::numbers::pi * j / length)));
     }
 }
 
 void ComplexFft::transform(float* re, float* im) const
 {
-    for (int i = 0; i < size_; ++i) {
-        const int r = bitReversed_[static_cast<size_t>(i)];
-        if (r > i) {
-            std::swap(re[i], re[r]);
-            std::swap(im[i], im[r]);
-        }
+    const int* swap = swaps_.data();
+    const int swapCount = static_cast<int>(swaps_.size());
+    for (int s = 0; s < swapCount; s += 2) {
+        const int a = swap[s];
+        const int b = swap[s + 1];
+        const float r = re[a];
+        const float i = im[a];
+        re[a] = re[b];
+        im[a] = im[b];
+        re[b] = r;
+        im[b] = i;
     }
+    const float* twiddle = twiddles_.data();
     for (int length = 2; length <= size_; length <<= 1) {
         const int half = length / 2;
-        const int step = size_ / length;
+        const float* wRe = twiddle;
+        const float* wIm = twiddle + half;
         for (int start = 0; start < size_; start += length) {
             float* aRe = re + start;
             float* aIm = im + start;
-            float* bRe = re + start + half;
-            float* bIm = im + start + half;
+            float* bRe = aRe + half;
+            float* bIm = aIm + half;
             for (int j = 0; j < half; ++j) {
-                const float wRe = cos_[static_cast<size_t>(j * step)];
-                const float wIm = sin_[static_cast<size_t>(j * step)];
-                const float tRe = wRe * bRe[j] - wIm * bIm[j];
-                const float tIm = wRe * bIm[j] + wIm * bRe[j];
+                const float tRe = wRe[j] * bRe[j] - wIm[j] * bIm[j];
+                const float tIm = wRe[j] * bIm[j] + wIm[j] * bRe[j];
                 bRe[j] = aRe[j] - tRe;
                 bIm[j] = aIm[j] - tIm;
                 aRe[j] += tRe;
                 aIm[j] += tIm;
             }
         }
+        twiddle += length;
     }
 }
 

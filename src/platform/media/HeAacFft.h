@@ -18,9 +18,8 @@ public:
 
 private:
     int size_;
-    std::vector<int> bitReversed_;
-    std::vector<float> cos_; // cos(2πm/N), m < N/2
-    std::vector<float> sin_;
+    std::vector<int> swaps_; // index pairs of the bit-reversal permutation
+    std::vector<float> twiddles_; // per stage: cos then sin of 2πj/length, j < length/2
 };
 
 } // namespace platform::media::heaac

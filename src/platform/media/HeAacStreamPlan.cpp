@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-namespace {
+namespace
+{
 
 // What SBR and PS side information costs, as budgeted against the core.
 constexpr int64_t kSbrBitsPerChannel = 2000;
@@ -36,8 +38,8 @@ const SbrTuningRow* tuningRow(int sbrRate, int coreChannels, int64_t bitRate)
 
 } // namespace
 
-std::optional<HeAacStreamPlan> HeAacStreamPlan::make(int outputRate, int channels, int64_t bitRate,
-                                                     bool parametricStereo, QString* why)
+std::optional<HeAacStreamPlan> HeAacStreamPlan::make(
+    int outputRate, int channels, int64_t bitRate, bool parametricStereo, QString* why)
 {
     auto reject = [&](const QString& text) {
         if (why)
@@ -65,8 +67,8 @@ std::optional<HeAacStreamPlan> HeAacStreamPlan::make(int outputRate, int channel
 
     const SbrTuningRow* row = tuningRow(outputRate, plan.coreChannels, plan.bitRate);
     if (!row) {
-        return reject(
-            QStringLiteral("HE-AAC encoding does not support a sample rate of %1 Hz").arg(outputRate));
+        return reject(QStringLiteral("HE-AAC encoding does not support a sample rate of %1 Hz")
+                          .arg(outputRate));
     }
 
     SbrEncoderSettings& sbr = plan.sbr;
@@ -78,14 +80,15 @@ std::optional<HeAacStreamPlan> HeAacStreamPlan::make(int outputRate, int channel
     sbr.header.freqScale = row->freqScale;
     sbr.header.alterScale = 1;
     sbr.header.noiseBands = row->noiseBands;
+    sbr.header.interpolFreq = 0;
     const int64_t lowResolutionLimit = plan.coreChannels == 1 ? 20000 : 28000;
     sbr.freqRes = plan.bitRate <= lowResolutionLimit ? 0 : 1;
     sbr.allowCoupling = row->stereoMode == 2 || row->stereoMode == 3;
     sbr.maxNoiseFloor = std::max(1.0, 2.0 * std::pow(10.0, row->noiseMaxLevelDb / 10.0));
     sbr.headerInterval = std::max(1, (outputRate + 2047) / 2048);
 
-    const std::optional<SbrFrequencyTables> tables =
-        SbrFrequencyTables::derive(outputRate, sbr.header);
+    const std::optional<SbrFrequencyTables> tables
+        = SbrFrequencyTables::derive(outputRate, sbr.header);
     if (!tables || !tables->safe())
         return reject(QStringLiteral("No usable SBR set-up for %1 Hz").arg(outputRate));
     plan.tables = *tables;
@@ -98,12 +101,12 @@ std::optional<HeAacStreamPlan> HeAacStreamPlan::make(int outputRate, int channel
     }
 
     const int coreRate = outputRate / 2;
-    const int64_t sideBits =
-        kSbrBitsPerChannel * plan.coreChannels + (parametricStereo ? kPsBits : 0);
+    const int64_t sideBits
+        = kSbrBitsPerChannel * plan.coreChannels + (parametricStereo ? kPsBits : 0);
     // The AAC frame holds at most 6144 bits per channel.
-    const int64_t coreMax = int64_t{6} * coreRate * plan.coreChannels;
-    plan.coreBitRate = std::clamp(plan.bitRate - sideBits,
-                                  kMinCoreBitsPerChannel * plan.coreChannels, coreMax);
+    const int64_t coreMax = int64_t { 6 } * coreRate * plan.coreChannels;
+    plan.coreBitRate
+        = std::clamp(plan.bitRate - sideBits, kMinCoreBitsPerChannel * plan.coreChannels, coreMax);
     return plan;
 }
 

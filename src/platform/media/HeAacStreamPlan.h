@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 // Everything decided once for a stream: the SBR header and settings from the
 // tuning table, the split of the bit rate between SBR (and PS) and the core.
@@ -26,8 +27,8 @@ struct HeAacStreamPlan {
 
     // The plan for the stream, or no value with the reason in `why`.
     // `bitRate` 0 picks a default.
-    static std::optional<HeAacStreamPlan> make(int outputRate, int channels, int64_t bitRate,
-                                               bool parametricStereo, QString* why);
+    static std::optional<HeAacStreamPlan> make(
+        int outputRate, int channels, int64_t bitRate, bool parametricStereo, QString* why);
 };
 
 } // namespace platform::media::heaac

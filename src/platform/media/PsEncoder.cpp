@@ -6,30 +6,31 @@
 #include <cmath>
 #include <limits>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-namespace {
+namespace
+{
 
-constexpr std::array<double, 15> kIidGridDb{-25, -18, -14, -10, -7, -4, -2, 0,
-                                            2,   4,   7,   10,  14,  18, 25};
-constexpr std::array<double, 8> kIccGrid{1.0, 0.937, 0.84118, 0.60092, 0.36764, 0.0, -0.589, -1.0};
+constexpr std::array<double, 15> kIidGridDb { -25, -18, -14, -10, -7, -4, -2, 0, 2, 4, 7, 10, 14,
+    18, 25 };
+constexpr std::array<double, 8> kIccGrid { 1.0, 0.937, 0.84118, 0.60092, 0.36764, 0.0, -0.589,
+    -1.0 };
 
 // QMF bands of each parameter band. Bands below QMF 3 would be split further
 // by the decoder's hybrid filterbank; here they take the value of the whole
 // QMF band.
-const std::vector<std::array<int, 2>> kBands20{
-    {0, 1},   {0, 1},   {0, 1},   {0, 1},   {1, 2},   {1, 2},  {2, 3},
-    {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 7},   {7, 8},  {8, 9},
-    {9, 11},  {11, 14}, {14, 18}, {18, 23}, {23, 35}, {35, 64}};
-const std::vector<std::array<int, 2>> kBands10{{0, 1}, {0, 1}, {1, 2},   {2, 3},   {3, 5},
-                                               {5, 7}, {7, 9}, {9, 14}, {14, 23}, {23, 64}};
+const std::vector<std::array<int, 2>> kBands20 { { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 1, 2 },
+    { 1, 2 }, { 2, 3 }, { 2, 3 }, { 3, 4 }, { 4, 5 }, { 5, 6 }, { 6, 7 }, { 7, 8 }, { 8, 9 },
+    { 9, 11 }, { 11, 14 }, { 14, 18 }, { 18, 23 }, { 23, 35 }, { 35, 64 } };
+const std::vector<std::array<int, 2>> kBands10 { { 0, 1 }, { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 5 },
+    { 5, 7 }, { 7, 9 }, { 9, 14 }, { 14, 23 }, { 23, 64 } };
 
 // Smoothing of the band powers that set the downmix gain (about 12 ms).
 constexpr double kPowerSmoothing = 0.9;
 constexpr double kMaxDownmixGain = 2.0;
 
-template <size_t N>
-int nearest(const std::array<double, N>& grid, double value)
+template <size_t N> int nearest(const std::array<double, N>& grid, double value)
 {
     int best = 0;
     for (int i = 1; i < static_cast<int>(N); ++i) {
@@ -43,8 +44,9 @@ int nearest(const std::array<double, N>& grid, double value)
 } // namespace
 
 PsEncoder::PsEncoder(int parameterBands, int envelopes)
-    : parameterBands_(parameterBands == 10 ? 10 : 20), envelopes_(envelopes),
-      qmfRanges_(parameterBands_ == 10 ? kBands10 : kBands20)
+    : parameterBands_(parameterBands == 10 ? 10 : 20)
+    , envelopes_(envelopes)
+    , qmfRanges_(parameterBands_ == 10 ? kBands10 : kBands20)
 {
 }
 
@@ -65,19 +67,19 @@ std::vector<float> PsEncoder::process(const float* left, const float* right, int
             const float sumRe = 0.5f * (lRe[k] + rRe[k]);
             const float sumIm = 0.5f * (lIm[k] + rIm[k]);
             const double stereo = double(lRe[k]) * lRe[k] + double(lIm[k]) * lIm[k]
-                                  + double(rRe[k]) * rRe[k] + double(rIm[k]) * rIm[k];
+                + double(rRe[k]) * rRe[k] + double(rIm[k]) * rIm[k];
             const double downmix = double(sumRe) * sumRe + double(sumIm) * sumIm;
             stereoPower_[k] = kPowerSmoothing * stereoPower_[k] + (1.0 - kPowerSmoothing) * stereo;
-            downmixPower_[k] =
-                kPowerSmoothing * downmixPower_[k] + (1.0 - kPowerSmoothing) * downmix;
+            downmixPower_[k]
+                = kPowerSmoothing * downmixPower_[k] + (1.0 - kPowerSmoothing) * downmix;
             // Scale the band so that it holds (P_L + P_R)/2; the decoder's two
             // outputs together carry twice the downmix power.
             double gain = 1.0;
             const double target = 0.5 * stereoPower_[k];
             if (target > 0.0) {
                 gain = downmixPower_[k] * kMaxDownmixGain * kMaxDownmixGain > target
-                           ? std::sqrt(target / downmixPower_[k])
-                           : kMaxDownmixGain;
+                    ? std::sqrt(target / downmixPower_[k])
+                    : kMaxDownmixGain;
             }
             gain = std::clamp(gain, 1.0, kMaxDownmixGain);
             mRe[k] = static_cast<float>(gain * sumRe);
@@ -88,9 +90,10 @@ std::vector<float> PsEncoder::process(const float* left, const float* right, int
         synthesis_.processSlot(mRe, mIm, out.data() + end);
         offset += kQmfBands;
     }
-    pendingLeft_.erase(pendingLeft_.begin(), pendingLeft_.begin() + static_cast<std::ptrdiff_t>(offset));
-    pendingRight_.erase(pendingRight_.begin(),
-                        pendingRight_.begin() + static_cast<std::ptrdiff_t>(offset));
+    pendingLeft_.erase(
+        pendingLeft_.begin(), pendingLeft_.begin() + static_cast<std::ptrdiff_t>(offset));
+    pendingRight_.erase(
+        pendingRight_.begin(), pendingRight_.begin() + static_cast<std::ptrdiff_t>(offset));
     return out;
 }
 
@@ -118,20 +121,20 @@ PsEncoder::Parameters PsEncoder::measure(int64_t firstSlot, int slotCount) const
             p.icc.push_back(0);
             continue;
         }
-        const double levelDb =
-            10.0 * std::log10((powerLeft + kSilence) / (powerRight + kSilence));
+        const double levelDb = 10.0 * std::log10((powerLeft + kSilence) / (powerRight + kSilence));
         p.iid.push_back(nearest(kIidGridDb, levelDb) - 7);
-        const double correlation =
-            powerLeft > 0.0 && powerRight > 0.0 ? cross / std::sqrt(powerLeft * powerRight) : 1.0;
+        const double correlation
+            = powerLeft > 0.0 && powerRight > 0.0 ? cross / std::sqrt(powerLeft * powerRight) : 1.0;
         p.icc.push_back(nearest(kIccGrid, std::clamp(correlation, -1.0, 1.0)));
     }
     return p;
 }
 
 void PsEncoder::writeValues(BitWriter& out, const std::vector<int>& values,
-                            const std::vector<int>* previous, bool iid, int& dt)
+    const std::vector<int>* previous, bool iid, int& dt)
 {
-    const HuffmanTable& frequency = iid ? ps_huffman::iidDefaultFrequency : ps_huffman::iccFrequency;
+    const HuffmanTable& frequency
+        = iid ? ps_huffman::iidDefaultFrequency : ps_huffman::iccFrequency;
     const HuffmanTable& time = iid ? ps_huffman::iidDefaultTime : ps_huffman::iccTime;
     BitWriter alongFrequency;
     int last = 0;

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 // Parametric stereo: turns a stereo input into the mono signal the core and
 // SBR code, and measures per frame the inter-channel level differences (IID)
@@ -20,7 +21,8 @@ namespace platform::media::heaac {
 // it carries the mean power of the two channels (a plain (L + R)/2 loses up
 // to 3 dB for uncorrelated channels), and synthesised back to the time
 // domain. It therefore lags the input by QmfSynthesis::kRoundTripDelay.
-class PsEncoder {
+class PsEncoder
+{
 public:
     // `parameterBands`: 10 or 20; `envelopes`: 1, 2 or 4 per frame.
     PsEncoder(int parameterBands, int envelopes);
@@ -44,7 +46,7 @@ private:
     };
     Parameters measure(int64_t firstSlot, int slotCount) const;
     static void writeValues(BitWriter& out, const std::vector<int>& values,
-                            const std::vector<int>* previous, bool iid, int& dt);
+        const std::vector<int>* previous, bool iid, int& dt);
 
     int parameterBands_;
     int envelopes_;
@@ -56,8 +58,8 @@ private:
     SbrSlotBuffer rightSlots_;
     std::vector<float> pendingLeft_;
     std::vector<float> pendingRight_;
-    std::array<double, kQmfBands> stereoPower_{};
-    std::array<double, kQmfBands> downmixPower_{};
+    std::array<double, kQmfBands> stereoPower_ {};
+    std::array<double, kQmfBands> downmixPower_ {};
     bool hasPrevious_ = false;
     Parameters previous_;
 };

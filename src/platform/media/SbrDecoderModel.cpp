@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-namespace {
+namespace
+{
 
 constexpr double kMaxBoost = 2.511886; // +4 dB in energy
 constexpr int kIterations = 8;
@@ -12,13 +14,13 @@ constexpr int kIterations = 8;
 } // namespace
 
 SbrDecoderModel::SbrDecoderModel(std::vector<int> borders, std::vector<int> limiter)
-    : borders_(std::move(borders)), limiter_(std::move(limiter))
+    : borders_(std::move(borders))
+    , limiter_(std::move(limiter))
 {
 }
 
 std::vector<double> SbrDecoderModel::energiesToSend(const std::vector<double>& target,
-                                                    const std::vector<double>& noiseFloor,
-                                                    const std::vector<bool>& sinusoid) const
+    const std::vector<double>& noiseFloor, const std::vector<bool>& sinusoid) const
 {
     const size_t bands = target.size();
     auto hasSinusoid = [&](size_t b) { return !sinusoid.empty() && sinusoid[b]; };
@@ -47,7 +49,7 @@ std::vector<double> SbrDecoderModel::energiesToSend(const std::vector<double>& t
         for (size_t l = 0; l + 1 < limiter_.size(); ++l) {
             const int lo = std::max(limiter_[l], first);
             const int hi = std::min(limiter_[l + 1], end);
-            double wanted = 0.0;    // Σ transmitted energies
+            double wanted = 0.0; // Σ transmitted energies
             double delivered = 0.0; // Σ QMF shares, noise at full power
             for (int m = lo; m < hi; ++m) {
                 const size_t b = bandOf[static_cast<size_t>(m - first)];

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 // Inverts what the decoder's gain stage does with an envelope, so that the
 // output of each band gets the energy measured in the original.
@@ -14,7 +15,8 @@ namespace platform::media::heaac {
 // E·Q/(1 + Q) in every QMF band. Per limiter band the decoder then boosts all
 // gains (by at most 4 dB) until the QMF shares add up to the transmitted
 // energies, which matters wherever a sinusoid carries a whole band.
-class SbrDecoderModel {
+class SbrDecoderModel
+{
 public:
     // `borders`: the envelope bands (f_high or f_low); `limiter`: limiter band
     // borders.
@@ -24,8 +26,7 @@ public:
     // `noiseFloor`: Q sent for each band; `sinusoid`: bands with a synthetic
     // sinusoid (empty: none). Returns the energies to send.
     std::vector<double> energiesToSend(const std::vector<double>& target,
-                                       const std::vector<double>& noiseFloor,
-                                       const std::vector<bool>& sinusoid) const;
+        const std::vector<double>& noiseFloor, const std::vector<bool>& sinusoid) const;
 
 private:
     std::vector<int> borders_;

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-namespace {
+namespace
+{
 
 constexpr double kMinEnergy = 1.0;
 constexpr double kMinNoiseFloor = 1.0 / (1 << 24); // index 30
@@ -28,8 +30,10 @@ int quantiseLevel(double energy, int ampRes)
 } // namespace
 
 SbrEncoder::SbrEncoder(const SbrEncoderSettings& settings, const SbrFrequencyTables& tables)
-    : settings_(settings), tables_(tables), highModel_(tables.high, tables.limiter),
-      lowModel_(tables.low, tables.limiter)
+    : settings_(settings)
+    , tables_(tables)
+    , highModel_(tables.high, tables.limiter)
+    , lowModel_(tables.low, tables.limiter)
 {
     for (int c = 0; c < settings.channels; ++c)
         channels_.push_back(std::make_unique<Channel>(tables_, settings.maxNoiseFloor));
@@ -61,13 +65,13 @@ void SbrEncoder::analyse(const float* const* planar, int frames)
             channel.qmf.push(re, im);
             offset += kQmfBands;
         }
-        channel.pending.erase(channel.pending.begin(),
-                              channel.pending.begin() + static_cast<std::ptrdiff_t>(offset));
+        channel.pending.erase(
+            channel.pending.begin(), channel.pending.begin() + static_cast<std::ptrdiff_t>(offset));
     }
 }
 
-SbrEncoder::Coded SbrEncoder::codeAlone(const Measured& measured, const SbrGrid& grid,
-                                        const SbrDeltaHistory& history) const
+SbrEncoder::Coded SbrEncoder::codeAlone(
+    const Measured& measured, const SbrGrid& grid, const SbrDeltaHistory& history) const
 {
     const int ampRes = grid.ampRes(settings_.header.ampRes);
 
@@ -84,8 +88,8 @@ SbrEncoder::Coded SbrEncoder::codeAlone(const Measured& measured, const SbrGrid&
             indices.push_back(quantiseLevel(e, ampRes));
         envelopes.push_back(std::move(indices));
     }
-    const std::vector<std::vector<int>> noise(static_cast<size_t>(grid.numNoiseEnvelopes()),
-                                              noiseIndices);
+    const std::vector<std::vector<int>> noise(
+        static_cast<size_t>(grid.numNoiseEnvelopes()), noiseIndices);
     Coded coded;
     coded.data = codeSbrChannel(envelopes, noise, grid.freqRes, ampRes, false, history, tables_);
     coded.invfModes = measured.tonality.invfModes;
@@ -93,9 +97,8 @@ SbrEncoder::Coded SbrEncoder::codeAlone(const Measured& measured, const SbrGrid&
     return coded;
 }
 
-std::pair<SbrEncoder::Coded, SbrEncoder::Coded> SbrEncoder::codeCoupled(const Measured& left,
-                                                                        const Measured& right,
-                                                                        const SbrGrid& grid) const
+std::pair<SbrEncoder::Coded, SbrEncoder::Coded> SbrEncoder::codeCoupled(
+    const Measured& left, const Measured& right, const SbrGrid& grid) const
 {
     const int ampRes = grid.ampRes(settings_.header.ampRes);
     const double a = ampRes ? 1.0 : 0.5;
@@ -107,10 +110,10 @@ std::pair<SbrEncoder::Coded, SbrEncoder::Coded> SbrEncoder::codeCoupled(const Me
     for (size_t n = 0; n < left.tonality.noiseFloor.size(); ++n) {
         const double qL = std::max(left.tonality.noiseFloor[n], kMinNoiseFloor);
         const double qR = std::max(right.tonality.noiseFloor[n], kMinNoiseFloor);
-        const int level = std::clamp(static_cast<int>(std::round(6.0 - std::log2((qL + qR) / 2.0))),
-                                     0, kSbrNoiseMaxIndex);
+        const int level = std::clamp(
+            static_cast<int>(std::round(6.0 - std::log2((qL + qR) / 2.0))), 0, kSbrNoiseMaxIndex);
         const int balance = std::clamp(static_cast<int>(std::round(6.0 + 0.5 * std::log2(qL / qR))),
-                                       0, kSbrNoiseBalanceMaxIndex);
+            0, kSbrNoiseBalanceMaxIndex);
         noiseLevel.push_back(level);
         noiseBalance.push_back(balance);
         const double ratio = std::exp2(12.0 - 2.0 * balance); // Q_R / Q_L
@@ -139,11 +142,11 @@ std::pair<SbrEncoder::Coded, SbrEncoder::Coded> SbrEncoder::codeCoupled(const Me
     const size_t noiseEnvelopes = static_cast<size_t>(grid.numNoiseEnvelopes());
     Coded first;
     first.data = codeSbrChannel(levels, std::vector<std::vector<int>>(noiseEnvelopes, noiseLevel),
-                                grid.freqRes, ampRes, false, channels_[0]->history, tables_);
+        grid.freqRes, ampRes, false, channels_[0]->history, tables_);
     Coded second;
-    second.data =
-        codeSbrChannel(balances, std::vector<std::vector<int>>(noiseEnvelopes, noiseBalance),
-                       grid.freqRes, ampRes, true, channels_[1]->history, tables_);
+    second.data
+        = codeSbrChannel(balances, std::vector<std::vector<int>>(noiseEnvelopes, noiseBalance),
+            grid.freqRes, ampRes, true, channels_[1]->history, tables_);
     // One set of inverse-filtering modes serves both channels.
     for (size_t n = 0; n < left.tonality.invfModes.size(); ++n) {
         first.invfModes.push_back(
@@ -152,12 +155,11 @@ std::pair<SbrEncoder::Coded, SbrEncoder::Coded> SbrEncoder::codeCoupled(const Me
     second.invfModes = first.invfModes;
     first.sinusoids = left.tonality.sinusoids;
     second.sinusoids = right.tonality.sinusoids;
-    return {std::move(first), std::move(second)};
+    return { std::move(first), std::move(second) };
 }
 
-std::vector<std::vector<double>> SbrEncoder::energiesToSend(const Measured& measured,
-                                                            const SbrGrid& grid,
-                                                            const std::vector<double>& noiseFloor) const
+std::vector<std::vector<double>> SbrEncoder::energiesToSend(
+    const Measured& measured, const SbrGrid& grid, const std::vector<double>& noiseFloor) const
 {
     const std::vector<int>& noiseBand = grid.freqRes ? noiseBandHigh_ : noiseBandLow_;
     std::vector<double> bandNoise;
@@ -167,8 +169,8 @@ std::vector<std::vector<double>> SbrEncoder::energiesToSend(const Measured& meas
     const std::vector<bool> none;
     std::vector<std::vector<double>> sent;
     for (const std::vector<double>& energies : measured.energies)
-        sent.push_back(model.energiesToSend(energies, bandNoise,
-                                            grid.freqRes ? measured.tonality.sinusoids : none));
+        sent.push_back(model.energiesToSend(
+            energies, bandNoise, grid.freqRes ? measured.tonality.sinusoids : none));
     return sent;
 }
 
@@ -194,8 +196,8 @@ BitWriter SbrEncoder::encodeFrame(int64_t packetIndex, const BitWriter* psData)
     SbrGrid grid;
     grid.freqRes = settings_.freqRes;
     for (const auto& channel : channels_) {
-        grid.numEnvelopes = std::max(grid.numEnvelopes,
-                                     sbrEnvelopesForTransients(channel->qmf, frameStart, tables_));
+        grid.numEnvelopes = std::max(
+            grid.numEnvelopes, sbrEnvelopesForTransients(channel->qmf, frameStart, tables_));
     }
     grid.numEnvelopes = std::min(grid.numEnvelopes, settings_.maxEnvelopes);
 
@@ -213,8 +215,8 @@ BitWriter SbrEncoder::encodeFrame(int64_t packetIndex, const BitWriter* psData)
         coded.push_back(codeAlone(measured[c], grid, channels_[c]->history));
     if (channels_.size() == 2 && settings_.allowCoupling) {
         auto pair = codeCoupled(measured[0], measured[1], grid);
-        const int separateBits = coded[0].data.bitCount() + coded[1].data.bitCount()
-                                 + 5 + 2 * tables_.nNoise(); // second grid and invf
+        const int separateBits = coded[0].data.bitCount() + coded[1].data.bitCount() + 5
+            + 2 * tables_.nNoise(); // second grid and invf
         const int coupledBits = pair.first.data.bitCount() + pair.second.data.bitCount();
         if (coupledBits < separateBits) {
             coupling = true;
@@ -242,7 +244,8 @@ BitWriter SbrEncoder::encodeFrame(int64_t packetIndex, const BitWriter* psData)
             out.write(static_cast<uint32_t>(mode), 2);
     };
     auto writeSinusoids = [&](const Coded& c) {
-        const bool any = std::find(c.sinusoids.begin(), c.sinusoids.end(), true) != c.sinusoids.end();
+        const bool any
+            = std::find(c.sinusoids.begin(), c.sinusoids.end(), true) != c.sinusoids.end();
         out.write(any ? 1 : 0, 1);
         if (any) {
             for (bool s : c.sinusoids)

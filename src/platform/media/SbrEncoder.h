@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/media/HeAacBitWriter.h"
+#include "platform/media/SbrDecoderModel.h"
 #include "platform/media/SbrEnvelopeCoder.h"
 #include "platform/media/SbrFrequencyTables.h"
 #include "platform/media/SbrGrid.h"
 #include "platform/media/SbrHeader.h"
-#include "platform/media/SbrDecoderModel.h"
 #include "platform/media/SbrQmfAnalysis.h"
 #include "platform/media/SbrSlotBuffer.h"
 #include "platform/media/SbrTonalityEstimator.h"
@@ -14,17 +14,18 @@
 #include <memory>
 #include <vector>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 struct SbrEncoderSettings {
     int sbrRate = 48000;
     int channels = 1; // 1: single channel element, 2: channel pair element
     SbrHeader header;
-    int freqRes = 1;            // frequency resolution of every envelope
-    int maxEnvelopes = 4;       // 1, 2 or 4
-    bool allowCoupling = true;  // code a pair as level + balance when that is shorter
+    int freqRes = 1; // frequency resolution of every envelope
+    int maxEnvelopes = 4; // 1, 2 or 4
+    bool allowCoupling = true; // code a pair as level + balance when that is shorter
     double maxNoiseFloor = 4.0; // largest noise-to-copy ratio Q sent
-    int headerInterval = 23;    // frames from one header to the next
+    int headerInterval = 23; // frames from one header to the next
 };
 
 // The SBR side of one channel element: analyses the full-rate signal and
@@ -32,7 +33,8 @@ struct SbrEncoderSettings {
 // packet's fill element. The SBR data of packet j describes encoder slots
 // 32·(j − 1) − 6 … 32·(j − 1) + 25, which lines the decoder's high band up
 // with its core output.
-class SbrEncoder {
+class SbrEncoder
+{
 public:
     SbrEncoder(const SbrEncoderSettings& settings, const SbrFrequencyTables& tables);
 
@@ -71,11 +73,12 @@ private:
         std::vector<bool> sinusoids;
     };
 
-    Coded codeAlone(const Measured& measured, const SbrGrid& grid, const SbrDeltaHistory& history) const;
-    std::pair<Coded, Coded> codeCoupled(const Measured& left, const Measured& right,
-                                        const SbrGrid& grid) const;
-    std::vector<std::vector<double>> energiesToSend(const Measured& measured, const SbrGrid& grid,
-                                                    const std::vector<double>& noiseFloor) const;
+    Coded codeAlone(
+        const Measured& measured, const SbrGrid& grid, const SbrDeltaHistory& history) const;
+    std::pair<Coded, Coded> codeCoupled(
+        const Measured& left, const Measured& right, const SbrGrid& grid) const;
+    std::vector<std::vector<double>> energiesToSend(
+        const Measured& measured, const SbrGrid& grid, const std::vector<double>& noiseFloor) const;
     int noiseBandOf(int freqRes, int band) const;
     static void writeExtension(BitWriter& out, const BitWriter& psData);
 

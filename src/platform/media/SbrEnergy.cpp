@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-std::vector<std::vector<double>> sbrEnvelopeEnergies(const SbrSlotBuffer& qmf,
-                                                     int64_t frameStart, const SbrGrid& grid,
-                                                     const SbrFrequencyTables& tables)
+std::vector<std::vector<double>> sbrEnvelopeEnergies(const SbrSlotBuffer& qmf, int64_t frameStart,
+    const SbrGrid& grid, const SbrFrequencyTables& tables)
 {
     const std::vector<int>& bands = grid.freqRes ? tables.high : tables.low;
     const std::vector<int> borders = grid.borders();
@@ -37,8 +37,8 @@ std::vector<std::vector<double>> sbrEnvelopeEnergies(const SbrSlotBuffer& qmf,
     return energies;
 }
 
-int sbrEnvelopesForTransients(const SbrSlotBuffer& qmf, int64_t frameStart,
-                              const SbrFrequencyTables& tables)
+int sbrEnvelopesForTransients(
+    const SbrSlotBuffer& qmf, int64_t frameStart, const SbrFrequencyTables& tables)
 {
     // High-band energy per quarter frame; silence far below full scale does
     // not count as a change.
@@ -55,8 +55,8 @@ int sbrEnvelopesForTransients(const SbrSlotBuffer& qmf, int64_t frameStart,
     }
     const double half0 = quarter[0] + quarter[1];
     const double half1 = quarter[2] + quarter[3];
-    const double quarterRatio =
-        *std::max_element(quarter, quarter + 4) / *std::min_element(quarter, quarter + 4);
+    const double quarterRatio
+        = *std::max_element(quarter, quarter + 4) / *std::min_element(quarter, quarter + 4);
     const double halfRatio = std::max(half0, half1) / std::min(half0, half1);
     if (quarterRatio > 20.0) // 13 dB
         return 4;

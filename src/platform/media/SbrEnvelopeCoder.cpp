@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-namespace {
+namespace
+{
 
 struct ValueCoding {
     const HuffmanTable& frequency;
@@ -19,19 +21,19 @@ ValueCoding envelopeCoding(int ampRes, bool balance)
 {
     using namespace sbr_huffman;
     if (ampRes == 0) {
-        return balance ? ValueCoding{envelopeBalance15Frequency, envelopeBalance15Time, 6, 24}
-                       : ValueCoding{envelopeLevel15Frequency, envelopeLevel15Time, 7, 127};
+        return balance ? ValueCoding { envelopeBalance15Frequency, envelopeBalance15Time, 6, 24 }
+                       : ValueCoding { envelopeLevel15Frequency, envelopeLevel15Time, 7, 127 };
     }
-    return balance ? ValueCoding{envelopeBalance30Frequency, envelopeBalance30Time, 5, 12}
-                   : ValueCoding{envelopeLevel30Frequency, envelopeLevel30Time, 6, 63};
+    return balance ? ValueCoding { envelopeBalance30Frequency, envelopeBalance30Time, 5, 12 }
+                   : ValueCoding { envelopeLevel30Frequency, envelopeLevel30Time, 6, 63 };
 }
 
 ValueCoding noiseCoding(bool balance)
 {
     using namespace sbr_huffman;
-    return balance ? ValueCoding{envelopeBalance30Frequency, noiseBalanceTime, 5,
-                                 kSbrNoiseBalanceMaxIndex}
-                   : ValueCoding{envelopeLevel30Frequency, noiseLevelTime, 5, kSbrNoiseMaxIndex};
+    return balance
+        ? ValueCoding { envelopeBalance30Frequency, noiseBalanceTime, 5, kSbrNoiseBalanceMaxIndex }
+        : ValueCoding { envelopeLevel30Frequency, noiseLevelTime, 5, kSbrNoiseMaxIndex };
 }
 
 struct Coded {
@@ -57,8 +59,8 @@ Coded codeAlongFrequency(const std::vector<int>& target, const ValueCoding& codi
     return out;
 }
 
-Coded codeAlongTime(const std::vector<int>& target, const std::vector<int>& reference,
-                    const ValueCoding& coding)
+Coded codeAlongTime(
+    const std::vector<int>& target, const std::vector<int>& reference, const ValueCoding& coding)
 {
     Coded out;
     const HuffmanTable& table = coding.time;
@@ -76,8 +78,8 @@ Coded codeAlongTime(const std::vector<int>& target, const std::vector<int>& refe
 }
 
 // The previous envelope's values seen through the current resolution.
-std::vector<int> mappedReference(const SbrDeltaHistory& history, int freqRes,
-                                 const SbrFrequencyTables& tables)
+std::vector<int> mappedReference(
+    const SbrDeltaHistory& history, int freqRes, const SbrFrequencyTables& tables)
 {
     const int count = freqRes ? tables.nHigh() : tables.nLow();
     if (history.envelopeFreqRes == freqRes)
@@ -93,7 +95,7 @@ std::vector<int> mappedReference(const SbrDeltaHistory& history, int freqRes,
 
 // Codes `target` along time when allowed, exact and shorter; along frequency otherwise.
 Coded codeValues(const std::vector<int>& target, const std::vector<int>* reference,
-                 const ValueCoding& coding, int& df)
+    const ValueCoding& coding, int& df)
 {
     Coded frequency = codeAlongFrequency(target, coding);
     df = 0;
@@ -109,12 +111,14 @@ Coded codeValues(const std::vector<int>& target, const std::vector<int>* referen
 
 } // namespace
 
-int sbrEnvelopeMaxIndex(int ampRes, bool balance) { return envelopeCoding(ampRes, balance).maxIndex; }
+int sbrEnvelopeMaxIndex(int ampRes, bool balance)
+{
+    return envelopeCoding(ampRes, balance).maxIndex;
+}
 
 SbrCodedChannel codeSbrChannel(const std::vector<std::vector<int>>& envelopes,
-                               const std::vector<std::vector<int>>& noise, int freqRes, int ampRes,
-                               bool balance, const SbrDeltaHistory& before,
-                               const SbrFrequencyTables& tables)
+    const std::vector<std::vector<int>>& noise, int freqRes, int ampRes, bool balance,
+    const SbrDeltaHistory& before, const SbrFrequencyTables& tables)
 {
     SbrCodedChannel out;
     SbrDeltaHistory& history = out.history;
@@ -122,8 +126,8 @@ SbrCodedChannel codeSbrChannel(const std::vector<std::vector<int>>& envelopes,
 
     const ValueCoding envelope = envelopeCoding(ampRes, balance);
     for (const std::vector<int>& values : envelopes) {
-        const bool timeAllowed = history.hasEnvelope && history.ampRes == ampRes
-                                 && history.envelopeBalance == balance;
+        const bool timeAllowed
+            = history.hasEnvelope && history.ampRes == ampRes && history.envelopeBalance == balance;
         std::vector<int> reference;
         if (timeAllowed)
             reference = mappedReference(history, freqRes, tables);

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 // What the decoder remembers of one channel between frames, as far as delta
 // coding along time depends on it.
@@ -29,8 +30,8 @@ struct SbrCodedChannel {
     SbrDeltaHistory history; // the decoder's state after this frame
     int bitCount() const
     {
-        return static_cast<int>(envelopeBits.bitCount() + noiseBits.bitCount()) + 
-               static_cast<int>(dfEnvelope.size() + dfNoise.size());
+        return static_cast<int>(envelopeBits.bitCount() + noiseBits.bitCount())
+            + static_cast<int>(dfEnvelope.size() + dfNoise.size());
     }
 };
 
@@ -40,9 +41,8 @@ struct SbrCodedChannel {
 // whichever is shorter and allowed; band-to-band steps beyond a table's range
 // are limited and the difference carried into the next band.
 SbrCodedChannel codeSbrChannel(const std::vector<std::vector<int>>& envelopes,
-                               const std::vector<std::vector<int>>& noise, int freqRes, int ampRes,
-                               bool balance, const SbrDeltaHistory& before,
-                               const SbrFrequencyTables& tables);
+    const std::vector<std::vector<int>>& noise, int freqRes, int ampRes, bool balance,
+    const SbrDeltaHistory& before, const SbrFrequencyTables& tables);
 
 // Index ranges: envelope levels 0..127 (1.5 dB) / 0..63 (3 dB), balances
 // 0..24 / 0..12, noise levels 0..30, noise balances 0..12.

@@ -1,6 +1,7 @@
 #include "platform/media/SbrGrid.h"
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 std::vector<int> SbrGrid::borders() const
 {
@@ -13,8 +14,8 @@ std::vector<int> SbrGrid::borders() const
 std::vector<int> SbrGrid::noiseBorders() const
 {
     if (numEnvelopes == 1)
-        return {0, kSbrTimeSlots};
-    return {0, borders()[static_cast<std::size_t>(numEnvelopes / 2)], kSbrTimeSlots};
+        return { 0, kSbrTimeSlots };
+    return { 0, borders()[static_cast<std::size_t>(numEnvelopes / 2)], kSbrTimeSlots };
 }
 
 void SbrGrid::write(BitWriter& out) const

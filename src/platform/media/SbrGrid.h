@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <vector>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-inline constexpr int kSbrTimeSlots = 16;     // envelope time slots per frame
+inline constexpr int kSbrTimeSlots = 16; // envelope time slots per frame
 inline constexpr int kSbrQmfSlotsPerFrame = 32;
 
 // A FIXFIX time grid: 1, 2 or 4 equal envelopes over the frame, one

@@ -16,18 +16,18 @@ QmfAnalysis::QmfAnalysis()
 {
     const double pi = std::numbers::pi;
     for (int n = 0; n < 128; ++n) {
-        preCos_[static_cast<size_t>(n)] = static_cast<float>(std::cos(pi * n / 128.0));
-        preSin_[static_cast<size_t>(n)] = static_cast<float>(std::sin(pi * n / 128.0));
+        preCos_[n] = static_cast<float>(std::cos(pi * n / 128.0));
+        preSin_[n] = static_cast<float>(std::sin(pi * n / 128.0));
     }
     for (int k = 0; k < kQmfBands; ++k) {
-        postCos_[static_cast<size_t>(k)] = static_cast<float>(std::cos(-pi * (k + 0.5) / 128.0));
-        postSin_[static_cast<size_t>(k)] = static_cast<float>(std::sin(-pi * (k + 0.5) / 128.0));
+        postCos_[k] = static_cast<float>(std::cos(-pi * (k + 0.5) / 128.0));
+        postSin_[k] = static_cast<float>(std::sin(-pi * (k + 0.5) / 128.0));
     }
 }
 
 void QmfAnalysis::processSlot(const float* samples, float* re, float* im)
 {
-    float* x = delay_.data();
+    float* x = delay_;
     std::memmove(x + 64, x, (640 - 64) * sizeof(float));
     for (int n = 0; n < 64; ++n)
         x[n] = samples[63 - n];
@@ -41,13 +41,13 @@ void QmfAnalysis::processSlot(const float* samples, float* re, float* im)
     float vRe[128];
     float vIm[128];
     for (int n = 0; n < 128; ++n) {
-        vRe[n] = u[n] * preCos_[static_cast<size_t>(n)];
-        vIm[n] = u[n] * preSin_[static_cast<size_t>(n)];
+        vRe[n] = u[n] * preCos_[n];
+        vIm[n] = u[n] * preSin_[n];
     }
     fft_.transform(vRe, vIm);
     for (int k = 0; k < kQmfBands; ++k) {
-        const float pc = postCos_[static_cast<size_t>(k)];
-        const float ps = postSin_[static_cast<size_t>(k)];
+        const float pc = postCos_[k];
+        const float ps = postSin_[k];
         re[k] = vRe[k] * pc - vIm[k] * ps;
         im[k] = vRe[k] * ps + vIm[k] * pc;
     }

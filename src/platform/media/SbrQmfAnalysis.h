@@ -2,8 +2,6 @@
 
 #include "platform/media/HeAacFft.h"
 
-#include <array>
-
 namespace platform::media::heaac
 {
 
@@ -21,11 +19,11 @@ public:
     void processSlot(const float* samples, float* re, float* im);
 
 private:
-    std::array<float, 640> delay_ {}; // newest sample first
-    std::array<float, 128> preCos_ {};
-    std::array<float, 128> preSin_ {};
-    std::array<float, kQmfBands> postCos_ {};
-    std::array<float, kQmfBands> postSin_ {};
+    float delay_[640] = {}; // newest sample first
+    float preCos_[128] = {};
+    float preSin_[128] = {};
+    float postCos_[kQmfBands] = {};
+    float postSin_[kQmfBands] = {};
     ComplexFft fft_ { 128 };
 };
 

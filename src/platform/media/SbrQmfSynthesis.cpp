@@ -16,12 +16,12 @@ QmfSynthesis::QmfSynthesis()
     const double pi = std::numbers::pi;
     for (int k = 0; k < 64; ++k) {
         const double angle = -pi * (k + 0.5) * 255.0 / 128.0;
-        preCos_[static_cast<size_t>(k)] = static_cast<float>(std::cos(angle) / 64.0);
-        preSin_[static_cast<size_t>(k)] = static_cast<float>(std::sin(angle) / 64.0);
+        preCos_[k] = static_cast<float>(std::cos(angle) / 64.0);
+        preSin_[k] = static_cast<float>(std::sin(angle) / 64.0);
     }
     for (int n = 0; n < 128; ++n) {
-        postCos_[static_cast<size_t>(n)] = static_cast<float>(std::cos(pi * n / 128.0));
-        postSin_[static_cast<size_t>(n)] = static_cast<float>(std::sin(pi * n / 128.0));
+        postCos_[n] = static_cast<float>(std::cos(pi * n / 128.0));
+        postSin_[n] = static_cast<float>(std::sin(pi * n / 128.0));
     }
 }
 
@@ -30,8 +30,8 @@ void QmfSynthesis::processSlot(const float* re, const float* im, float* samples)
     float wRe[128];
     float wIm[128];
     for (int k = 0; k < 64; ++k) {
-        const float pc = preCos_[static_cast<size_t>(k)];
-        const float ps = preSin_[static_cast<size_t>(k)];
+        const float pc = preCos_[k];
+        const float ps = preSin_[k];
         wRe[k] = re[k] * pc - im[k] * ps;
         wIm[k] = re[k] * ps + im[k] * pc;
     }
@@ -41,11 +41,10 @@ void QmfSynthesis::processSlot(const float* re, const float* im, float* samples)
     }
     fft_.transform(wRe, wIm);
 
-    float* v = v_.data();
+    float* v = v_;
     std::memmove(v + 128, v, (1280 - 128) * sizeof(float));
     for (int n = 0; n < 128; ++n)
-        v[n]
-            = wRe[n] * postCos_[static_cast<size_t>(n)] - wIm[n] * postSin_[static_cast<size_t>(n)];
+        v[n] = wRe[n] * postCos_[n] - wIm[n] * postSin_[n];
 
     const float* c = kSbrQmfWindow;
     for (int k = 0; k < 64; ++k)

@@ -2,8 +2,6 @@
 
 #include "platform/media/HeAacFft.h"
 
-#include <array>
-
 namespace platform::media::heaac
 {
 
@@ -21,11 +19,11 @@ public:
     void processSlot(const float* re, const float* im, float* samples);
 
 private:
-    std::array<float, 1280> v_ {}; // newest first
-    std::array<float, 64> preCos_ {};
-    std::array<float, 64> preSin_ {};
-    std::array<float, 128> postCos_ {};
-    std::array<float, 128> postSin_ {};
+    float v_[1280] = {}; // newest first
+    float preCos_[64] = {};
+    float preSin_[64] = {};
+    float postCos_[128] = {};
+    float postSin_[128] = {};
     ComplexFft fft_ { 128 };
 };
 

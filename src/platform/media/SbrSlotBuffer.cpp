@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cassert>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 SbrSlotBuffer::SbrSlotBuffer(int capacity)
-    : capacity_(capacity),
-      re_(static_cast<size_t>(capacity) * kQmfBands),
-      im_(static_cast<size_t>(capacity) * kQmfBands),
-      zeros_(kQmfBands, 0.0f)
+    : capacity_(capacity)
+    , re_(static_cast<size_t>(capacity) * kQmfBands)
+    , im_(static_cast<size_t>(capacity) * kQmfBands)
+    , zeros_(kQmfBands, 0.0f)
 {
 }
 
@@ -23,17 +24,17 @@ void SbrSlotBuffer::push(const float* re, const float* im)
 
 const float* SbrSlotBuffer::re(int64_t slot) const
 {
-    if (slot < 0)
+    assert(slot < 0 || (slot < end_ && slot >= end_ - capacity_));
+    if (slot < 0 || slot >= end_ || slot < end_ - capacity_)
         return zeros_.data();
-    assert(slot < end_ && slot >= end_ - capacity_);
     return re_.data() + static_cast<size_t>(slot % capacity_) * kQmfBands;
 }
 
 const float* SbrSlotBuffer::im(int64_t slot) const
 {
-    if (slot < 0)
+    assert(slot < 0 || (slot < end_ && slot >= end_ - capacity_));
+    if (slot < 0 || slot >= end_ || slot < end_ - capacity_)
         return zeros_.data();
-    assert(slot < end_ && slot >= end_ - capacity_);
     return im_.data() + static_cast<size_t>(slot % capacity_) * kQmfBands;
 }
 

@@ -8,13 +8,15 @@
 #include <cmath>
 #include <complex>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
-namespace {
+namespace
+{
 
 // How much of a tonal component survives the decoder's inverse filtering
 // (attenuation (1 − bw)² of the predicted part against the noise gain 1 + bw²).
-constexpr std::array<double, 4> kChirp{0.0, 0.75, 0.9, 0.98};
+constexpr std::array<double, 4> kChirp { 0.0, 0.75, 0.9, 0.98 };
 
 double tonalShareKept(int mode)
 {
@@ -34,8 +36,9 @@ constexpr double kCopyTonal = 10.0;
 } // namespace
 
 SbrTonalityEstimator::SbrTonalityEstimator(const SbrFrequencyTables& tables, double maxNoiseFloor)
-    : tables_(tables), maxNoiseFloor_(maxNoiseFloor),
-      previousSinusoids_(static_cast<size_t>(tables.nHigh()), false)
+    : tables_(tables)
+    , maxNoiseFloor_(maxNoiseFloor)
+    , previousSinusoids_(static_cast<size_t>(tables.nHigh()), false)
 {
     for (size_t p = 0; p < tables.patchWidths.size(); ++p) {
         for (int i = 0; i < tables.patchWidths[p]; ++i)
@@ -47,31 +50,37 @@ SbrTonalityEstimator::SbrTonalityEstimator(const SbrFrequencyTables& tables, dou
         sourceBand_.push_back(sourceBand_.empty() ? 0 : sourceBand_.back());
 }
 
-SbrTonalityEstimator::BandStats SbrTonalityEstimator::predictionStats(const SbrSlotBuffer& qmf,
-                                                                      int k, int64_t first,
-                                                                      int count)
+SbrTonalityEstimator::BandStats SbrTonalityEstimator::predictionStats(
+    const SbrSlotBuffer& qmf, int k, int64_t first, int count)
 {
-    using Complex = std::complex<double>;
-    // Covariances r(i, j) = Σ x[l − i]·conj(x[l − j]).
+    // Covariances r(i, j) = Σ x[l − i]·conj(x[l − j]), in real arithmetic.
     double r00 = 0.0, r11 = 0.0, r22 = 0.0;
-    Complex r01, r02, r12;
-    Complex x1(qmf.re(first - 1)[k], qmf.im(first - 1)[k]);
-    Complex x2(qmf.re(first - 2)[k], qmf.im(first - 2)[k]);
+    double r01Re = 0.0, r01Im = 0.0, r02Re = 0.0, r02Im = 0.0, r12Re = 0.0, r12Im = 0.0;
+    double x1Re = qmf.re(first - 1)[k], x1Im = qmf.im(first - 1)[k];
+    double x2Re = qmf.re(first - 2)[k], x2Im = qmf.im(first - 2)[k];
     for (int64_t l = first; l < first + count; ++l) {
-        const Complex x0(qmf.re(l)[k], qmf.im(l)[k]);
-        r00 += std::norm(x0);
-        r11 += std::norm(x1);
-        r22 += std::norm(x2);
-        r01 += x0 * std::conj(x1);
-        r02 += x0 * std::conj(x2);
-        r12 += x1 * std::conj(x2);
-        x2 = x1;
-        x1 = x0;
+        const double x0Re = qmf.re(l)[k];
+        const double x0Im = qmf.im(l)[k];
+        r00 += x0Re * x0Re + x0Im * x0Im;
+        r11 += x1Re * x1Re + x1Im * x1Im;
+        r22 += x2Re * x2Re + x2Im * x2Im;
+        r01Re += x0Re * x1Re + x0Im * x1Im;
+        r01Im += x0Im * x1Re - x0Re * x1Im;
+        r02Re += x0Re * x2Re + x0Im * x2Im;
+        r02Im += x0Im * x2Re - x0Re * x2Im;
+        r12Re += x1Re * x2Re + x1Im * x2Im;
+        r12Im += x1Im * x2Re - x1Re * x2Im;
+        x2Re = x1Re;
+        x2Im = x1Im;
+        x1Re = x0Re;
+        x1Im = x0Im;
     }
     BandStats stats;
     stats.energy = r00;
     if (r00 <= 0.0)
         return stats;
+    using Complex = std::complex<double>;
+    const Complex r01(r01Re, r01Im), r02(r02Re, r02Im), r12(r12Re, r12Im);
     // Least squares x0 ≈ a1·x1 + a2·x2; residual = r00 − Re(a1·conj(r01) + a2·conj(r02)).
     double residual = r00;
     const double det = r11 * r22 - std::norm(r12);
@@ -86,12 +95,12 @@ SbrTonalityEstimator::BandStats SbrTonalityEstimator::predictionStats(const SbrS
     return stats;
 }
 
-bool SbrTonalityEstimator::missingSinusoid(int band, const std::vector<BandStats>& original,
-                                           const std::vector<BandStats>& source) const
+bool SbrTonalityEstimator::missingSinusoid(
+    int band, const std::vector<BandStats>& original, const std::vector<BandStats>& source) const
 {
     auto energy = [](const std::vector<BandStats>& stats, int i) {
         return i >= 0 && i < static_cast<int>(stats.size()) ? stats[static_cast<size_t>(i)].energy
-                                                             : 0.0;
+                                                            : 0.0;
     };
     const int first = tables_.high[static_cast<size_t>(band)] - tables_.kx;
     const int end = tables_.high[static_cast<size_t>(band + 1)] - tables_.kx;
@@ -104,8 +113,8 @@ bool SbrTonalityEstimator::missingSinusoid(int band, const std::vector<BandStats
     // does not count.
     const BandStats& tone = original[static_cast<size_t>(peak)];
     const double mean = tone.energy * kSbrPcmEnergyScale / kSbrQmfSlotsPerFrame;
-    const double threshold =
-        previousSinusoids_[static_cast<size_t>(band)] ? kSinusoidKeep : kSinusoidStart;
+    const double threshold
+        = previousSinusoids_[static_cast<size_t>(band)] ? kSinusoidKeep : kSinusoidStart;
     if (mean < 100.0 * kAudibleEnergy || tone.gain() < threshold
         || energy(original, peak - 1) > tone.energy || energy(original, peak + 1) > tone.energy)
         return false;
@@ -114,8 +123,8 @@ bool SbrTonalityEstimator::missingSinusoid(int band, const std::vector<BandStats
     for (int i = first; i < end; ++i) {
         const BandStats& copy = source[static_cast<size_t>(i)];
         copyTonal = copyTonal
-                    || (copy.gain() > kCopyTonal
-                        && copy.energy * kSbrPcmEnergyScale / kSbrQmfSlotsPerFrame > kAudibleEnergy);
+            || (copy.gain() > kCopyTonal
+                && copy.energy * kSbrPcmEnergyScale / kSbrQmfSlotsPerFrame > kAudibleEnergy);
     }
     if (!copyTonal)
         return true;
@@ -139,15 +148,16 @@ bool SbrTonalityEstimator::missingSinusoid(int band, const std::vector<BandStats
     return originalBand * copyLimiter > 2.0 * copyBand * originalLimiter;
 }
 
-SbrTonalityEstimate SbrTonalityEstimator::estimate(const SbrSlotBuffer& qmf, int64_t frameStart,
-                                                   bool sinusoids)
+SbrTonalityEstimate SbrTonalityEstimator::estimate(
+    const SbrSlotBuffer& qmf, int64_t frameStart, bool sinusoids)
 {
     const int count = kSbrQmfSlotsPerFrame;
     std::vector<BandStats> original;
     std::vector<BandStats> source;
     for (int i = 0; i < tables_.m; ++i) {
         original.push_back(predictionStats(qmf, tables_.kx + i, frameStart, count));
-        source.push_back(predictionStats(qmf, sourceBand_[static_cast<size_t>(i)], frameStart, count));
+        source.push_back(
+            predictionStats(qmf, sourceBand_[static_cast<size_t>(i)], frameStart, count));
     }
 
     SbrTonalityEstimate result;

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform::media::heaac {
+namespace platform::media::heaac
+{
 
 // What the decoder should do besides copying the low band up: per noise band
 // the noise-to-copy ratio Q to add and how strongly to whiten the copy
@@ -22,7 +23,8 @@ struct SbrTonalityEstimate {
 // band the decoder will copy into it. Tonality is the gain of a second-order
 // linear predictor along time in each QMF band, the model the decoder's
 // inverse filter uses.
-class SbrTonalityEstimator {
+class SbrTonalityEstimator
+{
 public:
     SbrTonalityEstimator(const SbrFrequencyTables& tables, double maxNoiseFloor);
 
@@ -30,13 +32,13 @@ public:
 
 private:
     struct BandStats {
-        double energy = 0.0;   // Σ|x|² over the frame
+        double energy = 0.0; // Σ|x|² over the frame
         double residual = 0.0; // what the predictor leaves
         double gain() const { return residual > 0.0 ? energy / residual : 1.0; }
     };
     static BandStats predictionStats(const SbrSlotBuffer& qmf, int k, int64_t first, int count);
     bool missingSinusoid(int band, const std::vector<BandStats>& original,
-                         const std::vector<BandStats>& source) const;
+        const std::vector<BandStats>& source) const;
 
     const SbrFrequencyTables& tables_;
     double maxNoiseFloor_;

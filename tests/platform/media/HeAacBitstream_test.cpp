@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 using namespace platform::media::heaac;
@@ -31,20 +32,22 @@ struct NamedTable {
 // Decodes a string of codewords by walking prefixes, as a decoder would.
 std::vector<int> decodeAll(const HuffmanTable& table, const std::string& bits)
 {
+    std::map<std::string, int> words;
+    for (int v = table.minValue(); v <= table.maxValue(); ++v) {
+        const HuffmanCode& c = table.code(v);
+        std::string word;
+        for (int i = c.length - 1; i >= 0; --i)
+            word += ((c.code >> i) & 1) ? '1' : '0';
+        words.emplace(word, v);
+    }
     std::vector<int> values;
     std::string current;
     for (char b : bits) {
         current += b;
-        for (int v = table.minValue(); v <= table.maxValue(); ++v) {
-            const HuffmanCode& c = table.code(v);
-            std::string word;
-            for (int i = c.length - 1; i >= 0; --i)
-                word += ((c.code >> i) & 1) ? '1' : '0';
-            if (word == current) {
-                values.push_back(v);
-                current.clear();
-                break;
-            }
+        const auto found = words.find(current);
+        if (found != words.end()) {
+            values.push_back(found->second);
+            current.clear();
         }
     }
     EXPECT_TRUE(current.empty());

@@ -11,7 +11,8 @@ extern "C" {
 #include <numbers>
 #include <random>
 
-namespace heaac_test {
+namespace heaac_test
+{
 
 std::vector<float> pinkNoise(int rate, int channels, double seconds, float rms, unsigned seed)
 {
@@ -39,13 +40,14 @@ std::vector<float> pinkNoise(int rate, int channels, double seconds, float rms, 
         }
         const double scale = rms / std::sqrt(power / std::max<size_t>(frames, 1));
         for (size_t i = 0; i < frames; ++i)
-            out[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<float>(pink[i] * scale);
+            out[i * static_cast<size_t>(channels) + static_cast<size_t>(c)]
+                = static_cast<float>(pink[i] * scale);
     }
     return out;
 }
 
-std::vector<float> multiTone(int rate, int channels, double seconds, const std::vector<double>& hz,
-                             float amplitude)
+std::vector<float> multiTone(
+    int rate, int channels, double seconds, const std::vector<double>& hz, float amplitude)
 {
     const size_t frames = static_cast<size_t>(seconds * rate);
     std::vector<float> out(frames * static_cast<size_t>(channels));
@@ -54,7 +56,8 @@ std::vector<float> multiTone(int rate, int channels, double seconds, const std::
         for (size_t t = 0; t < hz.size(); ++t)
             sum += std::sin(2.0 * std::numbers::pi * hz[t] * double(i) / rate + 0.7 * double(t));
         for (int c = 0; c < channels; ++c)
-            out[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<float>(amplitude * sum);
+            out[i * static_cast<size_t>(channels) + static_cast<size_t>(c)]
+                = static_cast<float>(amplitude * sum);
     }
     return out;
 }
@@ -70,11 +73,12 @@ Encoded encode(const platform::media::HeAacConfig& config, const std::vector<flo
     result.priming = encoder->primingSamples();
     const int channels = config.channels;
     const int total = static_cast<int>(interleaved.size()) / channels;
-    static const int chunks[] = {1000, 4096, 333, 2048, 1};
+    static const int chunks[] = { 1000, 4096, 333, 2048, 1 };
     int done = 0;
     for (int i = 0; done < total; ++i) {
         const int n = std::min(chunks[i % 5], total - done);
-        auto packets = encoder->encode(interleaved.data() + static_cast<size_t>(done) * channels, n);
+        auto packets
+            = encoder->encode(interleaved.data() + static_cast<size_t>(done) * channels, n);
         result.packets.insert(result.packets.end(), packets.begin(), packets.end());
         done += n;
     }
@@ -90,7 +94,8 @@ Decoded decode(const Encoded& encoded)
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->extradata = static_cast<uint8_t*>(
         av_mallocz(encoded.audioSpecificConfig.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    std::copy(encoded.audioSpecificConfig.begin(), encoded.audioSpecificConfig.end(), context->extradata);
+    std::copy(
+        encoded.audioSpecificConfig.begin(), encoded.audioSpecificConfig.end(), context->extradata);
     context->extradata_size = static_cast<int>(encoded.audioSpecificConfig.size());
     if (avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
@@ -129,8 +134,8 @@ Decoded decode(const Encoded& encoded)
     return result;
 }
 
-std::vector<float> channel(const std::vector<float>& interleaved, int channels, int index,
-                           int first, int count)
+std::vector<float> channel(
+    const std::vector<float>& interleaved, int channels, int index, int first, int count)
 {
     const int frames = static_cast<int>(interleaved.size()) / channels;
     const int end = count < 0 ? frames : std::min(frames, first + count);
@@ -150,15 +155,18 @@ std::vector<Band> thirdOctaveBands(const std::vector<float>& signal, int rate)
     for (size_t start = 0; start + kSize <= signal.size(); start += kSize / 2, ++blocks) {
         for (int n = 0; n < kSize; ++n) {
             const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSize);
-            re[static_cast<size_t>(n)] = static_cast<float>(signal[start + static_cast<size_t>(n)] * window);
+            re[static_cast<size_t>(n)]
+                = static_cast<float>(signal[start + static_cast<size_t>(n)] * window);
             im[static_cast<size_t>(n)] = 0.0f;
         }
         fft.transform(re.data(), im.data());
         for (int k = 0; k <= kSize / 2; ++k)
-            spectrum[static_cast<size_t>(k)] += double(re[static_cast<size_t>(k)]) * re[static_cast<size_t>(k)] + double(im[static_cast<size_t>(k)]) * im[static_cast<size_t>(k)];
+            spectrum[static_cast<size_t>(k)]
+                += double(re[static_cast<size_t>(k)]) * re[static_cast<size_t>(k)]
+                + double(im[static_cast<size_t>(k)]) * im[static_cast<size_t>(k)];
     }
     std::vector<Band> bands;
-    for (int i = -13; ; ++i) { // 1000 Hz · 2^(i/3), from 50 Hz
+    for (int i = -13;; ++i) { // 1000 Hz · 2^(i/3), from 50 Hz
         const double centre = 1000.0 * std::pow(2.0, i / 3.0);
         const double low = centre * std::pow(2.0, -1.0 / 6.0);
         const double high = centre * std::pow(2.0, 1.0 / 6.0);
@@ -170,9 +178,34 @@ std::vector<Band> thirdOctaveBands(const std::vector<float>& signal, int rate)
             if (f >= low && f < high)
                 power += spectrum[static_cast<size_t>(k)];
         }
-        bands.push_back(Band{low, high, blocks ? power / blocks : 0.0});
+        bands.push_back(Band { low, high, blocks ? power / blocks : 0.0 });
     }
     return bands;
+}
+
+std::vector<double> bandEnvelope(
+    const std::vector<float>& signal, int rate, double low, double high, int block)
+{
+    platform::media::heaac::ComplexFft fft(block);
+    std::vector<float> re(static_cast<size_t>(block)), im(static_cast<size_t>(block));
+    std::vector<double> envelope;
+    for (size_t start = 0; start + static_cast<size_t>(block) <= signal.size();
+         start += static_cast<size_t>(block)) {
+        for (int n = 0; n < block; ++n) {
+            re[static_cast<size_t>(n)] = signal[start + static_cast<size_t>(n)];
+            im[static_cast<size_t>(n)] = 0.0f;
+        }
+        fft.transform(re.data(), im.data());
+        double power = 0.0;
+        for (int k = 0; k <= block / 2; ++k) {
+            const double f = double(k) * rate / block;
+            if (f >= low && f < high)
+                power += double(re[static_cast<size_t>(k)]) * re[static_cast<size_t>(k)]
+                    + double(im[static_cast<size_t>(k)]) * im[static_cast<size_t>(k)];
+        }
+        envelope.push_back(power);
+    }
+    return envelope;
 }
 
 int correlationLag(const std::vector<float>& a, const std::vector<float>& b, int maxLag)
