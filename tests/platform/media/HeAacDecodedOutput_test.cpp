@@ -263,6 +263,7 @@ TEST(HeAacDecodedOutput, HighBandBurstsKeepTheirTiming)
         }
         const Encoded encoded = encode({ l.rate, l.channels, l.kbps * 1000, l.ps }, input);
         const Decoded decoded = decode(encoded);
+        EXPECT_EQ(decoded.errors, 0);
         const std::vector<float> in = channel(input, l.channels, 0, 0, frames);
         const std::vector<float> out
             = channel(decoded.samples, decoded.channels, 0, encoded.priming, frames);
