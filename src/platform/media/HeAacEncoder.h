@@ -26,10 +26,18 @@ struct HeAacPacket {
 };
 
 // HE-AAC (AAC-LC core + SBR) and HE-AAC v2 (+ parametric stereo) encoder for
-// mono and stereo input. Feed interleaved float samples at the output rate;
-// every packet decodes to frameSize() samples per channel. The decoded
-// output lags the input by primingSamples(): a muxer declares that as the
-// stream's encoder delay (and trims the end to the input's length).
+// mono and stereo input, built on FFmpeg's native AAC-LC encoder for the core.
+//
+// Feed interleaved float samples at the output rate (full scale ±1) in any
+// portions; every packet decodes to frameSize() samples per channel. A muxer
+// sets the stream up as AAC with the AudioSpecificConfig as extradata, the
+// output rate, outputChannels() channels, frame size 2048 and
+// initial_padding = primingSamples(); decoded sample t then belongs to input
+// sample t − primingSamples(). The last packet reaches past the input's end:
+// the muxer trims the stream to the number of frames it fed (edit list).
+//
+// One encoder serves one stream, on one thread at a time. encode() and
+// flush() throw MediaException when FFmpeg's encoder fails.
 class HeAacEncoder
 {
 public:
