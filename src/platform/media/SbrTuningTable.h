@@ -5,8 +5,8 @@
 namespace platform::media::heaac
 {
 
-// How a widely deployed encoder sets up SBR for a given output rate, core
-// channel count and total bit rate (bitRateFrom inclusive, bitRateTo exclusive).
+// The SBR set-up that suits a given output rate, core channel count and
+// total bit rate (bitRateFrom inclusive, bitRateTo exclusive).
 struct SbrTuningRow {
     int sbrRate;
     int coreChannels;
