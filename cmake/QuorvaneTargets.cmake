@@ -5,6 +5,14 @@
 #   quorvane_test(NAME <target> [DEPS <targets...>])
 include(GoogleTest)
 
+# The Qt and standard headers nearly every file includes, compiled once per
+# target: most of the build's time goes into parsing them.
+function(quorvane_precompile_common_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <QDateTime> <QObject> <QString> <QStringList> <QVariant>
+    <algorithm> <functional> <memory> <optional> <vector>)
+endfunction()
+
 function(quorvane_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -21,6 +29,7 @@ function(quorvane_library)
   add_library(${ARG_NAME} STATIC ${sources} ${headers})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+  quorvane_precompile_common_headers(${ARG_NAME})
 endfunction()
 
 # A test executable per test folder; every *_test.cpp in it is part of it.
@@ -34,6 +43,8 @@ function(quorvane_test)
   endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE quorvane_test_support ${ARG_DEPS})
+  quorvane_precompile_common_headers(${ARG_NAME})
+  target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -61,14 +61,14 @@ TEST(SbrQmf, AnalysisMatchesItsDefinition)
 // Analysis then synthesis gives the input back, delayed by 577 samples.
 TEST(SbrQmf, RoundTripReconstructsTheDelayedInput)
 {
-    const int slots = 100;
-    const std::vector<float> input = whiteNoise(64 * slots, 0.5f, 2);
+    const int slotCount = 100;
+    const std::vector<float> input = whiteNoise(64 * slotCount, 0.5f, 2);
     QmfAnalysis analysis;
     QmfSynthesis synthesis;
     std::vector<float> output(input.size());
     float re[64];
     float im[64];
-    for (int slot = 0; slot < slots; ++slot) {
+    for (int slot = 0; slot < slotCount; ++slot) {
         analysis.processSlot(input.data() + 64 * slot, re, im);
         synthesis.processSlot(re, im, output.data() + 64 * slot);
     }
@@ -87,21 +87,21 @@ TEST(SbrQmf, RoundTripReconstructsTheDelayedInput)
 // one band's share of the spectrum).
 TEST(SbrQmf, BandEnergiesUseTheDecoderScale)
 {
-    const int slots = 2000;
-    const std::vector<float> input = whiteNoise(64 * slots, 1.0f, 3);
+    const int slotCount = 2000;
+    const std::vector<float> input = whiteNoise(64 * slotCount, 1.0f, 3);
     const double variance = 1.0 / 3.0;
     QmfAnalysis analysis;
     std::vector<double> energy(64, 0.0);
     float re[64];
     float im[64];
-    for (int slot = 0; slot < slots; ++slot) {
+    for (int slot = 0; slot < slotCount; ++slot) {
         analysis.processSlot(input.data() + 64 * slot, re, im);
         for (int k = 0; k < 64; ++k)
             energy[static_cast<size_t>(k)] += double(re[k]) * re[k] + double(im[k]) * im[k];
     }
     double total = 0.0;
     for (int k = 0; k < 64; ++k) {
-        const double ratio = energy[static_cast<size_t>(k)] / slots / (64.0 * variance);
+        const double ratio = energy[static_cast<size_t>(k)] / slotCount / (64.0 * variance);
         EXPECT_NEAR(10.0 * std::log10(ratio), 0.0, 0.5) << "band " << k;
         total += ratio / 64.0;
     }
