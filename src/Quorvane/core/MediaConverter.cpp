@@ -2,6 +2,7 @@
 
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
+#include "Quorvane/core/ConverterBatchEngine.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/OutputPlacement.h"
 #include "Quorvane/core/SettingsMapping.h"
@@ -70,6 +71,15 @@ struct MediaConverter::FileStep {
     std::shared_ptr<bool> channelOpen = std::make_shared<bool>(true);
     std::optional<OutputPlacement> placement;
 };
+
+MediaConverter::MediaConverter(platform::foundation::Clock& clock, QObject* parent)
+    : MediaConverter(
+        [&clock](MemoryManager& memoryManager) {
+            return std::make_unique<ConverterBatchEngine>(memoryManager, clock);
+        },
+        clock, parent)
+{
+}
 
 MediaConverter::MediaConverter(
     EngineFactory makeEngine, platform::foundation::Clock& clock, QObject* parent)

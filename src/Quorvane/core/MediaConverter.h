@@ -60,6 +60,10 @@ public:
     using EngineFactory
         = std::function<std::unique_ptr<BatchEngine>(ConversionEngine::MemoryManager&)>;
 
+    // Converts through the engine's audio and video converters.
+    explicit MediaConverter(
+        platform::foundation::Clock& clock = platform::foundation::Clock::system(),
+        QObject* parent = nullptr);
     // Converts through `makeEngine`'s engine; the tracker, the bookkeeping and
     // the memory manager run on `clock`.
     explicit MediaConverter(EngineFactory makeEngine,
