@@ -42,6 +42,9 @@ bool isFolder(const QString& path)
 void failIfClashing(const QString& inputPath, const QString& outputPath,
     const QStringList& batchInputs, const QList<WrittenOutput>& earlierOutputs)
 {
+    // Only a file that is there can be destroyed.
+    if (!FileOperations::system().exists(outputPath))
+        return;
     for (const QString& other : batchInputs) {
         if (FileNames::isSameFile(other, inputPath) || !FileNames::isSameFile(other, outputPath))
             continue;
