@@ -52,6 +52,7 @@ template <typename Error> void AudioExtraction::fail(const QString& text, const 
 
 void AudioExtraction::run()
 {
+    throwIfStopped();
     tracker_.update(0.0, QStringLiteral("Validating input file..."), ConversionPhase::initializing);
     validate();
     tracker_.update(0.05, QStringLiteral("Input validation complete"), ConversionPhase::loading);
@@ -60,10 +61,17 @@ void AudioExtraction::run()
         0.1, QStringLiteral("Analyzing audio properties..."), ConversionPhase::analyzing);
     loadReadableAsset();
     analyzeLevels();
+    throwIfStopped();
     openInput();
     openOutput();
     copySamples(checkedDuration());
     checkCompletion();
+}
+
+void AudioExtraction::throwIfStopped() const
+{
+    if (stopRequested_)
+        throw ConversionError::cancelled();
 }
 
 void AudioExtraction::validate()

@@ -47,6 +47,8 @@ public:
     void run();
 
 private:
+    // The converter is going away: end without a result.
+    void throwIfStopped() const;
     void validate();
     void loadReadableAsset();
     void analyzeLevels();
