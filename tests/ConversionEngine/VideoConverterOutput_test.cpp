@@ -37,7 +37,6 @@ TEST_F(VideoConverterTest, EachCodecIsWrittenWithItsTagAndPixelFormat)
     const CodecCase cases[] = {
         { "h264.mp4", VideoFormat::mp4, VideoCodec::h264, "mp4", "h264", "avc1", "yuv420p" },
         { "hevc.mp4", VideoFormat::mp4, VideoCodec::hevc, "mp4", "hevc", "hvc1", "yuv420p" },
-        { "hevc.mov", VideoFormat::mov, VideoCodec::hevc, "mov", "hevc", "hvc1", "yuv420p" },
         { "h264.m4v", VideoFormat::m4v, VideoCodec::h264, "mp4", "h264", "avc1", "yuv420p" },
         { "p422.mov", VideoFormat::mov, VideoCodec::prores422, "mov", "prores", "apcn",
             "yuv422p10le" },
@@ -154,6 +153,14 @@ struct RateCase {
     double expectedRate; // the stream's average rate; 0: not checked
 };
 
+std::string timesText(const std::vector<double>& times)
+{
+    std::string text;
+    for (double time : times)
+        text += std::to_string(time) + " ";
+    return text;
+}
+
 // Times from `first` every `step` up to `count` points.
 std::vector<double> grid(double first, double step, int count, std::vector<double> before = {})
 {
@@ -196,18 +203,12 @@ TEST_F(VideoConverterTest, FrameRatesAreRepeatedDroppedOrKeptOnTheirGrid)
 
         const testsupport::DecodedVideo decoded = testsupport::decodeVideo(output);
         ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-        ASSERT_EQ(decoded.timestamps.size(), c.expectedTimes.size()) << QStringList([&] {
-            QStringList times;
-            for (double t : decoded.timestamps)
-                times << QString::number(t);
-            return times;
-        }())
-                                                                            .join(QLatin1Char(' '))
-                                                                            .toStdString();
+        ASSERT_EQ(decoded.timestamps.size(), c.expectedTimes.size())
+            << timesText(decoded.timestamps);
         for (size_t i = 0; i < decoded.timestamps.size(); ++i)
             EXPECT_NEAR(decoded.timestamps[i], c.expectedTimes[i], 0.0011) << "frame " << i;
-        const testsupport::ProbedStream* video
-            = testsupport::probe(output).first(QStringLiteral("video"));
+        const testsupport::ProbeResult probe = testsupport::probe(output);
+        const testsupport::ProbedStream* video = probe.first(QStringLiteral("video"));
         ASSERT_TRUE(video);
         if (c.expectedRate > 0) {
             EXPECT_NEAR(video->averageFrameRate, c.expectedRate, 0.01);

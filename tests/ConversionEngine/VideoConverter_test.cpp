@@ -178,7 +178,7 @@ TEST_F(VideoConverterTest, AnExistingOutputIsReplaced)
     EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 10u);
 }
 
-TEST_F(VideoConverterTest, QualityModesAndDeinterlacingReachThePipelineAsSpecified)
+TEST_F(VideoConverterTest, QualityModesSettleTheCrfAndDeinterlacingChangesNothing)
 {
     const QString input = source(QStringLiteral("in.mp4"), smallClip());
     Console::Capture console;
@@ -249,6 +249,20 @@ TEST_F(VideoConverterTest, AConversionWithoutSoundOrChannelEndsWithTheVideoStatu
     EXPECT_TRUE(console.contains(QStringLiteral("ℹ️ No audio track to process")));
     EXPECT_TRUE(console.contains(QStringLiteral("✅ Conversion completed")));
     EXPECT_TRUE(trackerStatuses.contains(QStringLiteral("✅ Conversion completed successfully!")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(VideoConverterTest, DestroyingTheConverterWaitsForItsWorkAndCancelsTheFuture)
+{
+    const QString input = source(QStringLiteral("in.mp4"), smallClip());
+    QFuture<void> future = start(input, dir.file(QStringLiteral("out.mp4")));
+    converter.reset();
+    EXPECT_TRUE(future.isFinished());
+    EXPECT_TRUE(future.isCanceled());
 }
 
 } // namespace
