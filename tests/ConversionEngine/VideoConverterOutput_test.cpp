@@ -124,9 +124,10 @@ TEST_F(VideoConverterTest, PortraitRotationIsKeptAsDisplayMatrixOnEveryPath)
 
     const VideoConversionSettings paths[] = {
         videoSettings(VideoFormat::mov, VideoCodec::h264),
-        videoSettings(VideoFormat::mp4, VideoCodec::hevc, VideoResolution::sd480),
+        videoSettings(VideoFormat::mp4, VideoCodec::hevc),
         videoSettings(VideoFormat::mov, VideoCodec::prores422, std::nullopt, VideoFrameRate::fps50),
-        videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, VideoFrameRate::fps24),
+        videoSettings(
+            VideoFormat::mp4, VideoCodec::h264, VideoResolution::sd480, VideoFrameRate::fps24),
     };
     int index = 0;
     for (const VideoConversionSettings& settings : paths) {
