@@ -17,7 +17,8 @@
 //     [--size 720p|1080p|4k] [--fps 23.976|...|60] [--crf N]
 // Runs VideoConverter.convertVideo the way the batch does and prints the wall
 // time, the output frames per second of wall time and the peak resident memory.
-namespace {
+namespace
+{
 
 using namespace ConversionEngine;
 
@@ -64,12 +65,15 @@ int convertVideo(const QStringList& args)
         { QStringLiteral("hevc"), VideoCodec::hevc },
         { QStringLiteral("prores422"), VideoCodec::prores422 },
         { QStringLiteral("prores4444"), VideoCodec::prores4444 } };
-    const std::map<QString, VideoResolution> sizes { { QStringLiteral("720p"), VideoResolution::hd720 },
+    const std::map<QString, VideoResolution> sizes { { QStringLiteral("720p"),
+                                                         VideoResolution::hd720 },
         { QStringLiteral("1080p"), VideoResolution::hd1080 },
         { QStringLiteral("4k"), VideoResolution::uhd4k } };
 
-    const auto container = lookup(containers, options.value(QStringLiteral("container"), QStringLiteral("mp4")));
-    const auto codec = lookup(codecs, options.value(QStringLiteral("codec"), QStringLiteral("h264")));
+    const auto container
+        = lookup(containers, options.value(QStringLiteral("container"), QStringLiteral("mp4")));
+    const auto codec
+        = lookup(codecs, options.value(QStringLiteral("codec"), QStringLiteral("h264")));
     if (!container || !codec)
         return bench::fail(QStringLiteral("unknown --container or --codec"));
     std::optional<VideoResolution> resolution;

@@ -114,11 +114,11 @@ void AssetWriterPipeline::convertWithAssetWriter(
 
 void AssetWriterPipeline::prepare(const VideoConversionRequest& request, int crf)
 {
-    progressUpdate(0.2, QStringLiteral("Setting up CRF conversion..."), ConversionPhase::configuring);
+    progressUpdate(
+        0.2, QStringLiteral("Setting up CRF conversion..."), ConversionPhase::configuring);
     removeExistingOutput(request.outputPath);
 
-    const QString fileType
-        = writerFileType(request.settings.codec, request.settings.outputFormat);
+    const QString fileType = writerFileType(request.settings.codec, request.settings.outputFormat);
     const auto assetFileType = media::assetFileTypeFromName(fileType);
     if (!assetFileType)
         throw ConversionError::unsupportedOutputFormat(fileType);
@@ -171,7 +171,8 @@ void AssetWriterPipeline::addAudioInput()
     settings.bitRate = audioSettings_.bitRate;
     // A sound the writer cannot take is left out rather than fed to no input.
     if (!writer_->canAddInput(settings)) {
-        Console::line(QStringLiteral("⚠️ Audio input refused by the writer - converting without sound"));
+        Console::line(
+            QStringLiteral("⚠️ Audio input refused by the writer - converting without sound"));
         return;
     }
     audioInput_ = writer_->addInput(settings);
@@ -179,9 +180,8 @@ void AssetWriterPipeline::addAudioInput()
 
 void AssetWriterPipeline::applyMetadata(const VideoConversionRequest& request)
 {
-    const std::vector<OutputMetadataItem> items
-        = buildOutputMetadata(request.pendingMetadata, sourceMetadataItems(asset_->metadata()),
-            request.inputPath, request.outputPath);
+    const std::vector<OutputMetadataItem> items = buildOutputMetadata(request.pendingMetadata,
+        sourceMetadataItems(asset_->metadata()), request.inputPath, request.outputPath);
     if (!items.empty())
         writer_->setMetadata(writerMetadataItems(items, asset_->metadata()));
 }
@@ -222,7 +222,8 @@ void AssetWriterPipeline::startReading()
         Console::line(
             QStringLiteral("❌ Reader failed to start: ") + errorText(reader_->error(), fallback));
         if (reader_->error() && reader_->error()->isMediaFramework())
-            Console::line(QStringLiteral("   AVError code: ") + QString::number(reader_->error()->code));
+            Console::line(
+                QStringLiteral("   AVError code: ") + QString::number(reader_->error()->code));
         throw translated(reader_->error(), fallback);
     }
     Console::line(QStringLiteral("✅ Reader started successfully"));
@@ -256,7 +257,8 @@ void AssetWriterPipeline::feed()
             + QString::number(static_cast<int>(writer_->status())));
         Console::line(QStringLiteral("   Error: ")
             + (writer_->error() ? writer_->error()->description : QStringLiteral("none")));
-        throw ConversionError::conversionFailed(QStringLiteral("Failed to append first video sample"));
+        throw ConversionError::conversionFailed(
+            QStringLiteral("Failed to append first video sample"));
     }
     video.pop();
 
@@ -267,8 +269,8 @@ void AssetWriterPipeline::feed()
         lastStream_ = loop.run();
     } catch (const AppendFailure& failure) {
         const bool videoSide = failure.stream == LastStream::video;
-        tracker_.stopTracking(
-            videoSide ? QStringLiteral("Conversion failed") : QStringLiteral("CRF conversion failed"));
+        tracker_.stopTracking(videoSide ? QStringLiteral("Conversion failed")
+                                        : QStringLiteral("CRF conversion failed"));
         throw translated(writer_->error(),
             ConversionError::conversionFailed(videoSide
                     ? QStringLiteral("Failed to append video sample")
@@ -287,8 +289,8 @@ void AssetWriterPipeline::finish(const QString& outputPath)
         Console::line(videoLast ? QStringLiteral("✅ Conversion completed")
                                 : QStringLiteral("✅ CRF conversion completed"));
     } else {
-        tracker_.stopTracking(
-            videoLast ? QStringLiteral("Conversion failed") : QStringLiteral("CRF conversion failed"));
+        tracker_.stopTracking(videoLast ? QStringLiteral("Conversion failed")
+                                        : QStringLiteral("CRF conversion failed"));
         throw translated(writer_->error(),
             ConversionError::conversionFailed(QStringLiteral("CRF conversion failed")));
     }

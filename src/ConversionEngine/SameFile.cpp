@@ -9,8 +9,10 @@ namespace ConversionEngine
 
 bool isSameFile(const QString& first, const QString& second)
 {
-    struct stat firstStatus { };
-    struct stat secondStatus { };
+    struct stat firstStatus {
+    };
+    struct stat secondStatus {
+    };
     const bool firstExists = ::stat(QFile::encodeName(first).constData(), &firstStatus) == 0;
     const bool secondExists = ::stat(QFile::encodeName(second).constData(), &secondStatus) == 0;
     if (firstExists && secondExists && firstStatus.st_dev == secondStatus.st_dev

@@ -78,10 +78,9 @@ bool SampleFeedLoop::appendVideo(const VideoFrameFeed::Frame& frame)
     SampleBuffer buffer = frame.frame;
     buffer.setPresentationTime(frame.time);
     if (!streams_.videoInput.append(buffer)) {
-        Console::line(upsampling_
-                ? QStringLiteral("❌ Failed to append upsampled frame #")
+        Console::line(upsampling_ ? QStringLiteral("❌ Failed to append upsampled frame #")
                     + QString::number(videoFrames_)
-                : QStringLiteral("❌ Failed to append video sample #")
+                                  : QStringLiteral("❌ Failed to append video sample #")
                     + QString::number(streams_.video.samplesRead()));
         return false;
     }
@@ -97,9 +96,9 @@ const SampleBuffer* SampleFeedLoop::peekAudio()
         std::optional<SampleBuffer> sample = streams_.audio->copyNextSampleBuffer();
         if (!sample) {
             if (streams_.audio->status() == AssetReaderStatus::Failed) {
-                throw streams_.audio->error() ? ErrorHandler::handleAVError(*streams_.audio->error())
-                                              : ConversionError::conversionFailed(
-                                                  QStringLiteral("Reading the sound failed"));
+                throw streams_.audio->error()
+                    ? ErrorHandler::handleAVError(*streams_.audio->error())
+                    : ConversionError::conversionFailed(QStringLiteral("Reading the sound failed"));
             }
             return nullptr;
         }

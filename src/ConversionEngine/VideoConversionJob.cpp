@@ -16,7 +16,8 @@ int settleCrf(const QualityMode& qualityMode)
             + QString::number(qualityMode.crf()) + QStringLiteral(")"));
         return qualityMode.crf();
     }
-    Console::line(QStringLiteral("⚠️ Non-CRF mode requested - defaulting to AssetWriter with CRF 23"));
+    Console::line(
+        QStringLiteral("⚠️ Non-CRF mode requested - defaulting to AssetWriter with CRF 23"));
     return 23;
 }
 

@@ -79,8 +79,8 @@ QFuture<void> VideoConverter::convertVideo(const QString& inputPath, const QStri
     // A refused call must not take over the running conversion's progress,
     // so the busy test comes before the channel is replaced.
     if (isConverting_) {
-        return failedFuture(std::make_exception_ptr(
-            ConversionError::conversionFailed(QStringLiteral("A conversion is already in progress"))));
+        return failedFuture(std::make_exception_ptr(ConversionError::conversionFailed(
+            QStringLiteral("A conversion is already in progress"))));
     }
     progressPassthrough_ = std::move(progress);
 
@@ -109,8 +109,8 @@ QFuture<void> VideoConverter::convertVideo(const QString& inputPath, const QStri
     QFuture<void> future = promise->future();
     promise->start();
     beginConversionState();
-    startPause_ = clock_.schedule(startPauseSeconds, false,
-        [this, promise, request] { startWork(promise, request); });
+    startPause_ = clock_.schedule(
+        startPauseSeconds, false, [this, promise, request] { startWork(promise, request); });
     return future;
 }
 
@@ -123,8 +123,8 @@ void VideoConverter::cancelConversion()
 
 void VideoConverter::subscribeToTracker()
 {
-    progressSubscription_ = connect(&tracker_, &EnhancedProgressTracker::progressChanged, this,
-        &VideoConverter::relayProgress);
+    progressSubscription_ = connect(
+        &tracker_, &EnhancedProgressTracker::progressChanged, this, &VideoConverter::relayProgress);
     statusSubscription_ = connect(&tracker_, &EnhancedProgressTracker::statusMessageChanged, this,
         &VideoConverter::setStatusMessage);
     // A subscription first delivers the current values.

@@ -48,9 +48,9 @@ bool VideoFrameFeed::readMore()
     std::optional<SampleBuffer> sample = reader_.copyNextSampleBuffer();
     if (!sample) {
         if (reader_.status() == AssetReaderStatus::Failed) {
-            throw reader_.error() ? ErrorHandler::handleAVError(*reader_.error())
-                                  : ConversionError::conversionFailed(
-                                      QStringLiteral("Reading the video failed"));
+            throw reader_.error()
+                ? ErrorHandler::handleAVError(*reader_.error())
+                : ConversionError::conversionFailed(QStringLiteral("Reading the video failed"));
         }
         sourceDone_ = true;
         for (Frame& frame : converter_.finish())
@@ -69,8 +69,7 @@ bool VideoFrameFeed::readMore()
             + QString::number(samplesRead_));
         return true;
     }
-    for (Frame& frame :
-        converter_.push(*sample, sample->presentationTime(), sample->duration()))
+    for (Frame& frame : converter_.push(*sample, sample->presentationTime(), sample->duration()))
         ready_.push_back(std::move(frame));
     return true;
 }

@@ -135,10 +135,12 @@ TEST_F(VideoConverterMetadataTest, TheEntryIsKeptWhenRewrittenMeanwhileOrWhenThe
     handOff(input, { { QStringLiteral("title"), QStringLiteral("Second") } });
     waitFor(future);
     ASSERT_FALSE(failureOf(future));
-    EXPECT_EQ(testsupport::probe(output).tags.value(QStringLiteral("title")), QStringLiteral("First"));
+    EXPECT_EQ(
+        testsupport::probe(output).tags.value(QStringLiteral("title")), QStringLiteral("First"));
     ASSERT_TRUE(hasPendingEntry(input));
-    EXPECT_EQ(UserDefaults::standard().dictionary(PendingMetadata::key(input))->value(
-                  QStringLiteral("title")),
+    EXPECT_EQ(UserDefaults::standard()
+                  .dictionary(PendingMetadata::key(input))
+                  ->value(QStringLiteral("title")),
         QStringLiteral("Second"));
 
     // A failed conversion keeps the edits for a retry.
@@ -154,7 +156,8 @@ TEST_F(VideoConverterMetadataTest, TheEntryIsKeptWhenRewrittenMeanwhileOrWhenThe
 TEST_F(VideoConverterMetadataTest, AnUnreadableEntryStaysAndAddsNothing)
 {
     const QString input = clip(QStringLiteral("garbled.mov"));
-    ASSERT_TRUE(UserDefaults::standard().setData(PendingMetadata::key(input), QByteArray("\x01\x02garbage")));
+    ASSERT_TRUE(UserDefaults::standard().setData(
+        PendingMetadata::key(input), QByteArray("\x01\x02garbage")));
     const QString output = dir.file(QStringLiteral("garbled.mp4"));
     ASSERT_FALSE(convert(input, output));
     EXPECT_TRUE(hasPendingEntry(input));

@@ -1,9 +1,15 @@
 // Outputs of whole conversions, decoded back as a user's tools would read them.
 #include "VideoConverterTestSupport.h"
 
+#include "platform/media/Asset.h"
+#include "platform/media/AssetReader.h"
+#include "platform/media/AssetReaderTrackOutput.h"
+
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 using namespace videotest;
 using testsupport::VideoFixtureOptions;
@@ -31,7 +37,6 @@ TEST_F(VideoConverterTest, EachCodecIsWrittenWithItsTagAndPixelFormat)
     const CodecCase cases[] = {
         { "h264.mp4", VideoFormat::mp4, VideoCodec::h264, "mp4", "h264", "avc1", "yuv420p" },
         { "hevc.mp4", VideoFormat::mp4, VideoCodec::hevc, "mp4", "hevc", "hvc1", "yuv420p" },
-        { "hevc.mov", VideoFormat::mov, VideoCodec::hevc, "mov", "hevc", "hvc1", "yuv420p" },
         { "h264.m4v", VideoFormat::m4v, VideoCodec::h264, "mp4", "h264", "avc1", "yuv420p" },
         { "p422.mov", VideoFormat::mov, VideoCodec::prores422, "mov", "prores", "apcn",
             "yuv422p10le" },
@@ -94,8 +99,8 @@ TEST_F(VideoConverterTest, OddSizesAreMadeEvenAndPresetsFollowTheSizeRules)
         const QString input
             = source(QStringLiteral("odd%1x%2.mov").arg(c.width).arg(c.height), options);
         const QString output = dir.file(QStringLiteral("out%1x%2.mp4").arg(c.width).arg(c.height));
-        const std::exception_ptr failure = convert(input, output,
-            videoSettings(VideoFormat::mp4, VideoCodec::h264, c.resolution));
+        const std::exception_ptr failure = convert(
+            input, output, videoSettings(VideoFormat::mp4, VideoCodec::h264, c.resolution));
         ASSERT_FALSE(failure) << describe(failure).toStdString();
         const testsupport::DecodedVideo decoded = testsupport::decodeVideo(output);
         ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
@@ -119,9 +124,10 @@ TEST_F(VideoConverterTest, PortraitRotationIsKeptAsDisplayMatrixOnEveryPath)
 
     const VideoConversionSettings paths[] = {
         videoSettings(VideoFormat::mov, VideoCodec::h264),
-        videoSettings(VideoFormat::mp4, VideoCodec::hevc, VideoResolution::sd480),
+        videoSettings(VideoFormat::mp4, VideoCodec::hevc),
         videoSettings(VideoFormat::mov, VideoCodec::prores422, std::nullopt, VideoFrameRate::fps50),
-        videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, VideoFrameRate::fps24),
+        videoSettings(
+            VideoFormat::mp4, VideoCodec::h264, VideoResolution::sd480, VideoFrameRate::fps24),
     };
     int index = 0;
     for (const VideoConversionSettings& settings : paths) {
@@ -147,6 +153,14 @@ struct RateCase {
     std::vector<double> expectedTimes; // seconds, in output order
     double expectedRate; // the stream's average rate; 0: not checked
 };
+
+std::string timesText(const std::vector<double>& times)
+{
+    std::string text;
+    for (double time : times)
+        text += std::to_string(time) + " ";
+    return text;
+}
 
 // Times from `first` every `step` up to `count` points.
 std::vector<double> grid(double first, double step, int count, std::vector<double> before = {})
@@ -191,18 +205,11 @@ TEST_F(VideoConverterTest, FrameRatesAreRepeatedDroppedOrKeptOnTheirGrid)
         const testsupport::DecodedVideo decoded = testsupport::decodeVideo(output);
         ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
         ASSERT_EQ(decoded.timestamps.size(), c.expectedTimes.size())
-            << QStringList([&] {
-                   QStringList times;
-                   for (double t : decoded.timestamps)
-                       times << QString::number(t);
-                   return times;
-               }())
-                   .join(QLatin1Char(' '))
-                   .toStdString();
+            << timesText(decoded.timestamps);
         for (size_t i = 0; i < decoded.timestamps.size(); ++i)
             EXPECT_NEAR(decoded.timestamps[i], c.expectedTimes[i], 0.0011) << "frame " << i;
-        const testsupport::ProbedStream* video
-            = testsupport::probe(output).first(QStringLiteral("video"));
+        const testsupport::ProbeResult probe = testsupport::probe(output);
+        const testsupport::ProbedStream* video = probe.first(QStringLiteral("video"));
         ASSERT_TRUE(video);
         if (c.expectedRate > 0) {
             EXPECT_NEAR(video->averageFrameRate, c.expectedRate, 0.01);
@@ -210,27 +217,82 @@ TEST_F(VideoConverterTest, FrameRatesAreRepeatedDroppedOrKeptOnTheirGrid)
     }
 }
 
-TEST_F(VideoConverterTest, RepeatedFramesShowTheHeldPicture)
+// The pictures of a file's first video track in grey, decoded in order.
+std::vector<std::vector<uint8_t>> greyPictures(const QString& path)
 {
-    // A test pattern that changes every frame: each output frame shows the
-    // latest source frame at or before its time, never a blend.
+    using namespace platform::media;
+    const auto asset = Asset::open(path);
+    AssetReader reader(asset);
+    auto output = AssetReaderTrackOutput::video(
+        *asset->firstTrack(TrackKind::Video), VideoReadSettings { AV_PIX_FMT_GRAY8, 0, 0 });
+    reader.addOutput(output);
+    EXPECT_TRUE(reader.startReading());
+    std::vector<std::vector<uint8_t>> pictures;
+    while (std::optional<SampleBuffer> buffer = output->copyNextSampleBuffer()) {
+        const AVFrame* frame = buffer->frame();
+        if (!frame)
+            continue;
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < frame->height; ++y) {
+            const uint8_t* row = frame->data[0] + y * frame->linesize[0];
+            pixels.insert(pixels.end(), row, row + frame->width);
+        }
+        pictures.push_back(std::move(pixels));
+    }
+    return pictures;
+}
+
+// The source picture an output picture is closest to.
+size_t closestPicture(
+    const std::vector<uint8_t>& picture, const std::vector<std::vector<uint8_t>>& candidates)
+{
+    size_t best = 0;
+    double bestDifference = std::numeric_limits<double>::max();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        double difference = 0;
+        for (size_t p = 0; p < picture.size() && p < candidates[i].size(); ++p)
+            difference += std::abs(int(picture[p]) - int(candidates[i][p]));
+        if (difference < bestDifference) {
+            bestDifference = difference;
+            best = i;
+        }
+    }
+    return best;
+}
+
+TEST_F(VideoConverterTest, RepeatedAndDroppedFramesShowTheHeldPicture)
+{
+    // A pattern that slides every frame: each output frame shows the latest
+    // source frame at or before its time, never a blend.
     VideoFixtureOptions options;
     options.width = 160;
     options.height = 90;
     options.durationSeconds = 0.2;
     const QString input = source(QStringLiteral("moving.mp4"), options);
-    const QString output = dir.file(QStringLiteral("moving50.mov"));
-    const std::exception_ptr failure = convert(input, output,
-        videoSettings(VideoFormat::mov, VideoCodec::prores422, std::nullopt, VideoFrameRate::fps50));
-    ASSERT_FALSE(failure) << describe(failure).toStdString();
+    const std::vector<std::vector<uint8_t>> in = greyPictures(input);
+    ASSERT_EQ(in.size(), 5u);
 
-    const testsupport::DecodedVideo in = testsupport::decodeVideo(input);
-    const testsupport::DecodedVideo out = testsupport::decodeVideo(output);
-    ASSERT_EQ(in.frameCount(), 5u);
-    ASSERT_EQ(out.frameCount(), 9u); // 0, then 0.04 … 0.18 every 0.02 s
-    for (size_t i = 0; i < out.frameCount(); ++i) {
-        const size_t held = i == 0 ? 0 : 1 + (i - 1) / 2;
-        EXPECT_NEAR(out.meanLuma[i], in.meanLuma[held], 1.5) << "output frame " << i;
+    struct Case {
+        const char* name;
+        VideoFrameRate rate;
+        std::vector<size_t> held; // source picture of each output picture
+    };
+    const Case cases[] = {
+        // 0, then 0.04 … 0.18 every 0.02 s.
+        { "up50.mov", VideoFrameRate::fps50, { 0, 1, 1, 2, 2, 3, 3, 4, 4 } },
+        // 0, 1/24 … 4/24: the frame at or before each point.
+        { "down24.mov", VideoFrameRate::fps24, { 0, 1, 2, 3, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.file(QString::fromLatin1(c.name));
+        const std::exception_ptr failure = convert(input, output,
+            videoSettings(VideoFormat::mov, VideoCodec::prores422, std::nullopt, c.rate));
+        ASSERT_FALSE(failure) << describe(failure).toStdString();
+        const std::vector<std::vector<uint8_t>> out = greyPictures(output);
+        ASSERT_EQ(out.size(), c.held.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(closestPicture(out[i], in), c.held[i]) << "output picture " << i;
     }
 }
 

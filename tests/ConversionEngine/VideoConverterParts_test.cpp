@@ -140,8 +140,8 @@ TEST(SameFile, RecognisesOneFileUnderEveryName)
     const QString symlink = dir.file(QStringLiteral("link.mp4"));
     ASSERT_TRUE(QFile::link(file, symlink));
     const QString hardLink = dir.file(QStringLiteral("hard.mp4"));
-    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hardLink).constData()),
-        0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(file).constData(), QFile::encodeName(hardLink).constData()), 0);
 
     EXPECT_TRUE(isSameFile(file, file));
     EXPECT_TRUE(isSameFile(file, dir.path() + QStringLiteral("/./clip.mp4")));
@@ -168,13 +168,15 @@ TEST(SettleCrf, ConstantQualityKeepsItsValueOtherModesUse23)
     platform::foundation::Console::Capture console;
     EXPECT_EQ(settleCrf(QualityMode::constant(40)), 40);
     EXPECT_EQ(settleCrf(QualityMode::constant(0)), 0);
-    EXPECT_TRUE(console.contains(QStringLiteral("🎯 Starting conversion with AssetWriter (CRF 40)")));
-    for (const QualityMode& mode : { QualityMode::averageBitrate(5000),
-             QualityMode::variableBitrate(2500, 10000), QualityMode::twoPassVBR(5000, 2500, 10000) }) {
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("🎯 Starting conversion with AssetWriter (CRF 40)")));
+    for (const QualityMode& mode :
+        { QualityMode::averageBitrate(5000), QualityMode::variableBitrate(2500, 10000),
+            QualityMode::twoPassVBR(5000, 2500, 10000) }) {
         console.clear();
         EXPECT_EQ(settleCrf(mode), 23);
-        EXPECT_TRUE(console.contains(
-            QStringLiteral("⚠️ Non-CRF mode requested - defaulting to AssetWriter with CRF 23")));
+        EXPECT_TRUE(console.contains(QStringLiteral(
+            "⚠️ Non-CRF mode requested - defaulting to AssetWriter with CRF 23")));
     }
 }
 
@@ -242,13 +244,14 @@ VideoFrameFeed::Converter keepingSourceRate()
 TEST(VideoFrameFeed, DropsAnUndecodableFrameAndGoesOn)
 {
     platform::foundation::Console::Capture console;
-    ScriptedReader reader({ MediaTime(0, 25), MediaTime(1, 25), MediaTime::invalid(),
-                              MediaTime(3, 25) },
+    ScriptedReader reader(
+        { MediaTime(0, 25), MediaTime(1, 25), MediaTime::invalid(), MediaTime(3, 25) },
         platform::media::AssetReaderStatus::Completed);
     VideoFrameFeed feed(reader, keepingSourceRate());
     EXPECT_EQ(drain(feed), (std::vector<double> { 0.0, 0.04, 0.12 }));
     EXPECT_EQ(feed.samplesRead(), 4);
-    EXPECT_TRUE(console.contains(QStringLiteral("⚠️ Failed to get pixel buffer from sample #3")));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("⚠️ Failed to get pixel buffer from sample #3")));
 }
 
 TEST(VideoFrameFeed, AReaderThatEndsFailedFailsTheConversion)
@@ -260,7 +263,8 @@ TEST(VideoFrameFeed, AReaderThatEndsFailedFailsTheConversion)
         drain(feed);
         FAIL() << "a truncated source must not end like a complete one";
     } catch (const ConversionError& error) {
-        EXPECT_EQ(error, ConversionError::invalidFileStructure(QStringLiteral("Invalid source media")));
+        EXPECT_EQ(
+            error, ConversionError::invalidFileStructure(QStringLiteral("Invalid source media")));
     }
 }
 

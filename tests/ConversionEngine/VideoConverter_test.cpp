@@ -81,12 +81,13 @@ TEST_F(VideoConverterTest, FailuresCarryTheirTextsAndLeaveNoOutput)
     const QString video = source(QStringLiteral("clip.mp4"), smallClip());
     testsupport::AudioFixtureOptions sound;
     sound.container = testsupport::AudioContainer::M4a;
-    const QString soundOnly = testsupport::makeAudioFile(dir.file(QStringLiteral("song.m4a")), sound);
+    const QString soundOnly
+        = testsupport::makeAudioFile(dir.file(QStringLiteral("song.m4a")), sound);
     const QString truncated = source(QStringLiteral("cut.mp4"), smallClip());
     testsupport::truncateFileToFraction(truncated, 0.6);
     const QString hardLink = dir.file(QStringLiteral("same.mp4"));
-    ASSERT_EQ(::link(QFile::encodeName(video).constData(), QFile::encodeName(hardLink).constData()),
-        0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(video).constData(), QFile::encodeName(hardLink).constData()), 0);
 
     struct Case {
         const char* name;
@@ -95,10 +96,12 @@ TEST_F(VideoConverterTest, FailuresCarryTheirTextsAndLeaveNoOutput)
         QString description;
     };
     const Case cases[] = {
-        { "missing input", dir.file(QStringLiteral("nothing.mp4")), dir.file(QStringLiteral("a.mp4")),
+        { "missing input", dir.file(QStringLiteral("nothing.mp4")),
+            dir.file(QStringLiteral("a.mp4")),
             QStringLiteral("Input file not found: nothing.mp4") },
         { "missing folder", video, dir.file(QStringLiteral("no/such/folder/b.mp4")),
-            QStringLiteral("Cannot write to output location: ") + dir.file(QStringLiteral("no/such/folder")) },
+            QStringLiteral("Cannot write to output location: ")
+                + dir.file(QStringLiteral("no/such/folder")) },
         { "no video track", soundOnly, dir.file(QStringLiteral("c.mp4")),
             QStringLiteral("Invalid file structure: No video tracks found in input file") },
         { "output is the input", video, video,
@@ -175,28 +178,32 @@ TEST_F(VideoConverterTest, AnExistingOutputIsReplaced)
     EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 10u);
 }
 
-TEST_F(VideoConverterTest, QualityModesAndDeinterlacingReachThePipelineAsSpecified)
+TEST_F(VideoConverterTest, QualityModesSettleTheCrfAndDeinterlacingChangesNothing)
 {
     const QString input = source(QStringLiteral("in.mp4"), smallClip());
     Console::Capture console;
     ASSERT_FALSE(convert(input, dir.file(QStringLiteral("crf40.mp4")),
         videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, VideoFrameRate::source,
             QualityMode::constant(40))));
-    EXPECT_TRUE(console.contains(QStringLiteral("🎯 Starting conversion with AssetWriter (CRF 40)")));
-    EXPECT_TRUE(console.contains(QStringLiteral("🎯 CRF 40 → 0.040 bpp → 17280 bps (0 Mbps) for 160x90")));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("🎯 Starting conversion with AssetWriter (CRF 40)")));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("🎯 CRF 40 → 0.040 bpp → 17280 bps (0 Mbps) for 160x90")));
 
     console.clear();
     QFuture<void> future = converter->convertVideo(input, dir.file(QStringLiteral("abr.mp4")),
         videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, VideoFrameRate::source,
             QualityMode::averageBitrate(5000)),
-        DeinterlacingSettings { true, DeinterlacingMethod::yadif, FieldDominance::topFieldFirst, true });
+        DeinterlacingSettings {
+            true, DeinterlacingMethod::yadif, FieldDominance::topFieldFirst, true });
     clock.advance(0.1);
     waitFor(future);
     ASSERT_FALSE(failureOf(future));
     EXPECT_TRUE(console.contains(
         QStringLiteral("⚠️ Non-CRF mode requested - defaulting to AssetWriter with CRF 23")));
     const testsupport::DecodedVideo plain = testsupport::decodeVideo(input);
-    const testsupport::DecodedVideo converted = testsupport::decodeVideo(dir.file(QStringLiteral("abr.mp4")));
+    const testsupport::DecodedVideo converted
+        = testsupport::decodeVideo(dir.file(QStringLiteral("abr.mp4")));
     ASSERT_EQ(converted.timestamps.size(), plain.timestamps.size());
     for (size_t i = 0; i < plain.timestamps.size(); ++i)
         EXPECT_NEAR(converted.timestamps[i], plain.timestamps[i], 1e-6) << "frame " << i;
@@ -242,6 +249,20 @@ TEST_F(VideoConverterTest, AConversionWithoutSoundOrChannelEndsWithTheVideoStatu
     EXPECT_TRUE(console.contains(QStringLiteral("ℹ️ No audio track to process")));
     EXPECT_TRUE(console.contains(QStringLiteral("✅ Conversion completed")));
     EXPECT_TRUE(trackerStatuses.contains(QStringLiteral("✅ Conversion completed successfully!")));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(VideoConverterTest, DestroyingTheConverterWaitsForItsWorkAndCancelsTheFuture)
+{
+    const QString input = source(QStringLiteral("in.mp4"), smallClip());
+    QFuture<void> future = start(input, dir.file(QStringLiteral("out.mp4")));
+    converter.reset();
+    EXPECT_TRUE(future.isFinished());
+    EXPECT_TRUE(future.isCanceled());
 }
 
 } // namespace
