@@ -12,10 +12,10 @@
 #include <optional>
 
 // quorvane-bench batch DIR --format mp4|mov|aiff|wav|m4a|caf
-//     video: [--codec h264|h265|prores422|prores4444] [--size 720p|1080p|4k]
-//            [--fps 23.976|...|60] [--crf N]
-//     audio: [--audio-codec aac|alac|pcm|he-aac|he-aac-v2] [--rate 44100|48000|96000]
-//            [--depth 16|24] [--bitrate KBPS] [--dbfs LEVEL | --lufs LOUDNESS]
+//     mp4, mov (as convert-video): [--codec h264|h265|prores422|prores4444]
+//         [--size 720p|1080p|4k] [--fps 23.976|...|60] [--crf N]
+//     aiff, wav, m4a, caf (as convert-audio): [--codec aac|alac|pcm|he-aac|he-aac-v2]
+//         [--rate 44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]
 //     [--out FOLDER] [--overwrite]
 // Converts every file of DIR, in name order, through MediaConverter.convertFiles
 // as the main window does, and prints the file count, the wall time and the
@@ -66,37 +66,39 @@ std::optional<QString> readSettings(
         return QStringLiteral("--format must be mp4, mov, aiff, wav, m4a or caf");
     settings.outputFormat = *format;
 
-    const auto videoCodec
-        = lookup(videoCodecs, options.value(QStringLiteral("codec"), QStringLiteral("h264")));
-    if (!videoCodec)
-        return QStringLiteral("unknown --codec");
-    settings.videoSettings.codec = *videoCodec;
-    if (const auto size = options.value(QStringLiteral("size"))) {
-        settings.videoSettings.resolution = lookup(sizes, *size);
-        if (!settings.videoSettings.resolution)
-            return QStringLiteral("unknown --size ") + *size;
+    if (settings.outputFormat.isVideo()) {
+        const auto codec
+            = lookup(videoCodecs, options.value(QStringLiteral("codec"), QStringLiteral("h264")));
+        if (!codec)
+            return QStringLiteral("unknown --codec");
+        settings.videoSettings.codec = *codec;
+        if (const auto size = options.value(QStringLiteral("size"))) {
+            settings.videoSettings.resolution = lookup(sizes, *size);
+            if (!settings.videoSettings.resolution)
+                return QStringLiteral("unknown --size ") + *size;
+        }
+        if (const auto fps = options.value(QStringLiteral("fps"))) {
+            const auto rate = ConversionEngine::fromRawValue<VideoFrameRate>(*fps);
+            if (!rate)
+                return QStringLiteral("unknown --fps ") + *fps;
+            settings.videoSettings.frameRate = *rate;
+        }
+        bool isNumber = false;
+        const int crf = options.value(QStringLiteral("crf"), QStringLiteral("23")).toInt(&isNumber);
+        if (!isNumber)
+            return QStringLiteral("--crf needs a number");
+        settings.videoSettings.quality = QualityMode::constant(crf);
+        // A video's sound is always AAC; these only name the output.
+        settings.audioSettings.codec = AudioCodec::aac;
+        settings.audioSettings.bitrate = AudioBitrate::kbps128;
+        return std::nullopt;
     }
-    if (const auto fps = options.value(QStringLiteral("fps"))) {
-        const auto rate = ConversionEngine::fromRawValue<VideoFrameRate>(*fps);
-        if (!rate)
-            return QStringLiteral("unknown --fps ") + *fps;
-        settings.videoSettings.frameRate = *rate;
-    }
-    bool isNumber = false;
-    const int crf = options.value(QStringLiteral("crf"), QStringLiteral("23")).toInt(&isNumber);
-    if (!isNumber)
-        return QStringLiteral("--crf needs a number");
-    settings.videoSettings.quality = QualityMode::constant(crf);
 
-    const bool audioOutput = settings.outputFormat.isAudio();
-    const auto audioCodec = lookup(audioCodecs,
-        options.value(QStringLiteral("audio-codec"),
-            audioOutput && settings.outputFormat.audioFormat() != AudioFormat::m4a
-                ? QStringLiteral("pcm")
-                : QStringLiteral("aac")));
-    if (!audioCodec)
-        return QStringLiteral("unknown --audio-codec");
-    settings.audioSettings.codec = *audioCodec;
+    const auto codec
+        = lookup(audioCodecs, options.value(QStringLiteral("codec"), QStringLiteral("pcm")));
+    if (!codec)
+        return QStringLiteral("unknown --codec");
+    settings.audioSettings.codec = *codec;
     const auto rate = lookup(rates, options.value(QStringLiteral("rate"), QStringLiteral("48000")));
     if (!rate)
         return QStringLiteral("unknown --rate");
@@ -105,17 +107,16 @@ std::optional<QString> readSettings(
         settings.audioSettings.bitDepth = lookup(depths, *depth);
         if (!settings.audioSettings.bitDepth)
             return QStringLiteral("unknown --depth ") + *depth;
-    } else if (*audioCodec == AudioCodec::pcm) {
+    } else if (*codec == AudioCodec::pcm) {
         settings.audioSettings.bitDepth = BitDepth::depth16;
     }
-    if (const auto kbps = options.value(QStringLiteral("bitrate"))) {
-        settings.audioSettings.bitrate = fromRawValue<AudioBitrate>(kbps->toInt());
+    if (const auto bitsPerSecond = options.value(QStringLiteral("bitrate"))) {
+        settings.audioSettings.bitrate = fromRawValue<AudioBitrate>(bitsPerSecond->toInt() / 1000);
         if (!settings.audioSettings.bitrate)
-            return QStringLiteral("unknown --bitrate ") + *kbps;
-    } else if (*audioCodec != AudioCodec::pcm && *audioCodec != AudioCodec::alac) {
+            return QStringLiteral("unknown --bitrate ") + *bitsPerSecond;
+    } else if (*codec != AudioCodec::pcm && *codec != AudioCodec::alac) {
         settings.audioSettings.bitrate = AudioBitrate::kbps128;
     }
-
     if (const auto dbfs = options.value(QStringLiteral("dbfs")))
         level = AudioLevelTarget::dbFS(dbfs->toFloat());
     else if (const auto lufs = options.value(QStringLiteral("lufs")))
@@ -167,10 +168,10 @@ int batch(const QStringList& args)
 }
 
 const bench::BenchVerb verb(QStringLiteral("batch"),
-    QStringLiteral("DIR --format mp4|mov|aiff|wav|m4a|caf [--codec h264|h265|prores422|prores4444] "
-                   "[--size 720p|1080p|4k] [--fps 23.976|...|60] [--crf N] "
-                   "[--audio-codec aac|alac|pcm|he-aac|he-aac-v2] [--rate 44100|48000|96000] "
-                   "[--depth 16|24] [--bitrate KBPS] [--dbfs LEVEL | --lufs LOUDNESS] "
+    QStringLiteral("DIR --format mp4|mov|aiff|wav|m4a|caf; video: [--codec "
+                   "h264|h265|prores422|prores4444] [--size 720p|1080p|4k] [--fps 23.976|...|60] "
+                   "[--crf N]; audio: [--codec aac|alac|pcm|he-aac|he-aac-v2] [--rate "
+                   "44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]; "
                    "[--out FOLDER] [--overwrite]"),
     batch);
 
