@@ -82,7 +82,7 @@ OutputContextPtr openOutput(const QString& path, const char* formatName)
     return context;
 }
 
-void setTags(AVDictionary** dictionary, const Tags& tags)
+void setTags(AVDictionary** dictionary, const FixtureTags& tags)
 {
     for (const auto& [key, value] : tags)
         check(av_dict_set(dictionary, key.c_str(), value.c_str(), 0), "tag " + key);

@@ -16,7 +16,8 @@
 namespace testsupport
 {
 
-using Tags = std::map<std::string, std::string>;
+// Container tags to write (MediaProbe.h reads them back as testsupport::Tags).
+using FixtureTags = std::map<std::string, std::string>;
 
 enum class AudioContainer {
     Wav, // PCM, little-endian
@@ -43,7 +44,7 @@ struct AudioFixtureOptions {
     double amplitude = 0.5; // linear peak, 1.0 = full scale
     bool alac = false; // M4a only: Apple Lossless instead of AAC
     int aacBitRate = 128000;
-    Tags tags; // container tags, FFmpeg keys ("title", "artist", ...)
+    FixtureTags tags; // container tags, FFmpeg keys ("title", "artist", ...)
     bool coverPicture = false; // M4a and Flac: a small attached PNG picture
     bool fastStart = false; // M4a: movie header before the media data
 };
@@ -84,7 +85,7 @@ struct VideoFixtureOptions {
     FixtureFieldOrder fieldOrder = FixtureFieldOrder::Unknown;
     int bFrames = 2; // H.264 only; exercises reordered timestamps
     double startSeconds = 0.0; // extra offset of every timestamp (MpegTs adds its own mux delay)
-    Tags tags; // container tags; MOV/MP4 also keep reverse-DNS keys
+    FixtureTags tags; // container tags; MOV/MP4 also keep reverse-DNS keys
     bool fastStart = false; // MOV/MP4: movie header before the media data
 };
 

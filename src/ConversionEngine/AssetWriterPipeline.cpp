@@ -1,0 +1,300 @@
+#include "ConversionEngine/AssetWriterPipeline.h"
+
+#include "ConversionEngine/ConsoleText.h"
+#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/CreationDateStamp.h"
+#include "ConversionEngine/ErrorHandler.h"
+#include "ConversionEngine/OutputDisplayMatrix.h"
+#include "ConversionEngine/OutputMetadata.h"
+#include "ConversionEngine/SourceTrackFormats.h"
+#include "ConversionEngine/VideoFrameFeed.h"
+#include "ConversionEngine/WriterMetadata.h"
+#include "platform/foundation/Console.h"
+#include "platform/media/AudioEncoderInput.h"
+#include "platform/media/VideoEncoderInput.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace ConversionEngine
+{
+
+using platform::foundation::Console;
+using platform::media::AssetReader;
+using platform::media::AssetReaderTrackOutput;
+using platform::media::AssetWriter;
+using platform::media::MediaError;
+using platform::media::MediaException;
+using platform::media::TrackKind;
+namespace media = platform::media;
+
+namespace
+{
+
+media::VideoCodec writerCodec(VideoCodec codec)
+{
+    switch (codec) {
+    case VideoCodec::h264:
+        return media::VideoCodec::h264;
+    case VideoCodec::hevc:
+        return media::VideoCodec::hevc;
+    case VideoCodec::prores422:
+        return media::VideoCodec::proRes422;
+    case VideoCodec::prores4444:
+        return media::VideoCodec::proRes4444;
+    }
+    return media::VideoCodec::h264;
+}
+
+// The caller chose this address and kept or removed what was there; a file
+// still in the way is replaced (the same-file check ran before).
+void removeExistingOutput(const QString& path)
+{
+    const QFileInfo existing(path);
+    if (!existing.exists() && !existing.isSymLink())
+        return;
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        throw MediaException(MediaError { media::kPosixErrorDomain, code,
+            QStringLiteral("The existing file “%1” could not be removed: %2")
+                .arg(existing.fileName(), QString::fromLocal8Bit(std::strerror(code))),
+            path });
+    }
+    Console::line(QStringLiteral("🗑️ Removed existing output file"));
+}
+
+QString errorText(const std::optional<MediaError>& error, const ConversionError& fallback)
+{
+    return error ? error->description : fallback.errorDescription();
+}
+
+ConversionError translated(const std::optional<MediaError>& error, const ConversionError& fallback)
+{
+    return error ? ErrorHandler::handleAVError(*error) : fallback;
+}
+
+} // namespace
+
+AssetWriterPipeline::AssetWriterPipeline(EnhancedProgressTracker& tracker)
+    : tracker_(tracker)
+{
+}
+
+AssetWriterPipeline::~AssetWriterPipeline() = default;
+
+void AssetWriterPipeline::progressUpdate(
+    double value, const QString& message, ConversionPhase phase)
+{
+    tracker_.updateProgress(value, message, phase);
+}
+
+void AssetWriterPipeline::convertWithAssetWriter(
+    std::shared_ptr<const media::Asset> asset, const VideoConversionRequest& request, int crf)
+{
+    asset_ = std::move(asset);
+    try {
+        prepare(request, crf);
+        startWriting();
+        startReading();
+        feed();
+        finish(request.outputPath);
+    } catch (...) {
+        // Whatever this call wrote goes; a failed writer has already removed it.
+        if (writer_)
+            writer_->cancelWriting();
+        if (reader_)
+            reader_->cancelReading();
+        throw;
+    }
+}
+
+void AssetWriterPipeline::prepare(const VideoConversionRequest& request, int crf)
+{
+    progressUpdate(
+        0.2, QStringLiteral("Setting up CRF conversion..."), ConversionPhase::configuring);
+    removeExistingOutput(request.outputPath);
+
+    const QString fileType = writerFileType(request.settings.codec, request.settings.outputFormat);
+    const auto assetFileType = media::assetFileTypeFromName(fileType);
+    if (!assetFileType)
+        throw ConversionError::unsupportedOutputFormat(fileType);
+    writer_ = AssetWriter::create(request.outputPath, *assetFileType);
+
+    videoTrack_ = asset_->firstTrack(TrackKind::Video);
+    if (!videoTrack_)
+        throw ConversionError::invalidFileStructure(QStringLiteral("No video track found"));
+    addVideoInput(request, crf);
+    audioTrack_ = asset_->firstTrack(TrackKind::Audio);
+    if (audioTrack_)
+        addAudioInput();
+
+    frameRate_ = request.settings.frameRate;
+    frameRateMode_ = decideFrameRateMode(frameRate_, videoTrack_->nominalFrameRate);
+    announceFrameRateSchedule(
+        frameRateMode_, outputSettings_.width, outputSettings_.height, frameRate_);
+    applyMetadata(request);
+}
+
+void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, int crf)
+{
+    outputSettings_ = createVideoOutputSettings(sourceVideoFormat(*videoTrack_), crf,
+        request.settings.codec, request.settings.resolution, request.settings.frameRate);
+
+    media::VideoOutputSettings settings;
+    settings.codec = writerCodec(outputSettings_.codec);
+    settings.width = outputSettings_.width;
+    settings.height = outputSettings_.height;
+    settings.averageBitRate = outputSettings_.averageBitRate;
+    settings.quality = outputSettings_.quality;
+    settings.frameDuration = outputSettings_.frameDuration.isValid()
+        ? outputSettings_.frameDuration
+        : sourceFrameDuration(videoTrack_->nominalFrameRate);
+    // The stored orientation is kept; players turn the picture as the source's did.
+    settings.displayMatrix = outputDisplayMatrix(
+        videoTrack_->preferredTransform, outputSettings_.width, outputSettings_.height);
+    if (!writer_->canAddInput(settings))
+        throw ConversionError::conversionFailed(QStringLiteral("Cannot add video input to writer"));
+    videoInput_ = writer_->addInput(settings);
+}
+
+void AssetWriterPipeline::addAudioInput()
+{
+    audioSettings_ = videoAudioSettings(sourceAudioFormat(*audioTrack_));
+    media::AudioOutputSettings settings;
+    settings.codec = media::AudioCodec::aac;
+    settings.sampleRate = audioSettings_.sampleRate;
+    settings.channels = audioSettings_.channels;
+    settings.bitRate = audioSettings_.bitRate;
+    // A sound the writer cannot take is left out rather than fed to no input.
+    if (!writer_->canAddInput(settings)) {
+        Console::line(
+            QStringLiteral("⚠️ Audio input refused by the writer - converting without sound"));
+        return;
+    }
+    audioInput_ = writer_->addInput(settings);
+}
+
+void AssetWriterPipeline::applyMetadata(const VideoConversionRequest& request)
+{
+    const std::vector<OutputMetadataItem> items = buildOutputMetadata(request.pendingMetadata,
+        sourceMetadataItems(asset_->metadata()), request.inputPath, request.outputPath);
+    if (!items.empty())
+        writer_->setMetadata(writerMetadataItems(items, asset_->metadata()));
+}
+
+void AssetWriterPipeline::startWriting()
+{
+    progressUpdate(
+        0.25, QStringLiteral("Starting CRF conversion..."), ConversionPhase::processingVideo);
+    if (!writer_->startWriting()) {
+        const auto fallback
+            = ConversionError::conversionFailed(QStringLiteral("Failed to start writing"));
+        Console::line(
+            QStringLiteral("❌ Writer failed to start: ") + errorText(writer_->error(), fallback));
+        throw translated(writer_->error(), fallback);
+    }
+    Console::line(QStringLiteral("✅ Writer started successfully"));
+}
+
+void AssetWriterPipeline::startReading()
+{
+    reader_ = std::make_unique<AssetReader>(asset_);
+    videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_,
+        media::VideoReadSettings { media::encoderPixelFormat(writerCodec(outputSettings_.codec)),
+            outputSettings_.width, outputSettings_.height });
+    reader_->addOutput(videoOutput_);
+    if (audioInput_) {
+        audioOutput_ = AssetReaderTrackOutput::audio(*audioTrack_,
+            media::AudioReadSettings { media::SampleFormat::Float32, audioSettings_.sampleRate,
+                audioSettings_.channels, 0 });
+        reader_->addOutput(audioOutput_);
+        Console::line(QStringLiteral("✅ Audio reader configured: ")
+            + QString::number(audioSettings_.sampleRate) + QStringLiteral("Hz, ")
+            + QString::number(audioSettings_.channels) + QStringLiteral(" channels"));
+    }
+    if (!reader_->startReading()) {
+        const auto fallback
+            = ConversionError::conversionFailed(QStringLiteral("Failed to start reading"));
+        Console::line(
+            QStringLiteral("❌ Reader failed to start: ") + errorText(reader_->error(), fallback));
+        if (reader_->error() && reader_->error()->isMediaFramework())
+            Console::line(
+                QStringLiteral("   AVError code: ") + QString::number(reader_->error()->code));
+        throw translated(reader_->error(), fallback);
+    }
+    Console::line(QStringLiteral("✅ Reader started successfully"));
+}
+
+void AssetWriterPipeline::feed()
+{
+    const bool upsampling = frameRateMode_ == FrameRateMode::upsampling;
+    VideoFrameFeed video(*videoOutput_,
+        VideoFrameFeed::Converter(
+            FrameRateSchedule(frameRateMode_, frameDuration(frameRate_), asset_->duration())));
+
+    Console::line(QStringLiteral("🔄 Starting session with first video sample..."));
+    const VideoFrameFeed::Frame* first = video.peek();
+    if (!first)
+        throw ConversionError::conversionFailed(QStringLiteral("No video samples available"));
+    writer_->startSession(first->time);
+    Console::line(
+        QStringLiteral("✅ Writer session started at PTS: ") + shortestText(first->time.seconds()));
+
+    SampleFeedLoop loop({ video, *videoInput_, audioOutput_.get(), audioInput_ },
+        asset_->duration().seconds(), upsampling, [this](double value, const QString& message) {
+            progressUpdate(value, message, ConversionPhase::processingVideo);
+        });
+    Console::line(QStringLiteral("🎬 Processing video sample #1 at PTS: ")
+        + shortestText(first->time.seconds()) + QStringLiteral("s")
+        + (upsampling ? QStringLiteral(" (upsampling)") : QString()));
+    if (!loop.appendFirstFrame(*first)) {
+        Console::line(QStringLiteral("❌ Failed to append first video sample"));
+        Console::line(QStringLiteral("   Writer status: ")
+            + QString::number(static_cast<int>(writer_->status())));
+        Console::line(QStringLiteral("   Error: ")
+            + (writer_->error() ? writer_->error()->description : QStringLiteral("none")));
+        throw ConversionError::conversionFailed(
+            QStringLiteral("Failed to append first video sample"));
+    }
+    video.pop();
+
+    Console::line(QStringLiteral("🔄 Setting up processing callbacks..."));
+    Console::line(audioInput_ ? QStringLiteral("🎵 Starting audio processing...")
+                              : QStringLiteral("ℹ️ No audio track to process"));
+    try {
+        lastStream_ = loop.run();
+    } catch (const AppendFailure& failure) {
+        const bool videoSide = failure.stream == LastStream::video;
+        tracker_.stopTracking(videoSide ? QStringLiteral("Conversion failed")
+                                        : QStringLiteral("CRF conversion failed"));
+        throw translated(writer_->error(),
+            ConversionError::conversionFailed(videoSide
+                    ? QStringLiteral("Failed to append video sample")
+                    : QStringLiteral("Failed to append audio sample")));
+    }
+}
+
+void AssetWriterPipeline::finish(const QString& outputPath)
+{
+    const bool completed = writer_->finishWriting();
+    const bool videoLast = lastStream_ == LastStream::video;
+    if (completed) {
+        tracker_.completeTracking(videoLast
+                ? QStringLiteral("✅ Conversion completed successfully!")
+                : QStringLiteral("✅ CRF conversion completed successfully!"));
+        Console::line(videoLast ? QStringLiteral("✅ Conversion completed")
+                                : QStringLiteral("✅ CRF conversion completed"));
+    } else {
+        tracker_.stopTracking(videoLast ? QStringLiteral("Conversion failed")
+                                        : QStringLiteral("CRF conversion failed"));
+        throw translated(writer_->error(),
+            ConversionError::conversionFailed(QStringLiteral("CRF conversion failed")));
+    }
+    CreationDateStamp::stampOutputCreationDate(outputPath);
+}
+
+} // namespace ConversionEngine

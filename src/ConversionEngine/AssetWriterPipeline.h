@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ConversionEngine/EnhancedProgressTracker.h"
+#include "ConversionEngine/FrameRateDecision.h"
+#include "ConversionEngine/PendingMetadata.h"
+#include "ConversionEngine/SampleFeedLoop.h"
+#include "ConversionEngine/VideoAudioSettings.h"
+#include "ConversionEngine/VideoConversionSettings.h"
+#include "ConversionEngine/VideoOutputSettings.h"
+#include "platform/media/Asset.h"
+#include "platform/media/AssetReader.h"
+#include "platform/media/AssetReaderTrackOutput.h"
+#include "platform/media/AssetWriter.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace ConversionEngine
+{
+
+// What one video conversion is asked to do.
+struct VideoConversionRequest {
+    QString inputPath;
+    QString outputPath;
+    VideoConversionSettings settings;
+    // The editor's metadata for the input, read before the work started.
+    PendingMetadataSnapshot pendingMetadata;
+};
+
+// Writes one video output from an opened asset: a writer with a video input
+// built from the output settings and, when the source has sound, an AAC input;
+// the metadata step; a reader whose video output delivers frames already in
+// the encoder's pixel format and size; then one feeding loop until both
+// streams run dry, the writer's finish, the final status and the creation
+// date. Runs on the converter's worker; reaches the tracker only through its
+// thread-safe calls, which are queued to the GUI thread.
+//
+// Any failure throws (ConversionError, or the media layer's MediaException
+// where the file itself cannot be opened, created or read), and the output
+// this call created is deleted: an output is either complete or absent.
+class AssetWriterPipeline
+{
+public:
+    explicit AssetWriterPipeline(EnhancedProgressTracker& tracker);
+    ~AssetWriterPipeline();
+
+    void convertWithAssetWriter(std::shared_ptr<const platform::media::Asset> asset,
+        const VideoConversionRequest& request, int crf);
+
+private:
+    void prepare(const VideoConversionRequest& request, int crf);
+    void addVideoInput(const VideoConversionRequest& request, int crf);
+    void addAudioInput();
+    void applyMetadata(const VideoConversionRequest& request);
+    void startWriting();
+    void startReading();
+    void feed();
+    void finish(const QString& outputPath);
+    void progressUpdate(double value, const QString& message, ConversionPhase phase);
+
+    EnhancedProgressTracker& tracker_;
+    std::shared_ptr<const platform::media::Asset> asset_;
+    std::unique_ptr<platform::media::AssetWriter> writer_;
+    platform::media::AssetWriterInput* videoInput_ = nullptr;
+    platform::media::AssetWriterInput* audioInput_ = nullptr;
+    std::optional<platform::media::AssetTrack> videoTrack_;
+    std::optional<platform::media::AssetTrack> audioTrack_;
+    VideoOutputSettings outputSettings_;
+    VideoAudioSettings audioSettings_;
+    VideoFrameRate frameRate_ = VideoFrameRate::source;
+    FrameRateMode frameRateMode_ = FrameRateMode::keepSource;
+    std::unique_ptr<platform::media::AssetReader> reader_;
+    std::shared_ptr<platform::media::AssetReaderTrackOutput> videoOutput_;
+    std::shared_ptr<platform::media::AssetReaderTrackOutput> audioOutput_;
+    LastStream lastStream_ = LastStream::video;
+};
+
+} // namespace ConversionEngine

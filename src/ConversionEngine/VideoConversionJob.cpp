@@ -1,0 +1,44 @@
+#include "ConversionEngine/VideoConversionJob.h"
+
+#include "ConversionEngine/ConversionError.h"
+#include "platform/foundation/Console.h"
+#include "platform/media/Asset.h"
+
+namespace ConversionEngine
+{
+
+using platform::foundation::Console;
+
+int settleCrf(const QualityMode& qualityMode)
+{
+    if (qualityMode.kind() == QualityMode::Kind::constant) {
+        Console::line(QStringLiteral("🎯 Starting conversion with AssetWriter (CRF ")
+            + QString::number(qualityMode.crf()) + QStringLiteral(")"));
+        return qualityMode.crf();
+    }
+    Console::line(
+        QStringLiteral("⚠️ Non-CRF mode requested - defaulting to AssetWriter with CRF 23"));
+    return 23;
+}
+
+void runVideoConversion(const VideoConversionRequest& request, EnhancedProgressTracker& tracker)
+{
+    tracker.updateProgress(0.05, QStringLiteral("Loading video file..."), ConversionPhase::loading);
+    const std::shared_ptr<const platform::media::Asset> asset
+        = platform::media::Asset::open(request.inputPath);
+
+    tracker.updateProgress(
+        0.1, QStringLiteral("Analyzing video properties..."), ConversionPhase::analyzing);
+    if (!asset->firstTrack(platform::media::TrackKind::Video)) {
+        const QString reason = QStringLiteral("No video tracks found in input file");
+        tracker.stopTracking(reason);
+        throw ConversionError::invalidFileStructure(reason);
+    }
+    tracker.updateProgress(
+        0.15, QStringLiteral("Video analysis complete"), ConversionPhase::analyzing);
+
+    const int crf = settleCrf(request.settings.qualityMode);
+    AssetWriterPipeline(tracker).convertWithAssetWriter(asset, request, crf);
+}
+
+} // namespace ConversionEngine

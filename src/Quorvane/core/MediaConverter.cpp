@@ -1,0 +1,427 @@
+#include "Quorvane/core/MediaConverter.h"
+
+#include "ConversionEngine/ConversionError.h"
+#include "Quorvane/core/BatchFailure.h"
+#include "Quorvane/core/ConverterBatchEngine.h"
+#include "Quorvane/core/OutputNaming.h"
+#include "Quorvane/core/OutputPlacement.h"
+#include "Quorvane/core/SettingsMapping.h"
+#include "platform/foundation/Console.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QPromise>
+#include <QThread>
+
+#include <cmath>
+#include <optional>
+
+namespace Quorvane
+{
+
+using ConversionEngine::ConversionError;
+using ConversionEngine::ConversionPhase;
+using ConversionEngine::EnhancedProgressTracker;
+using ConversionEngine::MemoryManager;
+using platform::foundation::Console;
+
+namespace
+{
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Tells batches apart in events that arrive late. GUI thread only.
+quint64 nextGeneration = 0;
+
+QString fileCount(int index, int count)
+{
+    return QString::number(index + 1) + QStringLiteral("/") + QString::number(count);
+}
+
+} // namespace
+
+// One batch from convertFiles until it ends.
+struct MediaConverter::Run {
+    QStringList files;
+    ConversionSettings settings;
+    FileOptions options;
+    QString outputDirectory;
+    DeinterlacingMap deinterlacing;
+    AudioLevelTarget levelTarget;
+    bool useSourceDirectory = false;
+    ConversionErrorCallback onError;
+
+    QPromise<void> promise;
+    quint64 generation = 0;
+    int index = 0; // the file in progress, or the next one
+    bool held = false; // paused before `index`
+    QList<WrittenOutput> written;
+    std::unique_ptr<FileStep> file;
+};
+
+// The file in progress.
+struct MediaConverter::FileStep {
+    bool audio = false;
+    // Closed when the file has ended: later values from its channel are dropped.
+    std::shared_ptr<bool> channelOpen = std::make_shared<bool>(true);
+    std::optional<OutputPlacement> placement;
+};
+
+MediaConverter::MediaConverter(platform::foundation::Clock& clock, QObject* parent)
+    : MediaConverter(
+        [&clock](MemoryManager& memoryManager) {
+            return std::make_unique<ConverterBatchEngine>(memoryManager, clock);
+        },
+        clock, parent)
+{
+}
+
+MediaConverter::MediaConverter(
+    EngineFactory makeEngine, platform::foundation::Clock& clock, QObject* parent)
+    : QObject(parent)
+    , progressMessage_(QStringLiteral("Ready"))
+{
+    tracker_ = std::make_unique<EnhancedProgressTracker>(clock);
+    MemoryManager::Environment environment;
+    environment.clock = &clock;
+    memoryManager_
+        = std::make_unique<MemoryManager>(bufferPoolSize, activeBuffers, std::move(environment));
+    engine_ = makeEngine(*memoryManager_);
+    batchProgressManager_ = std::make_unique<BatchProgressManager>(memoryManager_.get(), clock);
+
+    // The mirrors take the tracker's values one event-loop turn later, as
+    // they were when published; a value written here directly is replaced by
+    // any tracker value still on its way.
+    auto* tracker = tracker_.get();
+    connect(tracker, &EnhancedProgressTracker::progressChanged, this, &MediaConverter::setProgress,
+        Qt::QueuedConnection);
+    connect(tracker, &EnhancedProgressTracker::statusMessageChanged, this,
+        &MediaConverter::setProgressMessage, Qt::QueuedConnection);
+    connect(tracker, &EnhancedProgressTracker::isActiveChanged, this,
+        &MediaConverter::setIsConverting, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, progress = tracker->progress(), message = tracker->statusMessage(),
+            active = tracker->isActive()] {
+            setProgress(progress);
+            setProgressMessage(message);
+            setIsConverting(active);
+        },
+        Qt::QueuedConnection);
+
+    // A batch held before a file goes on when it is resumed or stopped.
+    connect(tracker, &EnhancedProgressTracker::isActiveChanged, this, [this](bool active) {
+        if (!active)
+            releaseHold();
+    });
+    connect(batchProgressManager_.get(), &BatchProgressManager::isPausedChanged, this,
+        [this](bool paused) {
+            if (!paused)
+                releaseHold();
+        });
+}
+
+MediaConverter::~MediaConverter()
+{
+    if (run_ && run_->file)
+        *run_->file->channelOpen = false;
+    // The converters wind down their work first; nothing of it reaches this
+    // object any more.
+    engine_.reset();
+    if (run_)
+        run_->promise.finish();
+}
+
+QString MediaConverter::batchAlreadyRunningMessage()
+{
+    return QStringLiteral("A conversion is still running. Wait until it has finished before "
+                          "starting another one.");
+}
+
+QFuture<void> MediaConverter::convertFiles(const QStringList& files,
+    const ConversionSettings& settings, const FileOptions& fileOptions,
+    const QString& outputDirectory, const DeinterlacingMap& deinterlacingSettings,
+    const AudioLevelTarget& levelTarget, bool useSourceDirectory, ConversionErrorCallback onError)
+{
+    if (run_) {
+        Console::line(QStringLiteral("⚠️ ") + batchAlreadyRunningMessage());
+        if (onError)
+            onError(batchAlreadyRunningMessage());
+        return QtFuture::makeReadyFuture();
+    }
+
+    run_ = std::make_unique<Run>();
+    Run& run = *run_;
+    run.files = files;
+    run.settings = settings;
+    run.options = fileOptions;
+    run.outputDirectory = outputDirectory;
+    run.deinterlacing = deinterlacingSettings;
+    run.levelTarget = levelTarget;
+    run.useSourceDirectory = useSourceDirectory;
+    run.onError = std::move(onError);
+    run.generation = ++nextGeneration;
+    run.promise.start();
+    QFuture<void> future = run.promise.future();
+    emit isBatchRunningChanged(true);
+
+    setIsConverting(true);
+    setProgress(0);
+    tracker_->startTracking(ConversionPhase::initializing);
+    batchProgressManager_->startBatch(files);
+    startFile();
+    return future;
+}
+
+void MediaConverter::cancelConversion()
+{
+    Console::line(QStringLiteral("⏹️ Cancellation requested via MediaConverter"));
+    tracker_->requestCancellation();
+    setIsConverting(false);
+    setProgress(0);
+    setProgressMessage(QStringLiteral("Conversion cancelled"));
+    releaseHold();
+}
+
+void MediaConverter::startFile()
+{
+    Run& run = *run_;
+    const int count = static_cast<int>(run.files.size());
+    const int index = run.index;
+    if (index >= count) {
+        completeBatch();
+        return;
+    }
+
+    // The tracker turns inactive at its heartbeat after a Stop; the request
+    // itself is seen at once, so a Stop just before a file's end still counts.
+    if (!tracker_->isActive() || tracker_->cancellationRequested()) {
+        Console::line(QStringLiteral("⏹️ Conversion cancelled before processing file ")
+            + fileCount(index, count));
+        setIsConverting(false);
+        endRun();
+        return;
+    }
+    if (batchProgressManager_->isPaused()) {
+        if (!run.held)
+            Console::line(
+                QStringLiteral("⏸️ Batch paused before file ") + fileCount(index, count));
+        run.held = true;
+        return;
+    }
+
+    const QString input = run.files.at(index);
+    run.file = std::make_unique<FileStep>();
+    FileStep& step = *run.file;
+    const OutputFormat& format = run.settings.outputFormat;
+    step.audio = format.isAudio();
+
+    ProgressChannel channel = [self = QPointer<MediaConverter>(this), open = step.channelOpen,
+                                  index, input](double value) {
+        auto deliver = [self, open, index, input, value] {
+            if (self && *open)
+                self->relayProgress(index, input, value);
+        };
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+        else
+            deliver();
+    };
+
+    std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
+    if (const auto found = run.deinterlacing.constFind(input); found != run.deinterlacing.cend())
+        deinterlacing = *found;
+    const QString folder = run.useSourceDirectory ? QFileInfo(input).path() : run.outputDirectory;
+    const QString output = OutputNaming::buildOutputURL(input, format, run.settings.videoSettings,
+        run.settings.audioSettings, run.options, folder, deinterlacing,
+        run.settings.interlacingHandlingMode, run.levelTarget);
+
+    try {
+        step.placement
+            = OutputPlacement::plan(input, output, format, run.options, run.files, run.written);
+    } catch (...) {
+        failFile(std::current_exception(), false);
+        return;
+    }
+
+    QFuture<void> future;
+    try {
+        const QString& writePath = step.placement->writePath();
+        if (const auto audioFormat = format.audioFormat())
+            future = engine_->convertAudio(input, writePath,
+                SettingsMapping::mapAudioFormat(*audioFormat),
+                SettingsMapping::mapAudioSettings(run.settings.audioSettings, run.levelTarget),
+                channel);
+        else
+            future = engine_->convertVideo(input, writePath,
+                SettingsMapping::mapVideoSettings(
+                    run.settings.videoSettings, *format.videoFormat()),
+                deinterlacing, channel);
+    } catch (...) {
+        failFile(std::current_exception(), step.audio);
+        return;
+    }
+
+    // The watcher delivers the end of the file as an event on this thread,
+    // even for a future that has already finished.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+        [this, watcher, generation = run.generation, index] {
+            watcher->deleteLater();
+            if (run_ && run_->generation == generation && run_->index == index && run_->file)
+                fileFinished(watcher->future());
+        });
+    watcher->setFuture(future);
+}
+
+void MediaConverter::fileFinished(const QFuture<void>& future)
+{
+    FileStep& step = *run_->file;
+    *step.channelOpen = false;
+    try {
+        QFuture<void>(future).waitForFinished(); // rethrows the file's failure
+        if (future.isCanceled())
+            throw ConversionError::cancelled();
+        step.placement->complete();
+    } catch (...) {
+        failFile(std::current_exception(), step.audio);
+        return;
+    }
+    succeedFile();
+}
+
+void MediaConverter::succeedFile()
+{
+    Run& run = *run_;
+    const QString input = run.files.at(run.index);
+    const OutputPlacement placement = *run.file->placement;
+    if (placement.finish() == OutputPlacement::Finish::replaceInput) {
+        batchProgressManager_->completeFile(input, input);
+        Console::line(QStringLiteral("✅ Replaced original file: ") + fileName(input));
+    } else {
+        batchProgressManager_->completeFile(input, placement.outputPath());
+    }
+    run.written.append({ input, placement.outputPath() });
+    run.file.reset();
+    ++run.index;
+    startFile();
+}
+
+void MediaConverter::failFile(std::exception_ptr error, bool audioStep)
+{
+    Run& run = *run_;
+    const QString input = run.files.at(run.index);
+    if (run.file) {
+        *run.file->channelOpen = false;
+        if (run.file->placement)
+            run.file->placement->discard();
+    }
+    if (audioStep)
+        error = std::make_exception_ptr(BatchFailure::translateAudioFailure(error));
+    const BatchFailure failure = BatchFailure::from(error);
+    tracker_->stopTracking(failure.trackerText);
+    batchProgressManager_->failFile(input, failure.message);
+    if (run.onError)
+        run.onError(failure.message);
+    setIsConverting(false);
+    endRun();
+}
+
+void MediaConverter::completeBatch()
+{
+    const int count = static_cast<int>(run_->files.size());
+    tracker_->completeTracking(QStringLiteral("✅ ") + QString::number(count)
+        + QStringLiteral(" files converted successfully."));
+    setIsConverting(false);
+    setProgress(0);
+    batchProgressManager_->completeBatch();
+    endRun();
+}
+
+void MediaConverter::endRun()
+{
+    // The flag clears before the future finishes, so that whoever waits for
+    // it can start the next batch straight away.
+    const std::unique_ptr<Run> run = std::move(run_);
+    emit isBatchRunningChanged(false);
+    run->promise.finish();
+}
+
+void MediaConverter::releaseHold()
+{
+    if (!run_ || !run_->held)
+        return;
+    run_->held = false;
+    if (!batchProgressManager_->isPaused())
+        Console::line(QStringLiteral("▶️ Batch resumed"));
+    // Go on from the event loop, not from inside the signal that released it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = run_->generation] {
+            if (run_ && run_->generation == generation && !run_->file)
+                startFile();
+        },
+        Qt::QueuedConnection);
+}
+
+void MediaConverter::relayProgress(int index, const QString& inputPath, double fileProgress)
+{
+    if (!run_ || !std::isfinite(fileProgress))
+        return;
+    const int count = static_cast<int>(run_->files.size());
+    const double overall = (fileProgress + index) / count;
+    tracker_->updateProgress(overall,
+        QStringLiteral("(") + fileCount(index, count) + QStringLiteral(") Converting ")
+            + fileName(inputPath) + QStringLiteral("..."),
+        ConversionPhase::processingVideo);
+    batchProgressManager_->updateFileProgress(
+        inputPath, fileProgress, ConversionPhase::processingVideo);
+}
+
+void MediaConverter::setShowAdvancedProgress(bool show)
+{
+    if (showAdvancedProgress_ == show)
+        return;
+    showAdvancedProgress_ = show;
+    emit showAdvancedProgressChanged(show);
+}
+
+void MediaConverter::setShowEnhancedProgress(bool show)
+{
+    if (showEnhancedProgress_ == show)
+        return;
+    showEnhancedProgress_ = show;
+    emit showEnhancedProgressChanged(show);
+}
+
+void MediaConverter::setIsConverting(bool value)
+{
+    if (isConverting_ == value)
+        return;
+    isConverting_ = value;
+    emit isConvertingChanged(value);
+}
+
+void MediaConverter::setProgress(double value)
+{
+    if (progress_ == value)
+        return;
+    progress_ = value;
+    emit progressChanged(value);
+}
+
+void MediaConverter::setProgressMessage(const QString& value)
+{
+    if (progressMessage_ == value)
+        return;
+    progressMessage_ = value;
+    emit progressMessageChanged(value);
+}
+
+} // namespace Quorvane

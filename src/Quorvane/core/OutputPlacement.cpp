@@ -1,0 +1,156 @@
+#include "Quorvane/core/OutputPlacement.h"
+
+#include "ConversionEngine/ConversionError.h"
+#include "Quorvane/core/FileNames.h"
+#include "Quorvane/core/FileOperations.h"
+#include "Quorvane/core/OriginalFileReplacement.h"
+#include "Quorvane/core/OutputNaming.h"
+#include "Quorvane/core/SettingsMapping.h"
+#include "platform/foundation/Console.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace Quorvane
+{
+
+using ConversionEngine::ConversionError;
+using platform::foundation::Console;
+using platform::media::MediaError;
+using platform::media::MediaException;
+
+namespace
+{
+
+const QString kFileExistsDomain = QStringLiteral("FileExists");
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+bool isFolder(const QString& path)
+{
+    return QFileInfo(path).isDir(); // through symbolic links too
+}
+
+void failIfClashing(const QString& inputPath, const QString& outputPath,
+    const QStringList& batchInputs, const QList<WrittenOutput>& earlierOutputs)
+{
+    // Only a file that is there can be destroyed.
+    if (!FileOperations::system().exists(outputPath))
+        return;
+    for (const QString& other : batchInputs) {
+        if (FileNames::isSameFile(other, inputPath) || !FileNames::isSameFile(other, outputPath))
+            continue;
+        throw ConversionError::conversionFailed(
+            QStringLiteral("The output “%1” would replace “%2”, another file of this batch. "
+                           "Choose a different output folder or include the settings in the "
+                           "file name.")
+                .arg(fileName(outputPath), other));
+    }
+    for (const WrittenOutput& earlier : earlierOutputs) {
+        if (FileNames::isSameFile(earlier.inputPath, inputPath)
+            || !FileNames::isSameFile(earlier.outputPath, outputPath))
+            continue;
+        throw ConversionError::conversionFailed(
+            QStringLiteral("The output “%1” was already written for “%2” earlier in this batch. "
+                           "Choose a different output folder or include the settings in the "
+                           "file name.")
+                .arg(fileName(outputPath), earlier.inputPath));
+    }
+}
+
+void createFolders(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error)
+        throw MediaException(fileError(error.value(),
+            QStringLiteral("Could not create the folder “%1”").arg(fileName(folder)), folder));
+}
+
+} // namespace
+
+MediaError OutputPlacement::outputExistsError()
+{
+    return MediaError { kFileExistsDomain, 0,
+        QStringLiteral("Output file already exists (overwrite disabled)"), std::nullopt };
+}
+
+OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& outputPath,
+    const OutputFormat& outputFormat, const FileOptions& options, const QStringList& batchInputs,
+    const QList<WrittenOutput>& earlierOutputs)
+{
+    OutputPlacement placement;
+    placement.inputPath_ = inputPath;
+    placement.outputPath_ = outputPath;
+    placement.writePath_ = outputPath;
+
+    const bool replacesInput = FileNames::isSameFile(outputPath, inputPath);
+    OutputNaming::checkNameLengths(inputPath, outputPath, replacesInput);
+    failIfClashing(inputPath, outputPath, batchInputs, earlierOutputs);
+
+    if (replacesInput) {
+        if (!options.overwriteExisting)
+            throw MediaException(outputExistsError());
+        placement.writePath_ = OutputNaming::temporaryURL(inputPath, outputFormat);
+        placement.finish_ = Finish::replaceInput;
+        Console::line(QStringLiteral("🔄 Output would overwrite input - using temp file: ")
+            + fileName(placement.writePath_));
+        return placement;
+    }
+
+    if (FileOperations::system().exists(outputPath)) {
+        if (!options.overwriteExisting || isFolder(outputPath))
+            throw MediaException(outputExistsError());
+        // The existing output stays until the new one is complete.
+        OutputNaming::checkNameLengths(outputPath, outputPath, true);
+        placement.writePath_
+            = FileNames::temporaryPath(outputPath, SettingsMapping::fileExtension(outputFormat));
+        placement.finish_ = Finish::replaceExisting;
+        Console::line(QStringLiteral("🔄 Output exists - writing to temp file first: ")
+            + fileName(placement.writePath_));
+    }
+
+    if (options.createSubfolders)
+        createFolders(QFileInfo(placement.writePath_).path());
+    return placement;
+}
+
+void OutputPlacement::complete() const
+{
+    switch (finish_) {
+    case Finish::none:
+        return;
+    case Finish::replaceInput:
+        OutputNaming::replaceOriginalFile(inputPath_, writePath_);
+        return;
+    case Finish::replaceExisting:
+        // A rename never replaces a folder, so one that appeared meanwhile stays.
+        if (std::rename(QFile::encodeName(writePath_).constData(),
+                QFile::encodeName(outputPath_).constData())
+            != 0) {
+            const int err = errno;
+            discard();
+            throw MediaException(fileError(err,
+                QStringLiteral("Could not move “%1” to “%2”")
+                    .arg(fileName(writePath_), fileName(outputPath_)),
+                writePath_));
+        }
+        return;
+    }
+}
+
+void OutputPlacement::discard() const
+{
+    if (usesTemporary())
+        FileOperations::system().remove(writePath_); // best effort: the failure is what counts
+}
+
+} // namespace Quorvane

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Quorvane/core/ConversionSettings.h"
+#include "platform/media/MediaError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Quorvane
+{
+
+// An output written earlier in the same batch, with the input it came from.
+struct WrittenOutput {
+    QString inputPath;
+    QString outputPath;
+};
+
+// Where one file of a batch is written and how it reaches its final name.
+//
+// An output that replaces its own input, or an existing output with
+// overwriting on, is first written to a hidden temporary file beside it; the
+// old file is only replaced once the new one is complete, so a failed
+// conversion leaves it as it was.
+class OutputPlacement
+{
+public:
+    enum class Finish {
+        none, // the engine writes the final name itself
+        replaceInput, // the temporary takes the input's place through a backup
+        replaceExisting, // the temporary is renamed over the existing output
+    };
+
+    // Applies the overwrite rules to the output `outputPath` of `inputPath`,
+    // then creates the output's folders when `options.createSubfolders` asks.
+    // Throws, before anything on disk changes:
+    // - a platform::media::MediaException of the domain "FileExists" when
+    //   something is in the way and overwriting is off, or a folder is in the
+    //   way (a folder is never replaced);
+    // - ConversionEngine::ConversionError::conversionFailed when the output
+    //   would be another input of the batch (`batchInputs`) or an output
+    //   written earlier in it (`earlierOutputs`), or when a name is too long;
+    // - a MediaException with the file system's error when a folder cannot be
+    //   made.
+    // The same input listed twice in a batch is not a clash.
+    static OutputPlacement plan(const QString& inputPath, const QString& outputPath,
+        const OutputFormat& outputFormat, const FileOptions& options,
+        const QStringList& batchInputs, const QList<WrittenOutput>& earlierOutputs);
+
+    const QString& inputPath() const { return inputPath_; }
+    // The name the output has once the file is done.
+    const QString& outputPath() const { return outputPath_; }
+    // Where the engine writes.
+    const QString& writePath() const { return writePath_; }
+    Finish finish() const { return finish_; }
+    bool usesTemporary() const { return finish_ != Finish::none; }
+
+    // After a successful conversion: puts the temporary in its place. Throws
+    // ConversionError (replacing an input) or a MediaException (renaming over
+    // an existing output) when it cannot; the temporary is removed then.
+    void complete() const;
+    // After a failure: removes the temporary, if one is in use (best effort).
+    void discard() const;
+
+    // The error for an output that is in the way with overwriting off.
+    static platform::media::MediaError outputExistsError();
+
+private:
+    QString inputPath_;
+    QString outputPath_;
+    QString writePath_;
+    Finish finish_ = Finish::none;
+};
+
+} // namespace Quorvane

@@ -1,0 +1,303 @@
+#include "Quorvane/core/MediaConverter.h"
+
+#include "BatchTestSupport.h"
+#include "BookkeepingPrinters.h"
+#include "ConversionEngine/ConversionError.h"
+#include "platform/foundation/Console.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Quorvane;
+using namespace batchtests;
+using ConversionEngine::ConversionError;
+using platform::foundation::Console;
+
+// Where each output goes, what may stand in its way, and what happens to
+// what stood there. The fake engine writes the file the engine would.
+namespace
+{
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kExistsMessage = QStringLiteral(
+    "An unexpected error occurred: Output file already exists (overwrite disabled)");
+
+// The hidden files left in a folder.
+QStringList hiddenFiles(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .filter(QRegularExpression(s("^\\.")));
+}
+
+class MediaConverterOutputsTest : public ::testing::Test
+{
+protected:
+    MediaConverterOutputsTest()
+    {
+        QDir().mkpath(dir.file(s("out")));
+        QDir().mkpath(dir.file(s("src")));
+    }
+
+    QString input(const QString& name, const QByteArray& content = QByteArrayLiteral("source"))
+    {
+        return writeFile(dir.file(s("src/") + name), content);
+    }
+
+    QFuture<void> start(const QStringList& files, const FileOptions& options,
+        const ConversionSettings& settings = wavSettings(), bool useSourceDirectory = false,
+        const QString& outputFolder = QString())
+    {
+        return h.converter->convertFiles(files, settings, options,
+            outputFolder.isEmpty() ? dir.file(s("out")) : outputFolder, {},
+            AudioLevelTarget::none(), useSourceDirectory, h.onError());
+    }
+
+    // Runs a batch whose files all convert.
+    void runToEnd(const QFuture<void>& batch)
+    {
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (size_t i = 0; i < h.engine->calls.size(); ++i)
+                if (!h.engine->calls[i].finished)
+                    h.engine->succeed(i, QByteArrayLiteral("new output"));
+            return batch.isFinished();
+        }));
+    }
+
+    FileConversionProgress record(int index)
+    {
+        return h.converter->batchProgressManager()->fileProgresses().at(index);
+    }
+
+    static FileOptions options(bool overwrite, bool subfolders = false)
+    {
+        FileOptions o;
+        o.overwriteExisting = overwrite;
+        o.createSubfolders = subfolders;
+        return o;
+    }
+
+    testsupport::TempDir dir;
+    Console::Capture console;
+    BatchHarness h;
+};
+
+TEST_F(MediaConverterOutputsTest, SubfoldersAreMadeBelowTheOutputOrTheSourceFolder)
+{
+    const QString song = input(s("song.mp3"));
+    runToEnd(start({ song }, options(false, true)));
+    EXPECT_EQ(h.engine->last().output, dir.file(s("out/Audio/wav/song.wav")));
+    EXPECT_EQ(contents(dir.file(s("out/Audio/wav/song.wav"))), "new output");
+
+    runToEnd(start({ song }, options(false, true), mp4Settings(), true));
+    EXPECT_EQ(h.engine->last().output, dir.file(s("src/Video/MP4/song.mp4")));
+    EXPECT_EQ(record(0).outputFile, dir.file(s("src/Video/MP4/song.mp4")));
+
+    // Without subfolders, into the source folder itself.
+    runToEnd(start({ song }, options(false), wavSettings(), true));
+    EXPECT_EQ(h.engine->last().output, dir.file(s("src/song.wav")));
+    EXPECT_TRUE(h.errors.isEmpty());
+}
+
+TEST_F(MediaConverterOutputsTest, ExistingOutputWithOverwritingOffFailsAndStaysUntouched)
+{
+    const QString existing = writeFile(dir.file(s("out/song.wav")), "old output");
+    const QFuture<void> batch
+        = start({ input(s("song.mp3")), input(s("other.mp3")) }, options(false));
+    ASSERT_TRUE(waitFor(batch));
+
+    EXPECT_TRUE(h.engine->calls.empty());
+    EXPECT_EQ(h.errors, QStringList { kExistsMessage });
+    EXPECT_EQ(h.converter->enhancedProgressTracker()->statusMessage(), s("❌ ") + kExistsMessage);
+    EXPECT_EQ(contents(existing), "old output");
+    EXPECT_EQ(record(0).status, FileConversionStatus::failed(kExistsMessage));
+}
+
+TEST_F(MediaConverterOutputsTest, ExistingOutputIsReplacedOnlyOnceTheNewOneIsComplete)
+{
+    const QString existing = writeFile(dir.file(s("out/song.wav")), "old output");
+    const QFuture<void> batch = start({ input(s("song.mp3")) }, options(true));
+    ASSERT_EQ(h.engine->calls.size(), 1u);
+
+    // The engine writes a hidden file beside the output; the old one stays meanwhile.
+    const QString written = h.engine->last().output;
+    EXPECT_EQ(QFileInfo(written).path(), dir.file(s("out")));
+    EXPECT_TRUE(QFileInfo(written).fileName().startsWith(s(".song_converting_")));
+    EXPECT_TRUE(written.endsWith(s(".wav")));
+    h.engine->succeed(0, "new output");
+    EXPECT_EQ(contents(existing), "old output");
+    ASSERT_TRUE(waitFor(batch));
+
+    EXPECT_TRUE(h.errors.isEmpty());
+    EXPECT_EQ(contents(existing), "new output");
+    EXPECT_TRUE(hiddenFiles(dir.file(s("out"))).isEmpty());
+    EXPECT_EQ(record(0).outputFile, existing);
+    EXPECT_EQ(record(0).outputSize, 10);
+}
+
+TEST_F(MediaConverterOutputsTest, FailedConversionKeepsTheExistingOutput)
+{
+    const QString existing = writeFile(dir.file(s("out/song.wav")), "old output");
+    const QFuture<void> batch = start({ input(s("song.mp3")) }, options(true));
+    writeFile(h.engine->last().output, "partial");
+    h.engine->fail(0, ConversionError::conversionFailed(s("encoder gave up")));
+    ASSERT_TRUE(waitFor(batch));
+
+    EXPECT_EQ(h.errors.size(), 1);
+    EXPECT_EQ(contents(existing), "old output");
+    EXPECT_TRUE(hiddenFiles(dir.file(s("out"))).isEmpty()) << "the temporary is removed";
+}
+
+TEST_F(MediaConverterOutputsTest, AFolderInTheWayIsNeverReplaced)
+{
+    for (const bool overwrite : { false, true }) {
+        h.errors.clear();
+        QDir().mkpath(dir.file(s("out/song.wav")));
+        const QString inside = writeFile(dir.file(s("out/song.wav/keep.txt")), "keep");
+        ASSERT_TRUE(waitFor(start({ input(s("song.mp3")) }, options(overwrite))));
+
+        EXPECT_EQ(h.errors, QStringList { kExistsMessage }) << "overwrite " << overwrite;
+        EXPECT_TRUE(h.engine->calls.empty());
+        EXPECT_EQ(contents(inside), "keep");
+    }
+}
+
+TEST_F(MediaConverterOutputsTest, InPlaceConversionReplacesTheInputThroughATemporary)
+{
+    const QString take = input(s("take.wav"), "original");
+    ASSERT_EQ(::chmod(QFile::encodeName(take).constData(), 0640), 0);
+    const QFuture<void> batch = start({ take }, options(true), wavSettings(), true);
+    ASSERT_EQ(h.engine->calls.size(), 1u);
+
+    const QString written = h.engine->last().output;
+    EXPECT_TRUE(QFileInfo(written).fileName().contains(
+        QRegularExpression(s("^\\.take_converting_[0-9A-F]{8}\\.wav$"))))
+        << written.toStdString();
+    EXPECT_TRUE(console.contains(
+        s("🔄 Output would overwrite input - using temp file: ") + QFileInfo(written).fileName()));
+    h.engine->succeed(0, "converted");
+    EXPECT_EQ(contents(take), "original");
+    ASSERT_TRUE(waitFor(batch));
+
+    EXPECT_TRUE(h.errors.isEmpty());
+    EXPECT_EQ(contents(take), "converted");
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(take).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the input's permissions carry over";
+    EXPECT_TRUE(hiddenFiles(dir.file(s("src"))).isEmpty());
+    EXPECT_EQ(record(0).outputFile, take);
+    EXPECT_TRUE(console.contains(s("✅ Replaced original file: take.wav")));
+}
+
+TEST_F(MediaConverterOutputsTest, InPlaceConversionFailureLeavesTheInputAlone)
+{
+    const QString take = input(s("take.wav"), "original");
+
+    // Overwriting off: refused like any existing output, before any work.
+    ASSERT_TRUE(waitFor(start({ take }, options(false), wavSettings(), true)));
+    EXPECT_EQ(h.errors, QStringList { kExistsMessage });
+    EXPECT_TRUE(h.engine->calls.empty());
+
+    // Overwriting on, but the conversion fails.
+    const QFuture<void> batch = start({ take }, options(true), wavSettings(), true);
+    writeFile(h.engine->last().output, "partial");
+    h.engine->fail(0, ConversionError::conversionFailed(s("broken")));
+    ASSERT_TRUE(waitFor(batch));
+    EXPECT_EQ(contents(take), "original");
+    EXPECT_TRUE(hiddenFiles(dir.file(s("src"))).isEmpty());
+}
+
+TEST_F(MediaConverterOutputsTest, OutputReachedThroughALinkedFolderIsStillItsOwnInput)
+{
+    const QString take = input(s("take.wav"), "original");
+    const QString link = dir.file(s("linked"));
+    ASSERT_TRUE(QFile::link(dir.file(s("src")), link));
+
+    runToEnd(start({ take }, options(true), wavSettings(), false, link));
+    EXPECT_TRUE(h.errors.isEmpty());
+    EXPECT_TRUE(console.contains(s("✅ Replaced original file: take.wav")));
+    EXPECT_EQ(contents(take), "new output");
+    EXPECT_TRUE(hiddenFiles(dir.file(s("src"))).isEmpty());
+}
+
+TEST_F(MediaConverterOutputsTest, OutputThatWouldBeAnotherInputFailsWithoutTouchingIt)
+{
+    // in/x.mp3 would become out/x.wav, which is the batch's second input.
+    const QString first = input(s("x.mp3"));
+    const QString second = writeFile(dir.file(s("out/x.wav")), "second input");
+    ASSERT_TRUE(waitFor(start({ first, second }, options(true))));
+
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_EQ(h.errors[0],
+        s("Conversion failed: The output “x.wav” would replace “") + second
+            + s("”, another file of this batch. Choose a different output folder or include the "
+                "settings in the file name.\n\nTry using different conversion settings or check "
+                "the input file."));
+    EXPECT_TRUE(h.engine->calls.empty());
+    EXPECT_EQ(contents(second), "second input");
+}
+
+TEST_F(MediaConverterOutputsTest, TwoInputsWithOneOutputNameFailAtTheSecond)
+{
+    const QString a = writeFile(dir.file(s("a.mp3")), "a");
+    QDir().mkpath(dir.file(s("b")));
+    const QString b = writeFile(dir.file(s("b/a.flac")), "b");
+    const QFuture<void> batch = start({ a, b }, options(true));
+    runToEnd(batch);
+
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_TRUE(
+        h.errors[0].startsWith(s("Conversion failed: The output “a.wav” was already written for “")
+            + a + s("” earlier in this batch.")))
+        << h.errors[0].toStdString();
+    EXPECT_EQ(h.engine->calls.size(), 1u);
+    EXPECT_EQ(contents(dir.file(s("out/a.wav"))), "new output");
+    EXPECT_EQ(record(0).status.kind(), FileConversionStatus::Kind::completed);
+}
+
+TEST_F(MediaConverterOutputsTest, TheSameInputListedTwiceIsConvertedTwice)
+{
+    const QString song = input(s("song.mp3"));
+    runToEnd(start({ song, song }, options(true)));
+    EXPECT_TRUE(h.errors.isEmpty());
+    EXPECT_EQ(h.engine->calls.size(), 2u);
+    EXPECT_EQ(contents(dir.file(s("out/song.wav"))), "new output");
+    EXPECT_TRUE(hiddenFiles(dir.file(s("out"))).isEmpty());
+}
+
+TEST_F(MediaConverterOutputsTest, NameTooLongForTheFileSystemFailsBeforeAnyWork)
+{
+    const QString longName = QString(240, QLatin1Char('n')) + s(".mp3");
+    FileOptions o = options(false);
+    o.includeSettingsInFilename = true;
+    ASSERT_TRUE(waitFor(start({ input(longName) }, o)));
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_TRUE(h.errors[0].startsWith(s("Conversion failed: The output file name is ")))
+        << h.errors[0].toStdString();
+    EXPECT_TRUE(h.engine->calls.empty());
+}
+
+TEST_F(MediaConverterOutputsTest, UnwritableSubfolderFailsWithTheFileSystemsText)
+{
+    const QString song = input(s("song.mp3"));
+    writeFile(dir.file(s("out/Audio")), "a file where a folder should be");
+    ASSERT_TRUE(waitFor(start({ song }, options(false, true))));
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_TRUE(h.errors[0].startsWith(
+        s("An unexpected error occurred: Could not create the folder “wav”: ")))
+        << h.errors[0].toStdString();
+    EXPECT_TRUE(h.engine->calls.empty());
+}
+
+} // namespace
