@@ -5,7 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
-namespace bench {
+namespace bench
+{
 
 std::map<QString, RegisteredVerb>& verbs()
 {
@@ -58,7 +59,8 @@ double peakRssMb()
     return 0;
 }
 
-namespace {
+namespace
+{
 long long nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -67,9 +69,15 @@ long long nowNs()
 }
 } // namespace
 
-Stopwatch::Stopwatch() : startNs_(nowNs()) {}
+Stopwatch::Stopwatch()
+    : startNs_(nowNs())
+{
+}
 
-double Stopwatch::seconds() const { return static_cast<double>(nowNs() - startNs_) / 1e9; }
+double Stopwatch::seconds() const
+{
+    return static_cast<double>(nowNs() - startNs_) / 1e9;
+}
 
 int fail(const QString& message)
 {

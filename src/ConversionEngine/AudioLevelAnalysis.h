@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ConversionEngine/AudioLevelGains.h"
+#include "ConversionEngine/AudioLevelTarget.h"
+#include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
+#include "ConversionEngine/PeakLevelMeter.h"
+
+#include <QString>
+
+namespace ConversionEngine
+{
+
+// The level measurements of an audio file before a level-processed
+// conversion. Each reads the whole file once with a reader of its own, as
+// 32-bit float PCM, streaming buffer by buffer. A read error part-way ends a
+// measurement with what was read until then.
+namespace AudioLevelAnalysis
+{
+
+// The loudest sample of the file's first audio track, on the calling thread.
+// Throws invalidFileStructure("No audio track found for dBFS analysis"),
+// conversionFailed("Cannot add reader output for dBFS analysis" / "Failed to
+// start reading for dBFS analysis"), conversionFailed for samples that are
+// not finite, and the media layer's errors of opening the file unchanged.
+PeakLevelMeter::Level analyzePeakLevel(const QString& path);
+
+// The integrated loudness of the file's first audio track, on the calling
+// thread. Throws the analyser's errors (domain "IntegratedLoudnessAnalyzer":
+// no audio track, cannot add the reader output, cannot start reading when
+// the reader gives no error of its own) as platform::media::MediaException,
+// the reader's own start error and the errors of opening the file unchanged,
+// and conversionFailed for a measurement that is not finite.
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(const QString& path);
+
+// analyzeIntegratedLoudness on a thread of the global pool; blocks the
+// calling (worker) thread until it is done and rethrows what it threw.
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(const QString& path);
+
+// Measures what `target` asks for and returns the gains to apply: a peak
+// measurement for a dBFS target, a loudness analysis in the background for a
+// LUFS target, nothing (both gains 1) for none.
+AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target);
+
+} // namespace AudioLevelAnalysis
+
+} // namespace ConversionEngine

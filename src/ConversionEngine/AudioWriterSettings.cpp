@@ -1,0 +1,70 @@
+#include "ConversionEngine/AudioWriterSettings.h"
+
+#include <cmath>
+
+namespace ConversionEngine
+{
+
+using platform::media::AudioOutputSettings;
+
+namespace
+{
+
+platform::media::AudioCodec mediaCodec(AudioCodec codec)
+{
+    switch (codec) {
+    case AudioCodec::aac:
+        return platform::media::AudioCodec::aac;
+    case AudioCodec::alac:
+        return platform::media::AudioCodec::alac;
+    case AudioCodec::pcm:
+        return platform::media::AudioCodec::pcm;
+    case AudioCodec::heAac:
+        return platform::media::AudioCodec::heAac;
+    case AudioCodec::heAacV2:
+        return platform::media::AudioCodec::heAacV2;
+    }
+    return platform::media::AudioCodec::pcm;
+}
+
+} // namespace
+
+int AudioWriterSettings::outputSampleRate(SampleRate chosen, double sourceRate)
+{
+    if (sourceRate == 44100.0 || sourceRate == 48000.0 || sourceRate == 96000.0)
+        return static_cast<int>(rawValue(chosen));
+    return static_cast<int>(std::lround(sourceRate));
+}
+
+int AudioWriterSettings::alacBitDepth(int sourceBitDepth)
+{
+    return sourceBitDepth > 16 ? 24 : 16;
+}
+
+AudioOutputSettings AudioWriterSettings::make(const AudioSettings& settings,
+    const platform::media::AudioStreamDescription& source, int sourceBitDepth)
+{
+    AudioOutputSettings output;
+    output.codec = mediaCodec(settings.codec);
+    output.sampleRate = outputSampleRate(settings.sampleRate, source.sampleRate);
+    output.channels = source.channelsPerFrame;
+    switch (settings.codec) {
+    case AudioCodec::pcm:
+        output.bitDepth = settings.bitDepth ? rawValue(*settings.bitDepth) : defaultPcmBitDepth;
+        break;
+    case AudioCodec::alac:
+        output.bitDepth = alacBitDepth(sourceBitDepth);
+        break;
+    case AudioCodec::aac:
+        output.bitRate
+            = settings.bitrate ? int64_t { rawValue(*settings.bitrate) } : defaultAacBitRate;
+        break;
+    case AudioCodec::heAac:
+    case AudioCodec::heAacV2:
+        // The encoder picks its own rate for these profiles.
+        break;
+    }
+    return output;
+}
+
+} // namespace ConversionEngine

@@ -1,0 +1,266 @@
+// What the audio converter reports for inputs and outputs it cannot convert:
+// the error and its text, the tracker's status, and no output file left.
+
+#include "AudioConverterTestSupport.h"
+#include "EngineTestSupport.h"
+
+#include "ConversionEngine/AudioConverter.h"
+#include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+using namespace ConversionEngine;
+using Case = ConversionError::Case;
+using audiotest::settings;
+
+QString makeTone(const QString& path, testsupport::AudioContainer container, double seconds = 0.5)
+{
+    testsupport::AudioFixtureOptions options;
+    options.container = container;
+    options.durationSeconds = seconds;
+    options.fastStart = true; // a cut M4A keeps its index and loses media data
+    return testsupport::makeAudioFile(path, options);
+}
+
+QString makeSilentVideo(const QString& path)
+{
+    testsupport::VideoFixtureOptions options;
+    options.withAudio = false;
+    return testsupport::makeVideoFile(path, options);
+}
+
+struct InputCase {
+    const char* name;
+    std::function<QString(const testsupport::TempDir&)> makeInput;
+    Case errorCase;
+    QString description; // what the user is shown
+    QString trackerStatus;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kNotReadable = QStringLiteral("Invalid file structure: Failed to validate file "
+                                            "structure: Invalid file structure: File is not "
+                                            "readable or corrupted");
+
+const InputCase kInputCases[] = {
+    { "Missing", [](const auto& dir) { return dir.file(QStringLiteral("missing.wav")); },
+        Case::inputFileNotFound, QStringLiteral("Input file not found: missing.wav"),
+        QStringLiteral("❌ Input file not found: missing.wav") },
+    { "TextNamedWav",
+        [](const auto& dir) {
+            return testsupport::writeTextFile(
+                dir.file(QStringLiteral("notes.wav")), "just some words\n");
+        },
+        Case::invalidFileStructure, kNotReadable,
+        QStringLiteral("❌ Failed to validate file structure") },
+    { "Empty",
+        [](const auto& dir) {
+            return testsupport::writeTextFile(dir.file(QStringLiteral("empty.wav")), "");
+        },
+        Case::invalidFileStructure, kNotReadable,
+        QStringLiteral("❌ Failed to validate file structure") },
+    { "TruncatedWav",
+        [](const auto& dir) {
+            const QString path
+                = makeTone(dir.file(QStringLiteral("cut.wav")), testsupport::AudioContainer::Wav);
+            testsupport::truncateFileToFraction(path, 0.6);
+            return path;
+        },
+        Case::invalidFileStructure, QStringLiteral("Invalid file structure: Invalid source media"),
+        QStringLiteral("❌ Audio reader failed") },
+    // The index promises media data that is not there.
+    { "TruncatedM4a",
+        [](const auto& dir) {
+            const QString path = makeTone(
+                dir.file(QStringLiteral("cut.m4a")), testsupport::AudioContainer::M4a, 1.0);
+            testsupport::truncateFileToFraction(path, 0.5);
+            return path;
+        },
+        Case::invalidFileStructure, QStringLiteral("Invalid file structure: Invalid source media"),
+        QStringLiteral("❌ Audio reader failed") },
+    { "VideoWithoutSound",
+        [](const auto& dir) { return makeSilentVideo(dir.file(QStringLiteral("silent.mp4"))); },
+        Case::invalidFileStructure,
+        QStringLiteral("Invalid file structure: No audio track found in the source file"),
+        QStringLiteral("❌ No audio track found") },
+    { "DisabledTrack",
+        [](const auto& dir) {
+            const QString path
+                = makeTone(dir.file(QStringLiteral("off.m4a")), testsupport::AudioContainer::M4a);
+            testsupport::setQuickTimeTrackEnabled(path, 0, false);
+            return path;
+        },
+        Case::invalidFileStructure,
+        QStringLiteral("Invalid file structure: Audio track is disabled in the source file"),
+        QStringLiteral("❌ Audio track is disabled") },
+};
+
+class AudioConverterInputErrors : public ::testing::TestWithParam<InputCase>
+{
+};
+
+TEST_P(AudioConverterInputErrors, FailWithTheirTextAndLeaveNoOutput)
+{
+    const InputCase& c = GetParam();
+    testsupport::TempDir dir;
+    const QString input = c.makeInput(dir);
+    const QString output = dir.file(QStringLiteral("out.wav"));
+    AudioConverter converter;
+    const std::exception_ptr failure = audiotest::convert(converter, input, output,
+        AudioFormat::wav, settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16));
+
+    const auto error = audiotest::conversionError(failure);
+    ASSERT_TRUE(error) << audiotest::describe(failure);
+    EXPECT_EQ(error->errorCase(), c.errorCase);
+    EXPECT_EQ(error->errorDescription(), c.description);
+    EXPECT_EQ(converter.progressTracker().statusMessage(), c.trackerStatus);
+    EXPECT_FALSE(converter.progressTracker().isActive());
+    EXPECT_FALSE(QFileInfo::exists(output));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), input.contains("missing") ? 0 : 1)
+        << "only the input is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterInputErrors,
+    ::testing::ValuesIn(kInputCases),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+struct OutputCase {
+    const char* name;
+    AudioFormat format;
+    AudioSettings settings;
+    QString description;
+    QString trackerStatus;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const OutputCase kOutputCases[] = {
+    { "PcmInM4a", AudioFormat::m4a, settings(AudioCodec::pcm),
+        QStringLiteral("Conversion failed: Cannot add writer input - incompatible output format "
+                       "settings"),
+        QStringLiteral("❌ Cannot configure audio writer") },
+    { "AacInWav", AudioFormat::wav, settings(AudioCodec::aac),
+        QStringLiteral("Conversion failed: Cannot add writer input - incompatible output format "
+                       "settings"),
+        QStringLiteral("❌ Cannot configure audio writer") },
+    // Refused before anything is opened until our own HE-AAC encoder exists.
+    { "HeAac", AudioFormat::m4a, settings(AudioCodec::heAac),
+        QStringLiteral("Codec 'HE-AAC' is not supported on this system"),
+        QStringLiteral("❌ Codec 'HE-AAC' is not supported on this system") },
+    { "HeAacV2", AudioFormat::m4a,
+        settings(AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps48,
+            AudioLevelTarget::integratedLUFS(-16.0f)),
+        QStringLiteral("Codec 'HE-AAC v2' is not supported on this system"),
+        QStringLiteral("❌ Codec 'HE-AAC v2' is not supported on this system") },
+};
+
+class AudioConverterOutputErrors : public ::testing::TestWithParam<OutputCase>
+{
+};
+
+TEST_P(AudioConverterOutputErrors, FailWithTheirTextAndLeaveNoOutput)
+{
+    const OutputCase& c = GetParam();
+    testsupport::TempDir dir;
+    const QString input
+        = makeTone(dir.file(QStringLiteral("in.wav")), testsupport::AudioContainer::Wav);
+    const QString output = dir.file(QStringLiteral("out.") + fileExtension(c.format));
+    AudioConverter converter;
+    const std::exception_ptr failure
+        = audiotest::convert(converter, input, output, c.format, c.settings);
+
+    const auto error = audiotest::conversionError(failure);
+    ASSERT_TRUE(error) << audiotest::describe(failure);
+    EXPECT_EQ(error->errorDescription(), c.description);
+    EXPECT_EQ(converter.progressTracker().statusMessage(), c.trackerStatus);
+    EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterOutputErrors,
+    ::testing::ValuesIn(kOutputCases),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+TEST(AudioConverterErrors, OutputFolderThatDoesNotExist)
+{
+    testsupport::TempDir dir;
+    const QString input
+        = makeTone(dir.file(QStringLiteral("in.wav")), testsupport::AudioContainer::Wav);
+    const QString folder = dir.file(QStringLiteral("nowhere"));
+    AudioConverter converter;
+    const std::exception_ptr failure = audiotest::convert(converter, input,
+        folder + QStringLiteral("/out.wav"), AudioFormat::wav, settings(AudioCodec::pcm));
+    const auto error = audiotest::conversionError(failure);
+    ASSERT_TRUE(error) << audiotest::describe(failure);
+    EXPECT_EQ(error->errorCase(), Case::outputLocationNotWritable);
+    EXPECT_EQ(error->path(), folder);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// The writer never replaces a file: the media layer's error is passed on
+// untranslated, and the file that was there stays as it was.
+TEST(AudioConverterErrors, ExistingOutputIsLeftAlone)
+{
+    testsupport::TempDir dir;
+    const QString input
+        = makeTone(dir.file(QStringLiteral("in.wav")), testsupport::AudioContainer::Wav);
+    const QString output
+        = testsupport::writeTextFile(dir.file(QStringLiteral("out.wav")), "keep me");
+    AudioConverter converter;
+    const std::exception_ptr failure
+        = audiotest::convert(converter, input, output, AudioFormat::wav, settings(AudioCodec::pcm));
+    const auto error = audiotest::mediaError(failure);
+    ASSERT_TRUE(error) << audiotest::describe(failure);
+    EXPECT_EQ(error->code, platform::media::MediaErrorCode::fileAlreadyExists);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+}
+
+// With a level target the measurement opens the file first and fails with
+// its own error.
+TEST(AudioConverterErrors, LevelAnalysisOfAFileWithoutSound)
+{
+    testsupport::TempDir dir;
+    const QString input = makeSilentVideo(dir.file(QStringLiteral("silent.mp4")));
+    const QString output = dir.file(QStringLiteral("out.wav"));
+    AudioConverter converter;
+
+    const std::exception_ptr peakFailure
+        = audiotest::convert(converter, input, output, AudioFormat::wav,
+            settings(AudioCodec::pcm, SampleRate::rate48000, std::nullopt, std::nullopt,
+                AudioLevelTarget::dbFS(-1.0f)));
+    const auto peakError = audiotest::conversionError(peakFailure);
+    ASSERT_TRUE(peakError) << audiotest::describe(peakFailure);
+    EXPECT_EQ(peakError->errorDescription(),
+        QStringLiteral("Invalid file structure: No audio track found for dBFS analysis"));
+
+    const std::exception_ptr loudnessFailure
+        = audiotest::convert(converter, input, output, AudioFormat::wav,
+            settings(AudioCodec::pcm, SampleRate::rate48000, std::nullopt, std::nullopt,
+                AudioLevelTarget::integratedLUFS(-23.0f)));
+    const auto loudnessError = audiotest::mediaError(loudnessFailure);
+    ASSERT_TRUE(loudnessError) << audiotest::describe(loudnessFailure);
+    EXPECT_EQ(*loudnessError,
+        IntegratedLoudnessAnalyzer::error(IntegratedLoudnessAnalyzer::ErrorCode::noAudioTrack));
+    EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+} // namespace

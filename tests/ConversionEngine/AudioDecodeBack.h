@@ -1,0 +1,46 @@
+#pragma once
+
+// The outputs of the audio converter read back with plain FFmpeg (the
+// MediaProbe test helper). Kept apart from MediaFixtures.h, whose names
+// clash with MediaProbe.h in one translation unit.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace audiotest
+{
+
+// The first audio stream of a file as a user's tools describe it.
+struct AudioStreamFacts {
+    QString error; // empty when the file was read and has an audio stream
+    QString codecName; // "pcm_s24be", "alac", "aac", ...
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerCodedSample = 0;
+    int bitsPerRawSample = 0;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+AudioStreamFacts probeAudio(const QString& path);
+
+// The first audio stream decoded to interleaved float at its own rate.
+struct DecodedSound {
+    QString error;
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+
+    bool ok() const { return error.isEmpty(); }
+    int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
+    double seconds() const { return sampleRate > 0 ? double(frames()) / sampleRate : 0; }
+    double rms(int channel) const;
+    // Largest magnitude over all channels.
+    double peak() const;
+};
+
+DecodedSound decodeSound(const QString& path);
+
+} // namespace audiotest
