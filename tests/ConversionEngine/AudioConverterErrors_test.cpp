@@ -93,6 +93,14 @@ const InputCase kInputCases[] = {
         },
         Case::invalidFileStructure, QStringLiteral("Invalid file structure: Invalid source media"),
         QStringLiteral("❌ Audio reader failed") },
+    // Found only once writing has started: the started output is removed.
+    { "NoSamplesAtAll",
+        [](const auto& dir) {
+            return audiotest::writeFloatWav(dir.file(QStringLiteral("none.wav")), 48000, 2, {});
+        },
+        Case::invalidFileStructure,
+        QStringLiteral("Invalid file structure: Audio track has invalid or zero duration"),
+        QStringLiteral("❌ Invalid audio duration") },
     { "VideoWithoutSound",
         [](const auto& dir) { return makeSilentVideo(dir.file(QStringLiteral("silent.mp4"))); },
         Case::invalidFileStructure,
