@@ -1,5 +1,7 @@
-// quorvane-bench convert-audio IN OUT --format aiff|wav|caf|m4a --codec aac|alac|pcm
-//     [--rate HZ] [--depth 16|24] [--bitrate BPS] [--lufs TARGET | --dbfs TARGET]
+// quorvane-bench convert-audio IN OUT --format aiff|wav|caf|m4a
+//     --codec aac|alac|pcm|he-aac|he-aac-v2 [--rate HZ] [--depth 16|24] [--bitrate BPS]
+//     [--lufs TARGET | --dbfs TARGET]
+// (HE-AAC takes no bit rate, as in the application: its encoder picks one.)
 // One file through AudioConverter.extractAudio, as the batch converter runs
 // it: the call on this (GUI) thread, the work on the converter's worker.
 
@@ -27,6 +29,17 @@ template <typename E, typename R> std::optional<E> parse(const QString& name, R 
     return value;
 }
 
+// The codec's raw value from its name on the command line: the HE-AAC ones
+// ("HE-AAC", "HE-AAC v2") are spelled without capitals or blanks there.
+QString codecRawValue(const QString& name)
+{
+    if (name == QLatin1String("he-aac"))
+        return QStringLiteral("HE-AAC");
+    if (name == QLatin1String("he-aac-v2"))
+        return QStringLiteral("HE-AAC v2");
+    return name;
+}
+
 int convertAudio(const QStringList& args)
 {
     const bench::Options options(args);
@@ -38,8 +51,8 @@ int convertAudio(const QStringList& args)
     const QString formatName = options.value(QStringLiteral("format"), QStringLiteral("wav"));
     const auto format = parse<AudioFormat>(QStringLiteral("format"),
         formatName == QLatin1String("caf") ? QStringLiteral("CAF") : formatName);
-    const auto codec = parse<AudioCodec>(
-        QStringLiteral("codec"), options.value(QStringLiteral("codec"), QStringLiteral("pcm")));
+    const auto codec = parse<AudioCodec>(QStringLiteral("codec"),
+        codecRawValue(options.value(QStringLiteral("codec"), QStringLiteral("pcm"))));
     const auto rate = parse<SampleRate>(QStringLiteral("rate"),
         options.value(QStringLiteral("rate"), QStringLiteral("48000")).toFloat());
     if (!format || !codec || !rate)
@@ -88,8 +101,8 @@ int convertAudio(const QStringList& args)
 }
 
 const bench::BenchVerb verb(QStringLiteral("convert-audio"),
-    QStringLiteral("IN OUT --format aiff|wav|caf|m4a --codec aac|alac|pcm [--rate HZ] "
-                   "[--depth 16|24] [--bitrate BPS] [--lufs TARGET | --dbfs TARGET]"),
+    QStringLiteral("IN OUT --format aiff|wav|caf|m4a --codec aac|alac|pcm|he-aac|he-aac-v2 "
+                   "[--rate HZ] [--depth 16|24] [--bitrate BPS] [--lufs TARGET | --dbfs TARGET]"),
     convertAudio);
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "ConversionEngine/AudioWriterSettings.h"
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/ErrorHandler.h"
-#include "ConversionEngine/MissingAudioEncoders.h"
 
 #include "platform/media/AudioEncoderInput.h"
+#include "platform/media/HeAacAudioEncoder.h"
 
 #include <QFileInfo>
 
@@ -27,6 +27,26 @@ using platform::media::MediaTime;
 using platform::media::SampleFormat;
 using platform::media::TrackKind;
 namespace MediaErrorCode = platform::media::MediaErrorCode;
+
+namespace
+{
+
+// Why the writer refused the input, as the user is told. HE-AAC has limits
+// of its own that a user can act on (at most two channels, at most 48 kHz
+// for HE-AAC v2): those are named. Any other refusal is a pairing or a value
+// the settings should never have offered.
+QString writerInputRefusal(const platform::media::AudioOutputSettings& settings)
+{
+    using platform::media::AudioCodec;
+    if (settings.codec == AudioCodec::heAac || settings.codec == AudioCodec::heAacV2) {
+        if (std::optional<QString> limit
+            = platform::media::HeAacAudioEncoder::settingsProblem(settings))
+            return *limit;
+    }
+    return QStringLiteral("incompatible output format settings");
+}
+
+} // namespace
 
 AudioExtraction::AudioExtraction(AudioExtractionRequest request, TrackerUpdates tracker,
     platform::foundation::Clock& clock, const std::atomic<bool>& stopRequested)
@@ -79,7 +99,6 @@ void AudioExtraction::validate()
     try {
         ErrorHandler::validateInputFile(request_.inputPath);
         ErrorHandler::validateOutputLocation(request_.outputPath);
-        checkEncoderAvailable(request_.settings.codec);
     } catch (const ConversionError& error) {
         fail(error.errorDescription(), error);
     }
@@ -184,7 +203,7 @@ void AudioExtraction::openOutput()
     if (!writer_->canAddInput(settings))
         fail(QStringLiteral("Cannot configure audio writer"),
             ConversionError::conversionFailed(
-                QStringLiteral("Cannot add writer input - incompatible output format settings")));
+                QStringLiteral("Cannot add writer input - ") + writerInputRefusal(settings)));
     input_ = writer_->addInput(settings);
     tracker_.update(
         0.25, QStringLiteral("Audio conversion setup complete"), ConversionPhase::processingAudio);

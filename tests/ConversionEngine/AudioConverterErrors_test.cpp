@@ -169,15 +169,18 @@ const OutputCase kOutputCases[] = {
         QStringLiteral("Conversion failed: Cannot add writer input - incompatible output format "
                        "settings"),
         QStringLiteral("❌ Cannot configure audio writer") },
-    // Refused before anything is opened until our own HE-AAC encoder exists.
-    { "HeAac", AudioFormat::m4a, settings(AudioCodec::heAac),
-        QStringLiteral("Codec 'HE-AAC' is not supported on this system"),
-        QStringLiteral("❌ Codec 'HE-AAC' is not supported on this system") },
-    { "HeAacV2", AudioFormat::m4a,
-        settings(AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps48,
+    // A pairing the settings never offer keeps the general text.
+    { "HeAacInWav", AudioFormat::wav, settings(AudioCodec::heAac),
+        QStringLiteral("Conversion failed: Cannot add writer input - incompatible output format "
+                       "settings"),
+        QStringLiteral("❌ Cannot configure audio writer") },
+    // What the HE-AAC encoder cannot code is named, before any file exists.
+    { "HeAacV2At96k", AudioFormat::m4a,
+        settings(AudioCodec::heAacV2, SampleRate::rate96000, std::nullopt, AudioBitrate::kbps48,
             AudioLevelTarget::integratedLUFS(-16.0f)),
-        QStringLiteral("Codec 'HE-AAC v2' is not supported on this system"),
-        QStringLiteral("❌ Codec 'HE-AAC v2' is not supported on this system") },
+        QStringLiteral("Conversion failed: Cannot add writer input - HE-AAC v2 supports sample "
+                       "rates up to 48000 Hz, not 96000 Hz"),
+        QStringLiteral("❌ Cannot configure audio writer") },
 };
 
 class AudioConverterOutputErrors : public ::testing::TestWithParam<OutputCase>
@@ -269,6 +272,30 @@ TEST(AudioConverterErrors, LevelAnalysisOfAFileWithoutSound)
     EXPECT_EQ(*loudnessError,
         IntegratedLoudnessAnalyzer::error(IntegratedLoudnessAnalyzer::ErrorCode::noAudioTrack));
     EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+// Our HE-AAC encoder codes mono and stereo only: a surround source fails
+// with the reason, before any file exists.
+TEST(AudioConverterErrors, HeAacFromASurroundSource)
+{
+    testsupport::TempDir dir;
+    testsupport::AudioFixtureOptions options;
+    options.channels = 6;
+    const QString input = testsupport::makeAudioFile(dir.file(QStringLiteral("in.wav")), options);
+    for (const AudioCodec codec : { AudioCodec::heAac, AudioCodec::heAacV2 }) {
+        const QString output = dir.file(QStringLiteral("out.m4a"));
+        AudioConverter converter;
+        const std::exception_ptr failure
+            = audiotest::convert(converter, input, output, AudioFormat::m4a, settings(codec));
+        const auto error = audiotest::conversionError(failure);
+        ASSERT_TRUE(error) << audiotest::describe(failure);
+        EXPECT_EQ(error->errorDescription(),
+            QStringLiteral("Conversion failed: Cannot add writer input - HE-AAC encoding supports "
+                           "mono and stereo input only, not 6 channels"));
+        EXPECT_EQ(converter.progressTracker().statusMessage(),
+            QStringLiteral("❌ Cannot configure audio writer"));
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
 }
 
 } // namespace

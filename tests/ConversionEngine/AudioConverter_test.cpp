@@ -33,6 +33,7 @@ struct OutputCase {
     int bitDepth; // bits per sample (PCM) or per raw sample (ALAC); 0: not checked
     std::pair<int, int> kilobitsPerSecond = { 0, 0 }; // AAC: accepted range; {0,0}: not checked
     bool lossless = true; // the content must survive within a hair
+    const char* profileName = nullptr; // as FFmpeg names it; null: not checked
 };
 
 AudioFixtureOptions source(AudioContainer container, int rate, int channels, int bitDepth,
@@ -87,6 +88,18 @@ const OutputCase kOutputCases[] = {
     { "M4aAacAtTheChosenBitRate", source(AudioContainer::Wav, 44100, 2, 16, noise),
         AudioFormat::m4a, settings(AC::aac, SR::rate48000, std::nullopt, AudioBitrate::kbps128),
         "aac", 48000, 2, 0, { 110, 150 }, false },
+    // HE-AAC takes no bit rate: the encoder's own default for the profile.
+    { "M4aHeAacAtTheChosenRate", source(AudioContainer::Wav, 48000, 2, 16), AudioFormat::m4a,
+        settings(AC::heAac, SR::rate44100, std::nullopt, AudioBitrate::kbps48), "aac", 44100, 2, 0,
+        { 0, 0 }, false, "HE-AAC" },
+    { "M4aHeAacMono", source(AudioContainer::Wav, 48000, 1, 24), AudioFormat::m4a,
+        settings(AC::heAac), "aac", 48000, 1, 0, { 0, 0 }, false, "HE-AAC" },
+    { "M4aHeAacV2", source(AudioContainer::Flac, 44100, 2, 16), AudioFormat::m4a,
+        settings(AC::heAacV2, SR::rate48000), "aac", 48000, 2, 0, { 0, 0 }, false, "HE-AACv2" },
+    // Parametric stereo needs two channels: a mono source is coded as HE-AAC.
+    { "M4aHeAacV2FromAMonoSourceIsHeAac", source(AudioContainer::Wav, 44100, 1, 16),
+        AudioFormat::m4a, settings(AC::heAacV2, SR::rate44100), "aac", 44100, 1, 0, { 0, 0 }, false,
+        "HE-AAC" },
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os)
@@ -116,6 +129,9 @@ TEST_P(AudioConverterOutputs, DecodeBackWithTheChosenCodecRateDepthAndChannels)
     EXPECT_EQ(audio->codecName, c.codecName);
     EXPECT_EQ(audio->sampleRate, c.sampleRate);
     EXPECT_EQ(audio->channels, c.channels);
+    if (c.profileName) {
+        EXPECT_EQ(audio->profileName, QLatin1String(c.profileName));
+    }
     if (c.bitDepth != 0) {
         const int bits = c.codecName == QStringLiteral("alac") ? audio->bitsPerRawSample
                                                                : audio->bitsPerCodedSample;

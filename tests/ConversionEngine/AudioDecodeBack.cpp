@@ -26,6 +26,7 @@ AudioStreamFacts probeAudio(const QString& path)
     facts.channels = audio->channels;
     facts.bitsPerCodedSample = audio->bitsPerCodedSample;
     facts.bitsPerRawSample = audio->bitsPerRawSample;
+    facts.profileName = audio->profileName;
     return facts;
 }
 

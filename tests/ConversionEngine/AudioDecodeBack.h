@@ -20,6 +20,7 @@ struct AudioStreamFacts {
     int channels = 0;
     int bitsPerCodedSample = 0;
     int bitsPerRawSample = 0;
+    QString profileName; // "LC", "HE-AAC", "HE-AACv2"; empty when none
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -1,7 +1,7 @@
 #include "platform/media/AudioEncoder.h"
 
 #include "platform/media/FFmpegAudioEncoder.h"
-#include "platform/media/WriterErrors.h"
+#include "platform/media/HeAacAudioEncoder.h"
 
 namespace platform::media
 {
@@ -14,10 +14,9 @@ std::unique_ptr<AudioEncoder> createAudioEncoder(
     switch (settings.codec) {
     case AudioCodec::heAac:
     case AudioCodec::heAacV2:
-        // FFmpeg's own AAC encoder has no SBR or PS; asking it for the HE
-        // profiles would write plain AAC-LC labelled as HE-AAC.
-        throw MediaException(WriterErrors::make(MediaErrorCode::encoderNotFound,
-            QStringLiteral("The %1 encoder is not available").arg(displayName(settings.codec))));
+        // FFmpeg's own AAC encoder has no SBR or PS (asked for the HE
+        // profiles it writes plain AAC-LC labelled as HE-AAC): ours adds them.
+        return std::make_unique<HeAacAudioEncoder>(settings);
     case AudioCodec::pcm: {
         const bool bigEndian = fileType == AssetFileType::aiff;
         config.encoderName = deep ? (bigEndian ? "pcm_s24be" : "pcm_s24le")

@@ -28,8 +28,10 @@ public:
     virtual ~AudioEncoder() = default;
 
     // Everything the muxer needs: codec id and tag-relevant fields, rate,
-    // channel layout, extradata, frame size, initial_padding.
+    // channel layout, extradata, frame size, initial_padding. The rate there
+    // is what the container counts time in; HE-AAC gives its core's rate.
     virtual void copyParameters(AVCodecParameters* parameters) const = 0;
+    // The rate of the samples it takes and of its packet times.
     virtual int sampleRate() const = 0;
     virtual int channels() const = 0;
 
@@ -38,8 +40,9 @@ public:
     virtual void finish(const PacketSink& sink) = 0;
 };
 
-// The encoder for `settings` in a file of `fileType`. HE-AAC and HE-AAC v2
-// have no encoder yet: they throw MediaException with code encoderNotFound.
+// The encoder for `settings` in a file of `fileType`: FFmpeg's for PCM, AAC
+// and ALAC, our own HeAacEncoder for HE-AAC and HE-AAC v2. Throws
+// MediaException when the encoder is missing or refuses the settings.
 std::unique_ptr<AudioEncoder> createAudioEncoder(
     const AudioOutputSettings& settings, AssetFileType fileType, bool globalHeader);
 

@@ -141,26 +141,6 @@ TEST_F(AssetWriterErrors, SettingsOutOfRangeAreRefused)
     EXPECT_TRUE(writer->canAddInput(videoSettings(VideoCodec::proRes4444)));
 }
 
-TEST_F(AssetWriterErrors, HeAacIsReportedAsAMissingEncoderAndCreatesNoFile)
-{
-    for (const auto& [codec, name] : { std::pair(AudioCodec::heAac, "The HE-AAC encoder"),
-             std::pair(AudioCodec::heAacV2, "The HE-AAC v2 encoder") }) {
-        for (const AssetFileType type : { AssetFileType::appleM4A, AssetFileType::mpeg4 }) {
-            const QString path = dir.file(QStringLiteral("he.m4a"));
-            auto writer = AssetWriter::create(path, type);
-            ASSERT_TRUE(writer->canAddInput(audioSettings(codec)));
-            writer->addInput(audioSettings(codec));
-            EXPECT_FALSE(writer->startWriting());
-            EXPECT_EQ(writer->status(), AssetWriter::Status::failed);
-            ASSERT_TRUE(writer->error());
-            EXPECT_EQ(writer->error()->code, MediaErrorCode::encoderNotFound);
-            EXPECT_TRUE(writer->error()->description.startsWith(QLatin1String(name)))
-                << writer->error()->description.toStdString();
-            EXPECT_FALSE(fileExists(path));
-        }
-    }
-}
-
 TEST_F(AssetWriterErrors, AnExistingFileIsNeverReplaced)
 {
     const QString path = dir.file(QStringLiteral("taken.wav"));
