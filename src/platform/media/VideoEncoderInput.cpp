@@ -75,9 +75,11 @@ bool VideoEncoderInput::encode(const SampleBuffer& buffer, MediaTime sessionStar
 
     FramePtr frame = encoderFrame(picture);
     frame->pts = pts;
-    sendAndDrain(frame.get());
+    if (!anyFrame_)
+        firstPts_ = pts;
     lastPts_ = pts;
     anyFrame_ = true;
+    sendAndDrain(frame.get());
     return true;
 }
 
@@ -132,8 +134,40 @@ void VideoEncoderInput::sendAndDrain(const AVFrame* frame)
         // The muxer times the last frame by its packet duration.
         if (packet->duration <= 0 && frameTicks_ > 0)
             packet->duration = frameTicks_;
+        repairDecodeTime(packet.get());
         writePacket(packet.get(), context_->time_base);
     }
+}
+
+// x265 times its first packets by a decode delay it only learns from the
+// picture after its B-frame delay; a stream with fewer pictures gets decode
+// times from an unset value (garbage, often far out of range for the muxer).
+// A sound decode time never passes its presentation time and never lags the
+// first picture by more than the span of pictures the encoder was given.
+// Packets outside that window are all shifted by the one correction that
+// puts the first of them that span before its presentation time, so their
+// spacing (the sample durations) stays the encoder's.
+void VideoEncoderInput::repairDecodeTime(AVPacket* packet)
+{
+    if (packet->pts == AV_NOPTS_VALUE)
+        return;
+    const int64_t span = lastPts_ - firstPts_;
+    const auto sound = [&](int64_t dts) { return dts <= packet->pts && dts >= firstPts_ - span; };
+    int64_t dts = packet->dts;
+    if (dts == AV_NOPTS_VALUE || !sound(dts)) {
+        if (dtsCorrection_ == 0 && dts != AV_NOPTS_VALUE
+            && __builtin_sub_overflow(packet->pts - span, dts, &dtsCorrection_))
+            dtsCorrection_ = 0;
+        int64_t corrected = 0;
+        const bool shifted = dts != AV_NOPTS_VALUE
+            && !__builtin_add_overflow(dts, dtsCorrection_, &corrected) && sound(corrected);
+        dts = shifted ? corrected : packet->pts - span;
+    }
+    if (anyPacket_ && dts <= lastDts_)
+        dts = std::min(lastDts_ + 1, packet->pts);
+    packet->dts = dts;
+    lastDts_ = dts;
+    anyPacket_ = true;
 }
 
 } // namespace platform::media

@@ -36,11 +36,16 @@ private:
 
     FramePtr encoderFrame(const AVFrame* picture);
     void sendAndDrain(const AVFrame* frame);
+    void repairDecodeTime(AVPacket* packet);
 
     VideoOutputSettings settings_;
     CodecContextPtr context_;
     std::unique_ptr<VideoFrameConverter> converter_;
+    int64_t firstPts_ = 0;
     int64_t lastPts_ = 0;
+    int64_t lastDts_ = 0;
+    int64_t dtsCorrection_ = 0; // 0: the encoder's decode times were sound so far
+    bool anyPacket_ = false;
     int64_t frameTicks_ = 0; // one frame's duration in the time base
     bool anyFrame_ = false;
 };
