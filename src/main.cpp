@@ -1,9 +1,35 @@
-#include <cstdio>
+#include "Quorvane/core/PresetStore.h"
+#include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/MainWindowView.h"
+#include "Quorvane/mainwindow/MessageBoxAlertPresenter.h"
+#include "Quorvane/mainwindow/PendingFileURLs.h"
+#include "Quorvane/mainwindow/WindowAlerts.h"
 
-// The program's window is not built yet; the conversion engine and its
-// services are, and the test suite exercises them.
-int main()
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QStyleFactory>
+
+int main(int argc, char** argv)
 {
-    std::puts("Quorvane: the conversion engine is built, but the program's window is not there yet.");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files.append(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i])));
+    Quorvane::PendingFileURLs::append(files);
+
+    Quorvane::PresetStore presetStore;
+    Quorvane::ContentView model(presetStore);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Quorvane"));
+    Quorvane::MessageBoxAlertPresenter alerts(&window);
+    model.setAlertPresenter(&alerts);
+    Quorvane::WindowAlerts windowAlerts(model);
+    window.setCentralWidget(new Quorvane::MainWindowView(model));
+    window.resize(1100, 800);
+    window.show();
+    return app.exec();
 }

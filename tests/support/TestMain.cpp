@@ -1,14 +1,21 @@
-#include <QCoreApplication>
 #include <QStandardPaths>
+
+#ifdef QUORVANE_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 #include <gtest/gtest.h>
 
-// Every test executable gets a Qt application object (timers, queued signals)
-// and settings isolated from the user's own.
+// Every test executable gets a Qt application object (timers, queued signals;
+// widgets where the tests need them) and settings isolated from the user's own.
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
+    TestApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("QuorvaneTests"));
     ::testing::InitGoogleTest(&argc, argv);

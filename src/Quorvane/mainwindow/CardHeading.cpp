@@ -1,0 +1,17 @@
+#include "Quorvane/mainwindow/MainWindowCards.h"
+#include "Quorvane/mainwindow/TextStyles.h"
+
+#include <QLabel>
+
+namespace Quorvane
+{
+
+QWidget* makeCardHeading(const char* text)
+{
+    auto* heading = new QLabel(QString::fromUtf8(text));
+    heading->setFont(TextStyles::headline());
+    heading->setTextFormat(Qt::PlainText);
+    return heading;
+}
+
+} // namespace Quorvane

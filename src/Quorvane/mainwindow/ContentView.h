@@ -1,0 +1,382 @@
+#pragma once
+
+#include "ConversionEngine/DeinterlacingSettings.h"
+#include "Quorvane/core/ConversionSettings.h"
+#include "Quorvane/core/MediaConverter.h"
+#include "Quorvane/core/PresetStore.h"
+#include "Quorvane/core/Presets.h"
+#include "Quorvane/mainwindow/AlertPresenter.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace platform::foundation
+{
+class UserDefaults;
+}
+
+namespace Quorvane
+{
+
+// A conversion held back until the user confirms that sources get replaced.
+struct PendingConversion {
+    ConversionSettings settings;
+    FileOptions fileOptions;
+    DeinterlacingMap deinterlacingSettings;
+
+    bool operator==(const PendingConversion&) const = default;
+};
+
+// The main window's whole state and its operations, without widgets.
+//
+// Every field has a getter and a setter; a setter that changes its field emits
+// fieldChanged with the field's name, so views redraw only what they show.
+// Cards, the frame and the alerts read and write these fields by name; each
+// concern's operations live in a file of their own (ContentView*.cpp).
+class ContentView : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class LevelMode { none, dbfs, lufs };
+
+    enum class Field {
+        defaultOutputDirectoryPath,
+        selectedFiles,
+        selectedOutputFormat,
+        selectedVideoCodec,
+        selectedResolution,
+        selectedFrameRate,
+        qualityMode,
+        selectedExportQuality,
+        customCRF,
+        useCustomCRF,
+        audioHandlingMode,
+        selectedAudioCodec,
+        selectedSampleRate,
+        selectedBitDepth,
+        selectedAudioBitrate,
+        selectedAnyPreset,
+        levelMode,
+        selectedLevelProcessing,
+        dbfsTarget,
+        lufsTarget,
+        selectedLUFSPreset,
+        selectedInterlacingHandlingMode,
+        selectedQualityType,
+        targetBitrate,
+        minBitrate,
+        maxBitrate,
+        includeSettingsInFilename,
+        overwriteExisting,
+        outputDirectory,
+        showOverwriteWarning,
+        pendingConversionSettings,
+        isMetadataEditorExpanded,
+        metadataKeepOriginalDate,
+        metadataUseCustomDate,
+        metadataWriteDateToFilename,
+        metadataCustomCreationDate,
+        metadataTitle,
+        metadataArtist,
+        metadataAlbum,
+        metadataGenre,
+        metadataYear,
+        metadataComposer,
+        metadataAlbumArtist,
+        metadataComments,
+        currentFileMetadata,
+        detectedFileFormat,
+        useSourceDirectory,
+        securityScopedOutputURL,
+        showingDirectoryPicker,
+        createSubfolders,
+        isDragOver,
+        showingAlert,
+        alertMessage
+    };
+    Q_ENUM(Field)
+
+    // The batch converter is made here unless one is handed in (tests hand in
+    // one over a scripted engine). Settings go to `defaults`.
+    explicit ContentView(PresetStore& presetStore,
+        std::unique_ptr<MediaConverter> mediaConverter = nullptr,
+        platform::foundation::UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+    ~ContentView() override;
+
+    MediaConverter& mediaConverter() const { return *mediaConverter_; }
+    PresetStore& presetStore() const { return presetStore_; }
+    platform::foundation::UserDefaults& defaults() const { return defaults_; }
+
+    // Alerts and sheets go through the presenter; without one they are dropped.
+    void setAlertPresenter(AlertPresenter* presenter) { alertPresenter_ = presenter; }
+    AlertPresenter* alertPresenter() const { return alertPresenter_; }
+    void presentAlert(const Alert& alert) const;
+
+    // ---- state ----
+    // The remembered output folder, stored under "defaultOutputDirectoryPath";
+    // home + "/Downloads" while nothing is stored.
+    QString defaultOutputDirectoryPath() const;
+    void setDefaultOutputDirectoryPath(const QString& path);
+    static QString homeDownloadsPath();
+
+    const QStringList& selectedFiles() const { return selectedFiles_; }
+    const OutputFormat& selectedOutputFormat() const { return selectedOutputFormat_; }
+    VideoCodec selectedVideoCodec() const { return selectedVideoCodec_; }
+    const std::optional<VideoResolution>& selectedResolution() const { return selectedResolution_; }
+    VideoFrameRate selectedFrameRate() const { return selectedFrameRate_; }
+    const QualityMode& qualityMode() const { return qualityMode_; }
+    ExportQualityPreset selectedExportQuality() const { return selectedExportQuality_; }
+    double customCRF() const { return customCRF_; }
+    bool useCustomCRF() const { return useCustomCRF_; }
+    AudioHandlingMode audioHandlingMode() const { return audioHandlingMode_; }
+    AudioCodec selectedAudioCodec() const { return selectedAudioCodec_; }
+    SampleRate selectedSampleRate() const { return selectedSampleRate_; }
+    BitDepth selectedBitDepth() const { return selectedBitDepth_; }
+    AudioBitrate selectedAudioBitrate() const { return selectedAudioBitrate_; }
+    const std::optional<AnyPreset>& selectedAnyPreset() const { return selectedAnyPreset_; }
+    LevelMode levelMode() const { return levelMode_; }
+    const AudioLevelTarget& selectedLevelProcessing() const { return selectedLevelProcessing_; }
+    float dbfsTarget() const { return dbfsTarget_; }
+    float lufsTarget() const { return lufsTarget_; }
+    const AudioLevelPreset& selectedLUFSPreset() const { return selectedLUFSPreset_; }
+    InterlacingHandlingMode selectedInterlacingHandlingMode() const
+    {
+        return selectedInterlacingHandlingMode_;
+    }
+    QualityModeType selectedQualityType() const { return selectedQualityType_; }
+    qint64 targetBitrate() const { return targetBitrate_; }
+    qint64 minBitrate() const { return minBitrate_; }
+    qint64 maxBitrate() const { return maxBitrate_; }
+    bool includeSettingsInFilename() const { return includeSettingsInFilename_; }
+    bool overwriteExisting() const { return overwriteExisting_; }
+    const QString& outputDirectory() const { return outputDirectory_; }
+    bool showOverwriteWarning() const { return showOverwriteWarning_; }
+    const std::optional<PendingConversion>& pendingConversionSettings() const
+    {
+        return pendingConversionSettings_;
+    }
+    bool isMetadataEditorExpanded() const { return isMetadataEditorExpanded_; }
+    bool metadataKeepOriginalDate() const { return metadataKeepOriginalDate_; }
+    bool metadataUseCustomDate() const { return metadataUseCustomDate_; }
+    bool metadataWriteDateToFilename() const { return metadataWriteDateToFilename_; }
+    const QDateTime& metadataCustomCreationDate() const { return metadataCustomCreationDate_; }
+    const QString& metadataTitle() const { return metadataTitle_; }
+    const QString& metadataArtist() const { return metadataArtist_; }
+    const QString& metadataAlbum() const { return metadataAlbum_; }
+    const QString& metadataGenre() const { return metadataGenre_; }
+    const QString& metadataYear() const { return metadataYear_; }
+    const QString& metadataComposer() const { return metadataComposer_; }
+    const QString& metadataAlbumArtist() const { return metadataAlbumArtist_; }
+    const QString& metadataComments() const { return metadataComments_; }
+    const QVariantMap& currentFileMetadata() const { return currentFileMetadata_; }
+    const QString& detectedFileFormat() const { return detectedFileFormat_; }
+    bool useSourceDirectory() const { return useSourceDirectory_; }
+    const std::optional<QString>& securityScopedOutputURL() const
+    {
+        return securityScopedOutputURL_;
+    }
+    bool showingDirectoryPicker() const { return showingDirectoryPicker_; }
+    bool createSubfolders() const { return createSubfolders_; }
+    bool isDragOver() const { return isDragOver_; }
+    bool showingAlert() const { return showingAlert_; }
+    const QString& alertMessage() const { return alertMessage_; }
+
+    void setSelectedFiles(const QStringList& value);
+    void setSelectedOutputFormat(const OutputFormat& value);
+    void setSelectedVideoCodec(VideoCodec value);
+    void setSelectedResolution(const std::optional<VideoResolution>& value);
+    void setSelectedFrameRate(VideoFrameRate value);
+    void setQualityMode(const QualityMode& value);
+    void setSelectedExportQuality(ExportQualityPreset value);
+    void setCustomCRF(double value);
+    void setUseCustomCRF(bool value);
+    void setAudioHandlingMode(AudioHandlingMode value);
+    void setSelectedAudioCodec(AudioCodec value);
+    void setSelectedSampleRate(SampleRate value);
+    void setSelectedBitDepth(BitDepth value);
+    void setSelectedAudioBitrate(AudioBitrate value);
+    void setSelectedAnyPreset(const std::optional<AnyPreset>& value);
+    void setLevelMode(LevelMode value);
+    void setSelectedLevelProcessing(const AudioLevelTarget& value);
+    void setDbfsTarget(float value);
+    void setLufsTarget(float value);
+    void setSelectedLUFSPreset(const AudioLevelPreset& value);
+    void setSelectedInterlacingHandlingMode(InterlacingHandlingMode value);
+    void setSelectedQualityType(QualityModeType value);
+    void setTargetBitrate(qint64 value);
+    void setMinBitrate(qint64 value);
+    void setMaxBitrate(qint64 value);
+    void setIncludeSettingsInFilename(bool value);
+    void setOverwriteExisting(bool value);
+    void setOutputDirectory(const QString& value);
+    void setShowOverwriteWarning(bool value);
+    void setPendingConversionSettings(const std::optional<PendingConversion>& value);
+    void setIsMetadataEditorExpanded(bool value);
+    void setMetadataKeepOriginalDate(bool value);
+    void setMetadataUseCustomDate(bool value);
+    void setMetadataWriteDateToFilename(bool value);
+    void setMetadataCustomCreationDate(const QDateTime& value);
+    void setMetadataTitle(const QString& value);
+    void setMetadataArtist(const QString& value);
+    void setMetadataAlbum(const QString& value);
+    void setMetadataGenre(const QString& value);
+    void setMetadataYear(const QString& value);
+    void setMetadataComposer(const QString& value);
+    void setMetadataAlbumArtist(const QString& value);
+    void setMetadataComments(const QString& value);
+    void setCurrentFileMetadata(const QVariantMap& value);
+    void setDetectedFileFormat(const QString& value);
+    void setUseSourceDirectory(bool value);
+    void setSecurityScopedOutputURL(const std::optional<QString>& value);
+    void setShowingDirectoryPicker(bool value);
+    void setCreateSubfolders(bool value);
+    void setIsDragOver(bool value);
+    void setShowingAlert(bool value);
+    void setAlertMessage(const QString& value);
+
+    // True while the output format is a video container; the Video Settings
+    // card is shown then, else the Audio Settings card.
+    bool isVideoOutput() const { return selectedOutputFormat_.isVideo(); }
+
+    // ---- window frame, appearance and files from outside ----
+    void restoreOutputDirectoryFromPath();
+    void onMemoryPressureDetected();
+    void cancelOverwrite();
+    void confirmOverwrite();
+    void contentViewOnAppear();
+    void contentViewOnDisappear();
+    void restoreOutputDirectoryBookmark();
+    void addPendingFilesTask(const QStringList& files);
+    void onAddFilesFromFinder(const QStringList& files);
+    void addFinderFilesTask(const QStringList& files);
+    static bool isSupportedMediaFile(const QString& path);
+    void showSkippedFilesAlert(const QStringList& files);
+
+    // ---- files card ----
+    void addFile(const QString& path);
+
+    // ---- presets, output format and settings cards ----
+    void adjustAudioCodec();
+    void onPresetSelectionChange();
+
+    // ---- conversion, options and output preview ----
+    void startConversion();
+    void performConversion(const ConversionSettings& settings, const FileOptions& fileOptions,
+        const DeinterlacingMap& deinterlacingSettings);
+    void showConversionResult(const QString& message);
+
+    // ---- metadata ----
+    void readFileMetadata(const QString& path);
+
+signals:
+    void fieldChanged(Quorvane::ContentView::Field field);
+
+private:
+    template <typename T> void assign(T& member, const T& value, Field field)
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit fieldChanged(field);
+    }
+
+    PresetStore& presetStore_;
+    std::unique_ptr<MediaConverter> mediaConverter_;
+    platform::foundation::UserDefaults& defaults_;
+    AlertPresenter* alertPresenter_ = nullptr;
+    QMetaObject::Connection memoryPressureObserver_;
+    QMetaObject::Connection finderFilesObserver_;
+
+    // the input files (absolute paths), in conversion order
+    QStringList selectedFiles_;
+    // the output container; decides video or audio conversion
+    OutputFormat selectedOutputFormat_ { OutputFormat::audio(AudioFormat::wav) };
+    VideoCodec selectedVideoCodec_ { VideoCodec::h264 };
+    // absent: the source size
+    std::optional<VideoResolution> selectedResolution_ { VideoResolution::p1080 };
+    VideoFrameRate selectedFrameRate_ { VideoFrameRate::source };
+    QualityMode qualityMode_ { QualityMode::constant(23) };
+    // kept with the video choices; not handed to the batch
+    ExportQualityPreset selectedExportQuality_ { ExportQualityPreset::highest };
+    double customCRF_ { 23.0 };
+    bool useCustomCRF_ { false };
+    // passthrough or re-encode of a video's sound
+    AudioHandlingMode audioHandlingMode_ { AudioHandlingMode::reencode };
+    AudioCodec selectedAudioCodec_ { AudioCodec::pcm };
+    SampleRate selectedSampleRate_ { SampleRate::rate48000 };
+    // PCM bit depth
+    BitDepth selectedBitDepth_ { BitDepth::depth24 };
+    // compressed-audio bit rate
+    AudioBitrate selectedAudioBitrate_ { AudioBitrate::kbps256 };
+    // the preset chosen in the presets card
+    std::optional<AnyPreset> selectedAnyPreset_;
+    // which level target the level panel edits
+    LevelMode levelMode_ { LevelMode::none };
+    // the level target handed to the batch converter
+    AudioLevelTarget selectedLevelProcessing_ { AudioLevelTarget::none() };
+    // peak target in dBFS
+    float dbfsTarget_ { -0.2f };
+    // integrated-loudness target in LUFS
+    float lufsTarget_ { -23.0f };
+    AudioLevelPreset selectedLUFSPreset_ { AudioLevelPreset::ebur128() };
+    InterlacingHandlingMode selectedInterlacingHandlingMode_ {
+        InterlacingHandlingMode::makeProgressive
+    };
+    QualityModeType selectedQualityType_ { QualityModeType::constant };
+    // kept with its first value; nothing reads it
+    qint64 targetBitrate_ { 5'000'000 };
+    // as targetBitrate
+    qint64 minBitrate_ { 1'000'000 };
+    // as targetBitrate
+    qint64 maxBitrate_ { 10'000'000 };
+    bool includeSettingsInFilename_ { true };
+    bool overwriteExisting_ { true };
+    // where outputs are written (a folder path)
+    QString outputDirectory_;
+    // the overwrite confirmation is up while true
+    bool showOverwriteWarning_ { false };
+    // a conversion waiting for the overwrite confirmation
+    std::optional<PendingConversion> pendingConversionSettings_;
+    bool isMetadataEditorExpanded_ { false };
+    bool metadataKeepOriginalDate_ { false };
+    bool metadataUseCustomDate_ { false };
+    bool metadataWriteDateToFilename_ { false };
+    // the moment the window's state was made
+    QDateTime metadataCustomCreationDate_;
+    QString metadataTitle_;
+    QString metadataArtist_;
+    QString metadataAlbum_;
+    QString metadataGenre_;
+    // decimal year as typed
+    QString metadataYear_;
+    QString metadataComposer_;
+    QString metadataAlbumArtist_;
+    QString metadataComments_;
+    // the metadata last read from an input file
+    QVariantMap currentFileMetadata_;
+    // format label of the file last read
+    QString detectedFileFormat_;
+    // write each output beside its input
+    bool useSourceDirectory_ { false };
+    // the output folder whose access the window holds
+    std::optional<QString> securityScopedOutputURL_;
+    // kept with its first value; nothing reads it
+    bool showingDirectoryPicker_ { false };
+    bool createSubfolders_ { true };
+    // files are dragged over the file list
+    bool isDragOver_ { false };
+    // the general alert is up while true
+    bool showingAlert_ { false };
+    // the general alert's message
+    QString alertMessage_;
+};
+
+} // namespace Quorvane

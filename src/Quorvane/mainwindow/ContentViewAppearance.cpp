@@ -1,0 +1,196 @@
+#include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/PendingFileURLs.h"
+
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NotificationHub.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+// What the window does when it is shown and hidden, and the files that reach
+// it from outside its own controls.
+
+namespace Quorvane
+{
+
+using platform::foundation::Console;
+using platform::foundation::NotificationHub;
+
+namespace
+{
+
+const QString outputDirectoryBookmarkKey = QStringLiteral("outputDirectoryBookmark");
+
+const QSet<QString>& supportedExtensions()
+{
+    static const QSet<QString> extensions {
+        // audio
+        QStringLiteral("mp3"),
+        QStringLiteral("m4a"),
+        QStringLiteral("aac"),
+        QStringLiteral("wav"),
+        QStringLiteral("aiff"),
+        QStringLiteral("aif"),
+        QStringLiteral("flac"),
+        QStringLiteral("alac"),
+        QStringLiteral("ogg"),
+        QStringLiteral("wma"),
+        QStringLiteral("ac3"),
+        QStringLiteral("dts"),
+        QStringLiteral("caf"),
+        // video
+        QStringLiteral("mp4"),
+        QStringLiteral("m4v"),
+        QStringLiteral("mov"),
+        QStringLiteral("avi"),
+        QStringLiteral("mkv"),
+        QStringLiteral("wmv"),
+        QStringLiteral("flv"),
+        QStringLiteral("webm"),
+        QStringLiteral("3gp"),
+        QStringLiteral("3g2"),
+        QStringLiteral("mts"),
+        QStringLiteral("m2ts"),
+        QStringLiteral("ts"),
+        QStringLiteral("mxf"),
+        QStringLiteral("prores"),
+    };
+    return extensions;
+}
+
+// The text after the last dot of the file name; a name that starts with its
+// only dot (".profile") has none.
+QString pathExtension(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return name.mid(dot + 1);
+}
+
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+bool ContentView::isSupportedMediaFile(const QString& path)
+{
+    const QString extension = pathExtension(path).toLower();
+    return !extension.isEmpty() && supportedExtensions().contains(extension);
+}
+
+void ContentView::contentViewOnAppear()
+{
+    adjustAudioCodec();
+    if (!selectedAnyPreset_ && !presetStore_.allPresets().isEmpty()) {
+        setSelectedAnyPreset(presetStore_.allPresets().first());
+        onPresetSelectionChange();
+    }
+    restoreOutputDirectoryBookmark();
+
+    // Listen first, then take the list: a file queued in between is posted
+    // and heard, and none is taken twice.
+    if (!finderFilesObserver_) {
+        finderFilesObserver_ = connect(&NotificationHub::instance(),
+            &NotificationHub::addFilesFromFinder, this, &ContentView::onAddFilesFromFinder);
+    }
+    const QStringList pending = PendingFileURLs::take();
+    if (!pending.isEmpty())
+        addPendingFilesTask(pending);
+}
+
+void ContentView::contentViewOnDisappear()
+{
+    disconnect(finderFilesObserver_);
+    finderFilesObserver_ = {};
+    if (securityScopedOutputURL_)
+        setSecurityScopedOutputURL(std::nullopt);
+}
+
+// On Linux the stored bookmark is the folder's absolute path in UTF-8; it
+// resolves while a folder exists there and is never stale.
+void ContentView::restoreOutputDirectoryBookmark()
+{
+    const std::optional<QByteArray> data = defaults_.data(outputDirectoryBookmarkKey);
+    if (!data)
+        return;
+    const QString path = QString::fromUtf8(*data);
+    QString failure;
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        failure = QStringLiteral("The bookmark data is not an absolute path.");
+    else if (!QFileInfo(path).isDir())
+        failure = QStringLiteral("No folder exists at ") + path;
+    if (!failure.isEmpty()) {
+        Console::line(QStringLiteral("⚠️ Failed to restore security bookmark: ") + failure);
+        defaults_.remove(outputDirectoryBookmarkKey);
+        return;
+    }
+    setOutputDirectory(path);
+    setSecurityScopedOutputURL(path);
+    Console::line(QStringLiteral("✅ Restored security scoped access to: ") + path);
+}
+
+void ContentView::addPendingFilesTask(const QStringList& files)
+{
+    QStringList supported;
+    QStringList refused;
+    for (const QString& file : files)
+        (isSupportedMediaFile(file) ? supported : refused).append(file);
+    if (!supported.isEmpty()) {
+        setSelectedFiles(selectedFiles_ + supported);
+        readFileMetadata(supported.first());
+    }
+    if (!refused.isEmpty())
+        showSkippedFilesAlert(refused);
+}
+
+void ContentView::onAddFilesFromFinder(const QStringList& files)
+{
+    // Runs as its own step on the GUI thread, so two requests in a row are
+    // handled one after the other, the second seeing what the first added.
+    QMetaObject::invokeMethod(
+        this, [this, files] { addFinderFilesTask(files); }, Qt::QueuedConnection);
+}
+
+void ContentView::addFinderFilesTask(const QStringList& files)
+{
+    QStringList kept;
+    for (const QString& file : files) {
+        if (!selectedFiles_.contains(file))
+            kept.append(file);
+    }
+    if (kept.isEmpty())
+        return;
+    addPendingFilesTask(kept);
+}
+
+void ContentView::showSkippedFilesAlert(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    if (files.size() == 1) {
+        alert.title = QStringLiteral("Unsupported File Type");
+        alert.informativeText = QStringLiteral("The file '") + fileName(files.first())
+            + QStringLiteral("' is not a supported media file.");
+    } else {
+        QStringList names;
+        for (const QString& file : files)
+            names.append(fileName(file));
+        alert.title = QStringLiteral("Unsupported File Types");
+        alert.informativeText
+            = QStringLiteral("The following files are not supported media files and were "
+                             "skipped:\n\n")
+            + names.join(QStringLiteral(", "));
+    }
+    alert.buttons = { AlertButton { QStringLiteral("OK"), AlertButton::Role::normal, {} } };
+    presentAlert(alert);
+}
+
+} // namespace Quorvane

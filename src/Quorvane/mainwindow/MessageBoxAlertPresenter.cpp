@@ -1,0 +1,110 @@
+#include "Quorvane/mainwindow/MessageBoxAlertPresenter.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Quorvane
+{
+
+namespace
+{
+
+QMessageBox::Icon iconFor(Alert::Style style)
+{
+    switch (style) {
+    case Alert::Style::warning:
+        return QMessageBox::Warning;
+    case Alert::Style::critical:
+        return QMessageBox::Critical;
+    case Alert::Style::informational:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+QMessageBox::ButtonRole roleFor(AlertButton::Role role)
+{
+    switch (role) {
+    case AlertButton::Role::cancel:
+        return QMessageBox::RejectRole;
+    case AlertButton::Role::destructive:
+        return QMessageBox::DestructiveRole;
+    case AlertButton::Role::normal:
+        break;
+    }
+    return QMessageBox::AcceptRole;
+}
+
+} // namespace
+
+MessageBoxAlertPresenter::MessageBoxAlertPresenter(QWidget* window)
+    : window_(window)
+{
+}
+
+MessageBoxAlertPresenter::~MessageBoxAlertPresenter()
+{
+    if (current_) {
+        QObject::disconnect(current_, nullptr, nullptr, nullptr);
+        current_->deleteLater();
+    }
+}
+
+void MessageBoxAlertPresenter::present(const Alert& alert)
+{
+    queue_.enqueue(alert);
+    if (!current_)
+        showNext();
+}
+
+void MessageBoxAlertPresenter::showNext()
+{
+    if (queue_.isEmpty())
+        return;
+    const Alert alert = queue_.dequeue();
+
+    auto* box = new QMessageBox(window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setIcon(iconFor(alert.style));
+    box->setWindowTitle(alert.title);
+    // File names and error texts are shown as they are, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(alert.title);
+    box->setInformativeText(alert.informativeText);
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+
+    QPushButton* defaultButton = nullptr;
+    QPushButton* escapeButton = nullptr;
+    for (const AlertButton& spec : alert.buttons) {
+        QPushButton* button = box->addButton(spec.text, roleFor(spec.role));
+        button->setAccessibleName(spec.text);
+        if (spec.role == AlertButton::Role::cancel) {
+            escapeButton = button;
+            defaultButton = button;
+        } else if (spec.role == AlertButton::Role::normal && !defaultButton) {
+            defaultButton = button;
+        }
+        QObject::connect(button, &QPushButton::clicked, box, [action = spec.action] {
+            if (action)
+                action();
+        });
+    }
+    if (defaultButton)
+        box->setDefaultButton(defaultButton);
+    if (escapeButton)
+        box->setEscapeButton(escapeButton);
+    else if (alert.buttons.size() == 1)
+        box->setEscapeButton(box->buttons().first());
+
+    current_ = box;
+    QObject::connect(box, &QObject::destroyed, [this, box] {
+        if (current_ == box || !current_)
+            showNext();
+    });
+    box->open();
+}
+
+} // namespace Quorvane
