@@ -1,5 +1,6 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
+#include "Quorvane/mainwindow/PendingMetadataWriter.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NotificationHub.h"
 #include "platform/foundation/UserDefaults.h"
@@ -28,6 +29,7 @@ ContentView::ContentView(PresetStore& presetStore, std::unique_ptr<MediaConverte
     , outputDirectory_(homeDownloadsPath())
     , metadataCustomCreationDate_(QDateTime::currentDateTime())
 {
+    initMetadataHandOff();
     // One observer per window, removed with it.
     memoryPressureObserver_ = connect(&NotificationHub::instance(),
         &NotificationHub::memoryPressureDetected, this, &ContentView::onMemoryPressureDetected);

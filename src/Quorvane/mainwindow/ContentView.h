@@ -25,6 +25,8 @@ class UserDefaults;
 namespace Quorvane
 {
 
+class PendingMetadataWriter;
+
 // A conversion held back until the user confirms that sources get replaced.
 struct PendingConversion {
     ConversionSettings settings;
@@ -274,7 +276,22 @@ public:
     void showConversionResult(const QString& message);
 
     // ---- metadata ----
+    // Reads the file's metadata on a worker and fills the editor from it.
     void readFileMetadata(const QString& path);
+    static QString detectFileFormat(const QString& path);
+    void populateMetadataFields();
+    // The editor's content as the hand-off dictionary for the engine.
+    QVariantMap buildMetadataDictionary() const;
+    // Stores `dictionary` as the hand-off entry of each file, after every
+    // store asked for earlier; `done` runs once they are all stored.
+    void storePendingMetadata(
+        const QStringList& files, const QVariantMap& dictionary, std::function<void()> done = {});
+    void prepareMetadataForConversion(
+        const QString& file, const QVariantMap& dictionary, std::function<void()> done = {});
+    bool isStoringPendingMetadata() const;
+    // Stores the editor's content for every selected file (after each edit).
+    void autoApplyMetadata();
+    void toggleMetadataEditor();
 
 signals:
     void fieldChanged(Quorvane::ContentView::Field field);
@@ -288,12 +305,19 @@ private:
         emit fieldChanged(field);
     }
 
+    void initMetadataHandOff();
+    void forgetFilesThatLeft();
+
     PresetStore& presetStore_;
     std::unique_ptr<MediaConverter> mediaConverter_;
     platform::foundation::UserDefaults& defaults_;
     AlertPresenter* alertPresenter_ = nullptr;
     QMetaObject::Connection memoryPressureObserver_;
     QMetaObject::Connection finderFilesObserver_;
+    std::unique_ptr<PendingMetadataWriter> metadataWriter_;
+    quint64 metadataReadingsStarted_ = 0;
+    quint64 metadataReadingApplied_ = 0;
+    QStringList filesWithMetadataState_; // the list as the metadata hand-off last saw it
 
     // the input files (absolute paths), in conversion order
     QStringList selectedFiles_;

@@ -1,12 +1,266 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
+#include "ConversionEngine/ConsoleText.h"
+#include "Quorvane/mainwindow/FileMetadataReader.h"
+#include "Quorvane/mainwindow/PendingMetadataWriter.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
 // Reading an input's metadata into the editor and handing edits to the engine.
 
 namespace Quorvane
 {
 
-void ContentView::readFileMetadata(const QString&)
+using platform::foundation::Console;
+
+namespace
 {
+
+const QString pendingMetadataPrefix = QStringLiteral("pendingMetadata_");
+const QString creationDateKey = QStringLiteral("creationDate");
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// An optional sign followed by digits only, within 64 bits.
+std::optional<qint64> yearValue(const QString& text)
+{
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!integer.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+QString textEntry(const QVariantMap& metadata, const char* key)
+{
+    const QVariant value = metadata.value(QString::fromLatin1(key));
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+} // namespace
+
+void ContentView::initMetadataHandOff()
+{
+    metadataWriter_ = std::make_unique<PendingMetadataWriter>(
+        defaults_, [](const QString& path) { return readCreationDateOfFile(path); });
+
+    // Entries left by an earlier run would land in an unrelated file of the
+    // same name (cameras reuse IMG_0001.MOV): start clean.
+    for (const QString& key : defaults_.keys(pendingMetadataPrefix))
+        defaults_.remove(key);
+
+    connect(this, &ContentView::fieldChanged, this, [this](Field field) {
+        switch (field) {
+        case Field::selectedFiles:
+            forgetFilesThatLeft();
+            break;
+        case Field::metadataTitle:
+        case Field::metadataArtist:
+        case Field::metadataAlbum:
+        case Field::metadataGenre:
+        case Field::metadataYear:
+        case Field::metadataComposer:
+        case Field::metadataAlbumArtist:
+        case Field::metadataComments:
+        case Field::metadataKeepOriginalDate:
+        case Field::metadataUseCustomDate:
+        case Field::metadataWriteDateToFilename:
+        case Field::metadataCustomCreationDate:
+            // The editor's controls apply every change while they are shown.
+            if (isMetadataEditorExpanded_)
+                autoApplyMetadata();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// A file that leaves the list takes its hand-off entry along, unless another
+// listed file has the same name (they share the entry).
+void ContentView::forgetFilesThatLeft()
+{
+    QSet<QString> listedNames;
+    for (const QString& file : selectedFiles_)
+        listedNames.insert(QFileInfo(file).fileName());
+    for (const QString& file : std::as_const(filesWithMetadataState_)) {
+        if (selectedFiles_.contains(file))
+            continue;
+        metadataWriter_->forgetFile(file);
+        if (!listedNames.contains(QFileInfo(file).fileName()))
+            defaults_.remove(PendingMetadataWriter::entryKey(file));
+    }
+    filesWithMetadataState_ = selectedFiles_;
+}
+
+QString ContentView::detectFileFormat(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    static const QHash<QString, QString> labels {
+        { QStringLiteral("mp3"), QStringLiteral("MP3 Audio") },
+        { QStringLiteral("m4a"), QStringLiteral("M4A Audio") },
+        { QStringLiteral("wav"), QStringLiteral("WAV Audio") },
+        { QStringLiteral("aiff"), QStringLiteral("AIFF Audio") },
+        { QStringLiteral("aif"), QStringLiteral("AIFF Audio") },
+        { QStringLiteral("flac"), QStringLiteral("FLAC Audio") },
+        { QStringLiteral("mp4"), QStringLiteral("MP4 Video") },
+        { QStringLiteral("mov"), QStringLiteral("QuickTime Video") },
+        { QStringLiteral("m4v"), QStringLiteral("M4V Video") },
+        { QStringLiteral("avi"), QStringLiteral("AVI Video") },
+        { QStringLiteral("mkv"), QStringLiteral("MKV Video") },
+    };
+    return labels.value(extension, QStringLiteral("Unknown Format"));
+}
+
+void ContentView::readFileMetadata(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    Console::line(QStringLiteral("Reading metadata from: ") + name);
+    const quint64 reading = ++metadataReadingsStarted_;
+
+    // Opening the file happens on a worker; the result is applied here.
+    QFuture<FileMetadataReading> future
+        = QtConcurrent::run([path] { return readMetadataOfFile(path); });
+    future.then(this, [this, path, name, reading](const FileMetadataReading& result) {
+        if (!result.readable) {
+            Console::line(QStringLiteral("Error reading metadata from ") + name
+                + QStringLiteral(": ") + result.error);
+        } else {
+            if (result.creationDate) {
+                Console::line(QStringLiteral("✅ Found asset creation date: ")
+                    + ConversionEngine::consoleDate(*result.creationDate));
+            } else {
+                Console::line(QStringLiteral("⚠️ No asset creation date found"));
+            }
+            metadataWriter_->rememberCreationDate(path, result.creationDate);
+        }
+
+        // A reading started earlier than one already applied is stale.
+        const bool apply = reading > metadataReadingApplied_;
+        if (apply)
+            metadataReadingApplied_ = reading;
+
+        QVariantMap metadata = result.metadata;
+        if (result.creationDate)
+            metadata.insert(creationDateKey, *result.creationDate);
+        if (result.readable) {
+            if (apply) {
+                setCurrentFileMetadata(metadata);
+                setDetectedFileFormat(detectFileFormat(path));
+                populateMetadataFields();
+            }
+            Console::line(QStringLiteral("Successfully read metadata: ")
+                + metadata.keys().join(QStringLiteral(", ")));
+            Console::line(QStringLiteral("Detected format: ")
+                + (apply ? detectedFileFormat_ : detectFileFormat(path)));
+        } else if (apply) {
+            setCurrentFileMetadata({});
+            populateMetadataFields();
+        }
+    });
+}
+
+void ContentView::populateMetadataFields()
+{
+    const QVariantMap& metadata = currentFileMetadata_;
+    setMetadataTitle(textEntry(metadata, "title"));
+    setMetadataArtist(textEntry(metadata, "artist"));
+    setMetadataAlbum(textEntry(metadata, "album"));
+    setMetadataGenre(textEntry(metadata, "genre"));
+    setMetadataComposer(textEntry(metadata, "composer"));
+    setMetadataAlbumArtist(textEntry(metadata, "albumArtist"));
+    setMetadataComments(textEntry(metadata, "comments"));
+    // Items are read as text, so only a stored integer would fill the year.
+    const QVariant year = metadata.value(QStringLiteral("year"));
+    const bool isInteger = year.typeId() == QMetaType::Int || year.typeId() == QMetaType::LongLong;
+    setMetadataYear(isInteger ? QString::number(year.toLongLong()) : QString());
+}
+
+QVariantMap ContentView::buildMetadataDictionary() const
+{
+    QVariantMap dictionary;
+    const auto addText = [&dictionary](const char* key, const QString& text) {
+        if (!text.isEmpty())
+            dictionary.insert(QString::fromLatin1(key), text);
+    };
+    addText("title", metadataTitle_);
+    addText("artist", metadataArtist_);
+    addText("album", metadataAlbum_);
+    addText("genre", metadataGenre_);
+    if (const std::optional<qint64> year = yearValue(metadataYear_))
+        dictionary.insert(QStringLiteral("year"), *year);
+    addText("composer", metadataComposer_);
+    addText("albumArtist", metadataAlbumArtist_);
+    addText("comments", metadataComments_);
+
+    QDateTime creationDate = QDateTime::currentDateTime();
+    if (metadataKeepOriginalDate_) {
+        const QVariant original = currentFileMetadata_.value(creationDateKey);
+        if (original.typeId() == QMetaType::QDateTime && original.toDateTime().isValid())
+            creationDate = original.toDateTime();
+    } else if (metadataUseCustomDate_) {
+        creationDate = metadataCustomCreationDate_;
+    }
+    dictionary.insert(creationDateKey, creationDate);
+    dictionary.insert(QStringLiteral("writeToFilename"), metadataWriteDateToFilename_);
+    return dictionary;
+}
+
+void ContentView::storePendingMetadata(
+    const QStringList& files, const QVariantMap& dictionary, std::function<void()> done)
+{
+    metadataWriter_->store(files, dictionary, metadataKeepOriginalDate_, std::move(done));
+}
+
+void ContentView::prepareMetadataForConversion(
+    const QString& file, const QVariantMap& dictionary, std::function<void()> done)
+{
+    storePendingMetadata(QStringList { file }, dictionary, std::move(done));
+}
+
+bool ContentView::isStoringPendingMetadata() const
+{
+    return !metadataWriter_->isIdle();
+}
+
+void ContentView::autoApplyMetadata()
+{
+    if (selectedFiles_.isEmpty())
+        return;
+    const QVariantMap dictionary = buildMetadataDictionary();
+    Console::line(QStringLiteral("🔄 Auto-applying metadata changes to ")
+        + QString::number(selectedFiles_.size()) + QStringLiteral(" files:"));
+    Console::line(QStringLiteral("   Title: '") + metadataTitle_ + QLatin1Char('\''));
+    Console::line(QStringLiteral("   Artist: '") + metadataArtist_ + QLatin1Char('\''));
+    Console::line(QStringLiteral("   Album: '") + metadataAlbum_ + QLatin1Char('\''));
+    Console::line(QStringLiteral("   Genre: '") + metadataGenre_ + QLatin1Char('\''));
+    Console::line(QStringLiteral("   Year: '") + metadataYear_ + QLatin1Char('\''));
+    Console::line(QStringLiteral("   Keep Original Date: ") + boolText(metadataKeepOriginalDate_));
+    Console::line(
+        QStringLiteral("   Write to Filename: ") + boolText(metadataWriteDateToFilename_));
+    storePendingMetadata(selectedFiles_, dictionary, [this] {
+        Console::line(QStringLiteral("✅ Auto-applied metadata to ")
+            + QString::number(selectedFiles_.size()) + QStringLiteral(" files"));
+    });
+}
+
+void ContentView::toggleMetadataEditor()
+{
+    setIsMetadataEditorExpanded(!isMetadataEditorExpanded_);
 }
 
 } // namespace Quorvane

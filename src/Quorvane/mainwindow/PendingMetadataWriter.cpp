@@ -1,0 +1,140 @@
+#include "Quorvane/mainwindow/PendingMetadataWriter.h"
+
+#include "ConversionEngine/ConsoleText.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace Quorvane
+{
+
+using platform::foundation::Console;
+using platform::foundation::UserDefaults;
+
+namespace
+{
+
+// The dictionary as a console line: ["key": value, ...].
+QString describeDictionary(const QVariantMap& dictionary)
+{
+    QStringList entries;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+        const QVariant& value = it.value();
+        QString text;
+        if (value.typeId() == QMetaType::QString)
+            text = QLatin1Char('"') + value.toString() + QLatin1Char('"');
+        else if (value.typeId() == QMetaType::QDateTime)
+            text = ConversionEngine::consoleDate(value.toDateTime());
+        else if (value.typeId() == QMetaType::Bool)
+            text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        else
+            text = value.toString();
+        entries.append(QLatin1Char('"') + it.key() + QStringLiteral("\": ") + text);
+    }
+    return QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+PendingMetadataWriter::PendingMetadataWriter(
+    UserDefaults& defaults, DateReader readCreationDate, QObject* parent)
+    : QObject(parent)
+    , defaults_(defaults)
+    , readCreationDate_(std::move(readCreationDate))
+    , alive_(std::make_shared<bool>(true))
+{
+}
+
+PendingMetadataWriter::~PendingMetadataWriter()
+{
+    *alive_ = false;
+}
+
+QString PendingMetadataWriter::entryKey(const QString& inputPath)
+{
+    return QStringLiteral("pendingMetadata_") + QFileInfo(inputPath).fileName();
+}
+
+void PendingMetadataWriter::store(const QStringList& files, const QVariantMap& dictionary,
+    bool keepOriginalDates, std::function<void()> done)
+{
+    jobs_.enqueue(Job {
+        files, dictionary, keepOriginalDates, QDateTime::currentDateTime(), std::move(done) });
+    if (!busy_)
+        runNext();
+}
+
+void PendingMetadataWriter::forgetFile(const QString& path)
+{
+    creationDates_.remove(path);
+}
+
+void PendingMetadataWriter::rememberCreationDate(const QString& path, std::optional<QDateTime> date)
+{
+    creationDates_.insert(path, date);
+}
+
+void PendingMetadataWriter::runNext()
+{
+    if (jobs_.isEmpty()) {
+        busy_ = false;
+        emit idle();
+        return;
+    }
+    busy_ = true;
+    const Job job = jobs_.dequeue();
+
+    QStringList unknown;
+    if (job.keepOriginalDates) {
+        for (const QString& file : job.files) {
+            if (!creationDates_.contains(file) && !unknown.contains(file))
+                unknown.append(file);
+        }
+    }
+    if (unknown.isEmpty()) {
+        finish(job);
+        return;
+    }
+
+    // Reading dates opens files: never on the GUI thread.
+    const DateReader reader = readCreationDate_;
+    QFuture<QList<std::optional<QDateTime>>> reading = QtConcurrent::run([reader, unknown] {
+        QList<std::optional<QDateTime>> dates;
+        for (const QString& file : unknown)
+            dates.append(reader(file));
+        return dates;
+    });
+    std::weak_ptr<bool> alive = alive_;
+    reading.then(this, [this, alive, job, unknown](const QList<std::optional<QDateTime>>& dates) {
+        if (alive.expired() || !*alive.lock())
+            return;
+        for (qsizetype i = 0; i < unknown.size(); ++i)
+            creationDates_.insert(unknown[i], dates.value(i));
+        finish(job);
+    });
+}
+
+void PendingMetadataWriter::finish(const Job& job)
+{
+    for (const QString& file : job.files) {
+        QVariantMap entry = job.dictionary;
+        if (job.keepOriginalDates) {
+            const std::optional<QDateTime> own = creationDates_.value(file);
+            entry.insert(QStringLiteral("creationDate"), own && own->isValid() ? *own : job.madeAt);
+        }
+        Console::line(QStringLiteral("Preparing metadata for conversion:"));
+        Console::line(QStringLiteral("  File: ") + QFileInfo(file).fileName());
+        Console::line(QStringLiteral("  Metadata: ") + describeDictionary(entry));
+        // A dictionary that cannot be stored leaves no stale entry behind.
+        if (!defaults_.setDictionary(entryKey(file), entry))
+            defaults_.remove(entryKey(file));
+    }
+    if (job.done)
+        job.done();
+    runNext();
+}
+
+} // namespace Quorvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QQueue>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace platform::foundation
+{
+class UserDefaults;
+}
+
+namespace Quorvane
+{
+
+// Stores the editor's metadata as the hand-off entry of each input file
+// ("pendingMetadata_" + file name), one store after another in the order they
+// were asked for, so every entry ends with the last edit.
+//
+// With "Keep Original Date" on, each file's entry carries that file's own
+// creation date: dates not known yet are read on a worker thread first, and
+// a file without one gets the dictionary's own date (the time of the edit).
+class PendingMetadataWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using DateReader = std::function<std::optional<QDateTime>(const QString& path)>;
+
+    explicit PendingMetadataWriter(platform::foundation::UserDefaults& defaults,
+        DateReader readCreationDate, QObject* parent = nullptr);
+    ~PendingMetadataWriter() override;
+
+    static QString entryKey(const QString& inputPath);
+
+    // Queues one store of `dictionary` for each of `files`, in list order;
+    // `done` runs on the GUI thread once they are all stored.
+    void store(const QStringList& files, const QVariantMap& dictionary, bool keepOriginalDates,
+        std::function<void()> done = {});
+
+    // Forgets what is known of a file (it left the list).
+    void forgetFile(const QString& path);
+    // A date read elsewhere (the editor's own reading of the file).
+    void rememberCreationDate(const QString& path, std::optional<QDateTime> date);
+
+    bool isIdle() const { return !busy_ && jobs_.isEmpty(); }
+
+signals:
+    void idle();
+
+private:
+    struct Job {
+        QStringList files;
+        QVariantMap dictionary;
+        bool keepOriginalDates = false;
+        QDateTime madeAt; // the date of a file that has none of its own
+        std::function<void()> done;
+    };
+
+    void runNext();
+    void finish(const Job& job);
+
+    platform::foundation::UserDefaults& defaults_;
+    DateReader readCreationDate_;
+    QQueue<Job> jobs_;
+    bool busy_ = false;
+    QHash<QString, std::optional<QDateTime>> creationDates_;
+    std::shared_ptr<bool> alive_;
+};
+
+} // namespace Quorvane
