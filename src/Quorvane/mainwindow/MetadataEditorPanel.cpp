@@ -8,7 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,6 +55,22 @@ QLabel* secondaryLabel(const QString& text, const QFont& font)
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+// The disclosure chevron, drawn in the text colour: pointing down while the
+// panel is open, right while it is closed.
+QIcon chevronIcon(bool down, const QColor& color)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    const QPolygonF points = down ? QPolygonF { { 5, 9 }, { 12, 16 }, { 19, 9 } }
+                                  : QPolygonF { { 9, 5 }, { 16, 12 }, { 9, 19 } };
+    painter.drawPolyline(points);
+    return QIcon(pixmap);
 }
 
 QLabel* groupHeading(const char* text)
@@ -236,8 +253,7 @@ QWidget* MetadataEditorPanel::makeBody()
 void MetadataEditorPanel::refresh()
 {
     const bool expanded = model_.isMetadataEditorExpanded();
-    headerButton_->setIcon(
-        style()->standardIcon(expanded ? QStyle::SP_ArrowDown : QStyle::SP_ArrowRight));
+    headerButton_->setIcon(chevronIcon(expanded, palette().color(QPalette::WindowText)));
     body_->setVisible(expanded);
 
     const qsizetype count = model_.selectedFiles().size();
