@@ -15,6 +15,12 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
+#ifdef QUORVANE_TEST_WIDGETS
+    // CTest sets the offscreen platform for running tests but not for listing
+    // them, and a QApplication without a display aborts.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("QuorvaneTests"));
