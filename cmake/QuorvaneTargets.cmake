@@ -41,8 +41,16 @@ function(quorvane_test)
   if(NOT sources)
     return()
   endif()
+  if("Qt6::Widgets" IN_LIST ARG_DEPS)
+    # Widget tests need a QApplication: TestMain is compiled into the test
+    # itself so that it sees QUORVANE_TEST_WIDGETS.
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE quorvane_test_support ${ARG_DEPS})
+  if("Qt6::Widgets" IN_LIST ARG_DEPS)
+    target_compile_definitions(${ARG_NAME} PRIVATE QUORVANE_TEST_WIDGETS)
+  endif()
   quorvane_precompile_common_headers(${ARG_NAME})
   target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${ARG_NAME}
