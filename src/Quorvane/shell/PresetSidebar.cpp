@@ -178,7 +178,8 @@ void PresetSidebar::updateSymbols()
 
 void PresetSidebar::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    // The first palette change comes while the constructor sets the background.
+    if (event->type() == QEvent::PaletteChange && factoryResetButton_)
         updateSymbols();
     QWidget::changeEvent(event);
 }

@@ -38,9 +38,9 @@ private:
 
     PresetManagerModel& model_;
     QListWidget* list_;
-    QToolButton* addButton_;
-    QToolButton* removeButton_;
-    QToolButton* factoryResetButton_;
+    QToolButton* addButton_ = nullptr;
+    QToolButton* removeButton_ = nullptr;
+    QToolButton* factoryResetButton_ = nullptr;
     bool showingModel_ = false; // set while the list is filled from the model
 };
 
