@@ -6,6 +6,7 @@
 #include "Quorvane/shell/PresetManagerSymbols.h"
 #include "Quorvane/shell/PresetSidebar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -134,9 +135,8 @@ QWidget* PresetManagerView::makeEditorHeader()
     save->setPalette(prominent);
     QPushButton* duplicate = makeButton(QStringLiteral("Duplicate"), header);
     QPushButton* remove = makeButton(QStringLiteral("Delete"), header);
-    QPalette destructive = remove->palette();
-    destructive.setColor(QPalette::ButtonText, Qt::red);
-    remove->setPalette(destructive);
+    deleteButton_ = remove;
+    updateDeleteColour();
 
     layout->addWidget(icon);
     layout->addWidget(title);
@@ -160,6 +160,22 @@ void PresetManagerView::showEditorOrPlaceholder()
     const bool editing = model_->selectedPreset().has_value();
     editorContent_->setVisible(editing);
     placeholder_->setVisible(!editing);
+}
+
+void PresetManagerView::updateDeleteColour()
+{
+    // A red label, a little lighter on dark backgrounds to stay readable.
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    QPalette destructive = palette();
+    destructive.setColor(QPalette::ButtonText, dark ? QColor(255, 105, 97) : QColor(215, 0, 21));
+    deleteButton_->setPalette(destructive);
+}
+
+void PresetManagerView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && deleteButton_)
+        updateDeleteColour();
+    QWidget::changeEvent(event);
 }
 
 void PresetManagerView::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/shell/ConfirmationHook.h"
+#include "Quorvane/shell/PresetManagerModel.h"
 
 #include <QWidget>
 
@@ -11,7 +12,6 @@ namespace Quorvane
 {
 
 class PresetEditorForm;
-class PresetManagerModel;
 class PresetSidebar;
 class PresetStore;
 
@@ -24,6 +24,9 @@ class PresetManagerView : public QWidget
     Q_OBJECT
 
 public:
+    // Which level processing the editor edits.
+    using LevelMode = PresetManagerModel::LevelMode;
+
     // `confirm` asks before the factory reset; without one the view asks
     // through a window-modal message box of its own.
     PresetManagerView(PresetStore& store, ConfirmationHook confirm = {}, QWidget* parent = nullptr);
@@ -34,16 +37,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeEditorHeader();
     void showEditorOrPlaceholder();
+    void updateDeleteColour();
 
     PresetManagerModel* model_;
     PresetSidebar* sidebar_;
     QWidget* editorContent_;
     PresetEditorForm* form_;
     QWidget* placeholder_;
+    QPushButton* deleteButton_ = nullptr;
 };
 
 } // namespace Quorvane

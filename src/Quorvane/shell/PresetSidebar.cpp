@@ -55,6 +55,10 @@ public:
         if (!style)
             return QStyledItemDelegate::paint(painter, option, index);
 
+        // The selection spans the whole row; the content sits 6 pt inside it.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        opt.rect.adjust(6, 0, -6, 0);
+
         const QString name = opt.text;
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
         opt.text.clear();
