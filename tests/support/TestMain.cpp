@@ -14,6 +14,10 @@ int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
 #ifdef QUORVANE_TEST_WIDGETS
+    // CTest sets the offscreen platform for the tests but not for listing
+    // them, and a QApplication without a display aborts.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
