@@ -92,7 +92,9 @@ PresetManagerView::PresetManagerView(PresetStore& store, ConfirmationHook confir
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setBackgroundRole(QPalette::Window);
-    scroll->setMinimumSize(400, 600);
+    // At least 400 wide; no minimum height beyond the window's own 550, so
+    // the scroll area is never cut off below the window's edge.
+    scroll->setMinimumWidth(400);
     scroll->setWidget(pane);
 
     auto* split = new QSplitter(Qt::Horizontal);
