@@ -143,7 +143,7 @@ void AudioExtraction::analyzeLevels()
     case AudioLevelTarget::Kind::none:
         return;
     }
-    gains_ = AudioLevelAnalysis::measureGains(request_.inputPath, target);
+    gains_ = AudioLevelAnalysis::measureGains(request_.inputPath, target, &stopRequested_);
 }
 
 void AudioExtraction::openInput()

@@ -181,6 +181,12 @@ void BatchProgressManager::resumeBatch()
     qCInfo(lcBatchProgress, "Batch conversion resumed");
 }
 
+void BatchProgressManager::stopBatch()
+{
+    setFlags(false, false, false);
+    qCInfo(lcBatchProgress, "Batch conversion stopped");
+}
+
 void BatchProgressManager::completeBatch()
 {
     setFlags(isPaused_, false, false);
