@@ -4,7 +4,9 @@
 #include "ConversionEngine/AudioSampleCopyLoop.h"
 #include "ConversionEngine/AudioWriterSettings.h"
 #include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/EncoderLimits.h"
 #include "ConversionEngine/ErrorHandler.h"
+#include "platform/foundation/Console.h"
 
 #include "platform/media/AudioEncoderInput.h"
 #include "platform/media/HeAacAudioEncoder.h"
@@ -198,8 +200,11 @@ void AudioExtraction::openOutput()
     writer_ = AssetWriter::create(request_.outputPath, *containerType);
 
     const int sourceBitDepth = asset_->tracks(TrackKind::Audio).front().bitDepth;
-    const platform::media::AudioOutputSettings settings
+    platform::media::AudioOutputSettings settings
         = AudioWriterSettings::make(request_.settings, source_, sourceBitDepth);
+    for (const QString& line :
+        EncoderLimits::fit(settings, static_cast<int>(rawValue(request_.settings.sampleRate))))
+        platform::foundation::Console::line(line);
     if (!writer_->canAddInput(settings))
         fail(QStringLiteral("Cannot configure audio writer"),
             ConversionError::conversionFailed(
