@@ -145,7 +145,20 @@ void AudioExtraction::analyzeLevels()
     case AudioLevelTarget::Kind::none:
         return;
     }
-    gains_ = AudioLevelAnalysis::measureGains(request_.inputPath, target, &stopRequested_);
+    gains_ = AudioLevelAnalysis::measureGains(
+        request_.inputPath, target, &stopRequested_, levelProcessingRate());
+}
+
+int AudioExtraction::levelProcessingRate() const
+{
+    const std::vector<platform::media::AssetTrack> tracks = asset_->tracks(TrackKind::Audio);
+    if (tracks.empty() || tracks.front().formatDescriptions.empty()
+        || !tracks.front().formatDescriptions.front().audio)
+        return 0;
+    platform::media::AudioOutputSettings settings = AudioWriterSettings::make(request_.settings,
+        *tracks.front().formatDescriptions.front().audio, tracks.front().bitDepth);
+    EncoderLimits::fit(settings, static_cast<int>(rawValue(request_.settings.sampleRate)));
+    return settings.sampleRate;
 }
 
 void AudioExtraction::openInput()
@@ -180,6 +193,10 @@ void AudioExtraction::openInput()
 
     AudioReadSettings readSettings;
     readSettings.sampleFormat = SampleFormat::Float32;
+    // The gain and limiter run at the output's rate: a resampler after them
+    // could lift a sample above the ceiling again.
+    if (gains_.changesSamples())
+        readSettings.sampleRate = levelProcessingRate();
     output_ = AssetReaderTrackOutput::audio(track, readSettings);
     if (!reader_->canAddOutput(*output_))
         fail(QStringLiteral("Cannot configure audio reader"),

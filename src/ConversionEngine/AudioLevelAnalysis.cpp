@@ -74,7 +74,7 @@ template <typename Measure> auto unlessStopped(StopFlag stopRequested, Measure m
 
 } // namespace
 
-PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequested)
+PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequested, int sampleRate)
 {
     const std::shared_ptr<const Asset> asset = Asset::open(path);
     const std::optional<platform::media::AssetTrack> track = asset->firstTrack(TrackKind::Audio);
@@ -82,7 +82,9 @@ PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequest
         throw ConversionError::invalidFileStructure(
             QStringLiteral("No audio track found for dBFS analysis"));
     AssetReader reader(asset);
-    auto output = AssetReaderTrackOutput::audio(*track, floatReadSettings());
+    AudioReadSettings settings = floatReadSettings();
+    settings.sampleRate = sampleRate;
+    auto output = AssetReaderTrackOutput::audio(*track, settings);
     if (!reader.canAddOutput(*output))
         throw ConversionError::conversionFailed(
             QStringLiteral("Cannot add reader output for dBFS analysis"));
@@ -128,13 +130,13 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
     return result.get();
 }
 
-AudioLevelGains measureGains(
-    const QString& path, const AudioLevelTarget& target, StopFlag stopRequested)
+AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
+    StopFlag stopRequested, int outputSampleRate)
 {
     switch (target.kind()) {
     case AudioLevelTarget::Kind::dbFS:
         return AudioLevelGains::forPeak(
-            target.value(), analyzePeakLevel(path, stopRequested).peakLevelDBFS);
+            target.value(), analyzePeakLevel(path, stopRequested, outputSampleRate).peakLevelDBFS);
     case AudioLevelTarget::Kind::integratedLUFS:
         return AudioLevelGains::forLoudness(
             target.value(), analyzeIntegratedLoudnessInBackground(path, stopRequested));

@@ -30,7 +30,11 @@ using StopFlag = const std::atomic<bool>*;
 // conversionFailed("Cannot add reader output for dBFS analysis" / "Failed to
 // start reading for dBFS analysis"), conversionFailed for samples that are
 // not finite, and the media layer's errors of opening the file unchanged.
-PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequested = nullptr);
+// `sampleRate` is the rate the samples are measured at (0: the track's own);
+// the gain stage runs at the output's rate, and a peak between the source's
+// samples can surface there.
+PeakLevelMeter::Level analyzePeakLevel(
+    const QString& path, StopFlag stopRequested = nullptr, int sampleRate = 0);
 
 // The integrated loudness of the file's first audio track, on the calling
 // thread. Throws the analyser's errors (domain "IntegratedLoudnessAnalyzer":
@@ -49,8 +53,10 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
 // Measures what `target` asks for and returns the gains to apply: a peak
 // measurement for a dBFS target, a loudness analysis in the background for a
 // LUFS target, nothing (both gains 1) for none.
-AudioLevelGains measureGains(
-    const QString& path, const AudioLevelTarget& target, StopFlag stopRequested = nullptr);
+// The peak is measured at `outputSampleRate` (0: the track's own), where the
+// gain and limiter run; the loudness at the track's own rate.
+AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
+    StopFlag stopRequested = nullptr, int outputSampleRate = 0);
 
 } // namespace AudioLevelAnalysis
 
