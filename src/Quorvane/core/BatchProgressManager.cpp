@@ -183,7 +183,7 @@ void BatchProgressManager::resumeBatch()
 
 void BatchProgressManager::stopBatch()
 {
-    setFlags(false, false, false);
+    setFlags(false, canPause_, false);
     qCInfo(lcBatchProgress, "Batch conversion stopped");
 }
 
