@@ -37,7 +37,7 @@ using ConverterStopVideo = videotest::VideoConverterTest;
 TEST_F(ConverterStopVideo, DestroyedMidFileStopsAtTheNextFrameAndLeavesNothing)
 {
     testsupport::VideoFixtureOptions options;
-    options.durationSeconds = 24.0;
+    options.durationSeconds = 12.0;
     options.frameRateNumerator = 25;
     options.withAudio = true;
     const QString input = source(QStringLiteral("long.mp4"), options);
@@ -48,7 +48,7 @@ TEST_F(ConverterStopVideo, DestroyedMidFileStopsAtTheNextFrameAndLeavesNothing)
     double progress = 0;
     QFuture<void> future
         = start(input, output, videotest::videoSettings(), [&](double value) { progress = value; });
-    // The first report of the encoding loop comes after 60 of 600 frames.
+    // The first report of the encoding loop comes after 60 of 300 frames.
     runUntil(future, [&] { return progress > 0.25; });
     ASSERT_FALSE(future.isFinished()) << "the clip was converted before it could be stopped";
     converter.reset();

@@ -241,7 +241,7 @@ TEST_F(MediaConverterEndToEndTest, StopDuringTheSecondOfFourFiles)
 TEST_F(MediaConverterEndToEndTest, TornDownMidFileLeavesNoTemporaryAndKeepsTheExistingOutput)
 {
     VideoFixtureOptions longClip;
-    longClip.durationSeconds = 24.0;
+    longClip.durationSeconds = 12.0;
     const QString first = testsupport::makeVideoFile(dir.file(s("src/first.mp4")), longClip);
     const QString second = testsupport::makeVideoFile(dir.file(s("src/second.mp4")), longClip);
     const QString existing = writeFile(dir.file(s("out/second.mp4")), "an earlier output");

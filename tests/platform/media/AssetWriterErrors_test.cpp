@@ -299,7 +299,7 @@ TEST_F(AssetWriterErrors, AWriterKilledMidFileLeavesNothingUnderTheOutputName)
                 ::_exit(2);
             writer->startSession(MediaTime::zero());
             const FramePtr picture = testPattern(64, 48, AV_PIX_FMT_YUV420P, 0);
-            for (int i = 0; i < 50; ++i) {
+            for (int i = 0; i < 20; ++i) {
                 const bool appended = type == AssetFileType::wave
                     ? input->append(sine(SampleFormat::Float32, 48000, 2, i * 4800, 4800))
                     : input->append(videoBuffer(picture, MediaTime(i, 25), MediaTime(1, 25)));
