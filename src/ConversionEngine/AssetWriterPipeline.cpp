@@ -96,6 +96,7 @@ void AssetWriterPipeline::convertWithAssetWriter(
     std::shared_ptr<const media::Asset> asset, const VideoConversionRequest& request, int crf)
 {
     asset_ = std::move(asset);
+    stopRequested_ = request.stopRequested;
     try {
         prepare(request, crf);
         startWriting();
@@ -244,7 +245,7 @@ void AssetWriterPipeline::feed()
     Console::line(
         QStringLiteral("✅ Writer session started at PTS: ") + shortestText(first->time.seconds()));
 
-    SampleFeedLoop loop({ video, *videoInput_, audioOutput_.get(), audioInput_ },
+    SampleFeedLoop loop({ video, *videoInput_, audioOutput_.get(), audioInput_, stopRequested_ },
         asset_->duration().seconds(), upsampling, [this](double value, const QString& message) {
             progressUpdate(value, message, ConversionPhase::processingVideo);
         });

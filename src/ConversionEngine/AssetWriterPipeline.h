@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@ struct VideoConversionRequest {
     VideoConversionSettings settings;
     // The editor's metadata for the input, read before the work started.
     PendingMetadataSnapshot pendingMetadata;
+    // Set when the converter is going away: the work ends at the next frame
+    // and its output is deleted. Optional; outlives the work.
+    const std::atomic<bool>* stopRequested = nullptr;
 };
 
 // Writes one video output from an opened asset: a writer with a video input
@@ -75,6 +79,7 @@ private:
     std::shared_ptr<platform::media::AssetReaderTrackOutput> videoOutput_;
     std::shared_ptr<platform::media::AssetReaderTrackOutput> audioOutput_;
     LastStream lastStream_ = LastStream::video;
+    const std::atomic<bool>* stopRequested_ = nullptr;
 };
 
 } // namespace ConversionEngine

@@ -4,7 +4,9 @@
 #include "ConversionEngine/AudioSampleCopyLoop.h"
 #include "ConversionEngine/AudioWriterSettings.h"
 #include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/EncoderLimits.h"
 #include "ConversionEngine/ErrorHandler.h"
+#include "platform/foundation/Console.h"
 
 #include "platform/media/AudioEncoderInput.h"
 #include "platform/media/HeAacAudioEncoder.h"
@@ -143,7 +145,20 @@ void AudioExtraction::analyzeLevels()
     case AudioLevelTarget::Kind::none:
         return;
     }
-    gains_ = AudioLevelAnalysis::measureGains(request_.inputPath, target);
+    gains_ = AudioLevelAnalysis::measureGains(
+        request_.inputPath, target, &stopRequested_, levelProcessingRate());
+}
+
+int AudioExtraction::levelProcessingRate() const
+{
+    const std::vector<platform::media::AssetTrack> tracks = asset_->tracks(TrackKind::Audio);
+    if (tracks.empty() || tracks.front().formatDescriptions.empty()
+        || !tracks.front().formatDescriptions.front().audio)
+        return 0;
+    platform::media::AudioOutputSettings settings = AudioWriterSettings::make(request_.settings,
+        *tracks.front().formatDescriptions.front().audio, tracks.front().bitDepth);
+    EncoderLimits::fit(settings, static_cast<int>(rawValue(request_.settings.sampleRate)));
+    return settings.sampleRate;
 }
 
 void AudioExtraction::openInput()
@@ -178,6 +193,10 @@ void AudioExtraction::openInput()
 
     AudioReadSettings readSettings;
     readSettings.sampleFormat = SampleFormat::Float32;
+    // The gain and limiter run at the output's rate: a resampler after them
+    // could lift a sample above the ceiling again.
+    if (gains_.changesSamples())
+        readSettings.sampleRate = levelProcessingRate();
     output_ = AssetReaderTrackOutput::audio(track, readSettings);
     if (!reader_->canAddOutput(*output_))
         fail(QStringLiteral("Cannot configure audio reader"),
@@ -198,8 +217,11 @@ void AudioExtraction::openOutput()
     writer_ = AssetWriter::create(request_.outputPath, *containerType);
 
     const int sourceBitDepth = asset_->tracks(TrackKind::Audio).front().bitDepth;
-    const platform::media::AudioOutputSettings settings
+    platform::media::AudioOutputSettings settings
         = AudioWriterSettings::make(request_.settings, source_, sourceBitDepth);
+    for (const QString& line :
+        EncoderLimits::fit(settings, static_cast<int>(rawValue(request_.settings.sampleRate))))
+        platform::foundation::Console::line(line);
     if (!writer_->canAddInput(settings))
         fail(QStringLiteral("Cannot configure audio writer"),
             ConversionError::conversionFailed(

@@ -52,6 +52,8 @@ private:
     void validate();
     void loadReadableAsset();
     void analyzeLevels();
+    // The rate the output is written at, where the level stages run.
+    int levelProcessingRate() const;
     void openInput();
     void openOutput();
     double checkedDuration();

@@ -1,6 +1,7 @@
 #include "ConversionEngine/AudioLevelAnalysis.h"
 
 #include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/NonFiniteSamples.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/AssetReaderTrackOutput.h"
@@ -34,14 +35,36 @@ AudioReadSettings floatReadSettings()
     return settings;
 }
 
-// The output's buffers for as long as the reader is reading.
-SampleBufferSource sourceOf(AssetReaderOutput& output)
+// The output's buffers for as long as the reader is reading and no stop was asked.
+SampleBufferSource sourceOf(AssetReaderOutput& output, StopFlag stopRequested)
 {
-    return [&output]() -> std::optional<SampleBuffer> {
-        if (output.status() != AssetReaderStatus::Reading)
+    return [&output, stopRequested]() -> std::optional<SampleBuffer> {
+        if (output.status() != AssetReaderStatus::Reading
+            || (stopRequested && stopRequested->load()))
             return std::nullopt;
-        return output.copyNextSampleBuffer();
+        std::optional<SampleBuffer> buffer = output.copyNextSampleBuffer();
+        // Measured as the conversion writes them: non-finite samples as 0.
+        if (buffer)
+            NonFiniteSamples::zero(*buffer);
+        return buffer;
     };
+}
+
+// Runs `measure`; a measurement cut short by a stop is no measurement, and
+// whatever it made of the missing rest (no samples, say) is not the reason.
+template <typename Measure> auto unlessStopped(StopFlag stopRequested, Measure measure)
+{
+    auto stopped = [stopRequested] { return stopRequested && stopRequested->load(); };
+    try {
+        auto result = measure();
+        if (stopped())
+            throw ConversionError::cancelled();
+        return result;
+    } catch (...) {
+        if (stopped())
+            throw ConversionError::cancelled();
+        throw;
+    }
 }
 
 [[noreturn]] void throwLoudnessError(IntegratedLoudnessAnalyzer::ErrorCode code)
@@ -51,7 +74,7 @@ SampleBufferSource sourceOf(AssetReaderOutput& output)
 
 } // namespace
 
-PeakLevelMeter::Level analyzePeakLevel(const QString& path)
+PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequested, int sampleRate)
 {
     const std::shared_ptr<const Asset> asset = Asset::open(path);
     const std::optional<platform::media::AssetTrack> track = asset->firstTrack(TrackKind::Audio);
@@ -59,7 +82,9 @@ PeakLevelMeter::Level analyzePeakLevel(const QString& path)
         throw ConversionError::invalidFileStructure(
             QStringLiteral("No audio track found for dBFS analysis"));
     AssetReader reader(asset);
-    auto output = AssetReaderTrackOutput::audio(*track, floatReadSettings());
+    AudioReadSettings settings = floatReadSettings();
+    settings.sampleRate = sampleRate;
+    auto output = AssetReaderTrackOutput::audio(*track, settings);
     if (!reader.canAddOutput(*output))
         throw ConversionError::conversionFailed(
             QStringLiteral("Cannot add reader output for dBFS analysis"));
@@ -67,10 +92,12 @@ PeakLevelMeter::Level analyzePeakLevel(const QString& path)
     if (!reader.startReading())
         throw ConversionError::conversionFailed(
             QStringLiteral("Failed to start reading for dBFS analysis"));
-    return PeakLevelMeter::measure(sourceOf(*output));
+    return unlessStopped(
+        stopRequested, [&] { return PeakLevelMeter::measure(sourceOf(*output, stopRequested)); });
 }
 
-IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(const QString& path)
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
+    const QString& path, StopFlag stopRequested)
 {
     using ErrorCode = IntegratedLoudnessAnalyzer::ErrorCode;
     const std::shared_ptr<const Asset> asset = Asset::open(path);
@@ -87,28 +114,32 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(const QString& path
             throw MediaException(*error);
         throwLoudnessError(ErrorCode::failedToStartReading);
     }
-    return IntegratedLoudnessAnalyzer::analyze(sourceOf(*output));
+    return unlessStopped(stopRequested,
+        [&] { return IntegratedLoudnessAnalyzer::analyze(sourceOf(*output, stopRequested)); });
 }
 
-IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(const QString& path)
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
+    const QString& path, StopFlag stopRequested)
 {
     // A std::future rather than a QFuture: waiting on a QFuture may run a
     // task that has not started yet on the waiting thread itself.
     auto task = std::make_shared<std::packaged_task<IntegratedLoudnessAnalyzer::Result()>>(
-        [path] { return analyzeIntegratedLoudness(path); });
+        [path, stopRequested] { return analyzeIntegratedLoudness(path, stopRequested); });
     std::future<IntegratedLoudnessAnalyzer::Result> result = task->get_future();
     QThreadPool::globalInstance()->start([task] { (*task)(); });
     return result.get();
 }
 
-AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target)
+AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
+    StopFlag stopRequested, int outputSampleRate)
 {
     switch (target.kind()) {
     case AudioLevelTarget::Kind::dbFS:
-        return AudioLevelGains::forPeak(target.value(), analyzePeakLevel(path).peakLevelDBFS);
+        return AudioLevelGains::forPeak(
+            target.value(), analyzePeakLevel(path, stopRequested, outputSampleRate).peakLevelDBFS);
     case AudioLevelTarget::Kind::integratedLUFS:
         return AudioLevelGains::forLoudness(
-            target.value(), analyzeIntegratedLoudnessInBackground(path));
+            target.value(), analyzeIntegratedLoudnessInBackground(path, stopRequested));
     case AudioLevelTarget::Kind::none:
         break;
     }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace ConversionEngine
 {
 
@@ -14,15 +16,25 @@ namespace ConversionEngine
 // conversion. Each reads the whole file once with a reader of its own, as
 // 32-bit float PCM, streaming buffer by buffer. A read error part-way ends a
 // measurement with what was read until then.
+//
+// Each takes an optional stop flag: once it is set, the reading ends at the
+// next buffer and the measurement throws ConversionError::cancelled, so a
+// converter going away is not held up by a long file.
 namespace AudioLevelAnalysis
 {
+
+using StopFlag = const std::atomic<bool>*;
 
 // The loudest sample of the file's first audio track, on the calling thread.
 // Throws invalidFileStructure("No audio track found for dBFS analysis"),
 // conversionFailed("Cannot add reader output for dBFS analysis" / "Failed to
 // start reading for dBFS analysis"), conversionFailed for samples that are
 // not finite, and the media layer's errors of opening the file unchanged.
-PeakLevelMeter::Level analyzePeakLevel(const QString& path);
+// `sampleRate` is the rate the samples are measured at (0: the track's own);
+// the gain stage runs at the output's rate, and a peak between the source's
+// samples can surface there.
+PeakLevelMeter::Level analyzePeakLevel(
+    const QString& path, StopFlag stopRequested = nullptr, int sampleRate = 0);
 
 // The integrated loudness of the file's first audio track, on the calling
 // thread. Throws the analyser's errors (domain "IntegratedLoudnessAnalyzer":
@@ -30,16 +42,21 @@ PeakLevelMeter::Level analyzePeakLevel(const QString& path);
 // the reader gives no error of its own) as platform::media::MediaException,
 // the reader's own start error and the errors of opening the file unchanged,
 // and conversionFailed for a measurement that is not finite.
-IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(const QString& path);
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
+    const QString& path, StopFlag stopRequested = nullptr);
 
 // analyzeIntegratedLoudness on a thread of the global pool; blocks the
 // calling (worker) thread until it is done and rethrows what it threw.
-IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(const QString& path);
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
+    const QString& path, StopFlag stopRequested = nullptr);
 
 // Measures what `target` asks for and returns the gains to apply: a peak
 // measurement for a dBFS target, a loudness analysis in the background for a
 // LUFS target, nothing (both gains 1) for none.
-AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target);
+// The peak is measured at `outputSampleRate` (0: the track's own), where the
+// gain and limiter run; the loudness at the track's own rate.
+AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
+    StopFlag stopRequested = nullptr, int outputSampleRate = 0);
 
 } // namespace AudioLevelAnalysis
 

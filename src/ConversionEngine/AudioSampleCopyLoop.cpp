@@ -49,6 +49,7 @@ AudioSampleCopyLoop::Exit AudioSampleCopyLoop::processAudioSamples()
         }
 
         reportProgress(*buffer, lastProgressPostTime);
+        nonFinite_.clean(*buffer);
         context_.gains.apply(*buffer);
 
         if (context_.writer.status() != AssetWriter::Status::writing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionEngine/AudioLevelGains.h"
+#include "ConversionEngine/NonFiniteSamples.h"
 #include "ConversionEngine/TrackerUpdates.h"
 #include "platform/foundation/Clock.h"
 #include "platform/media/AssetWriter.h"
@@ -69,6 +70,7 @@ private:
     void reportProgress(const platform::media::SampleBuffer& buffer, QDateTime& lastPostTime);
 
     Context context_;
+    NonFiniteSamples nonFinite_;
     int64_t processedSampleCount_ = 0;
 };
 

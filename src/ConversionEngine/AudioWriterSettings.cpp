@@ -61,7 +61,9 @@ AudioOutputSettings AudioWriterSettings::make(const AudioSettings& settings,
         break;
     case AudioCodec::heAac:
     case AudioCodec::heAacV2:
-        // The encoder picks its own rate for these profiles.
+        // Without a chosen rate the encoder picks its own for the profile.
+        if (settings.bitrate)
+            output.bitRate = int64_t { rawValue(*settings.bitrate) };
         break;
     }
     return output;

@@ -18,6 +18,8 @@ namespace ConversionEngine
 // - ALAC: the source's depth: 16 stays 16, deeper or float sources become
 //   24; sources without a depth of their own (lossy codecs) are written at 16.
 // - AAC: the chosen bit rate, 256 kb/s when none was chosen.
+// - HE-AAC and HE-AAC v2: the chosen bit rate, the encoder's own when none
+//   was chosen.
 struct AudioWriterSettings {
     static constexpr int defaultPcmBitDepth = 16;
     static constexpr int64_t defaultAacBitRate = 256000;

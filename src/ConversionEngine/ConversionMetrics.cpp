@@ -8,10 +8,22 @@ double secondsBetween(const QDateTime& from, const QDateTime& to)
     return static_cast<double>(from.msecsTo(to)) / 1000.0;
 }
 
+void ConversionMetrics::beginRun()
+{
+    runStartTime.reset();
+    runProgressRate = 0;
+    isRunCompleted = false;
+}
+
 void ConversionMetrics::updateProgress(double progress, ConversionPhase phase, const QDateTime& now)
 {
     if (!startTime)
         startTime = now;
+    if (!runStartTime)
+        runStartTime = now;
+    const double runElapsed = secondsBetween(*runStartTime, now);
+    if (runElapsed > 0)
+        runProgressRate = progress / runElapsed;
     if (phase != currentPhase) {
         currentPhase = phase;
         phaseStartTime = now;
@@ -29,6 +41,7 @@ void ConversionMetrics::complete(const QDateTime& now)
     endTime = now;
     isCompleted = true;
     isFailed = false;
+    isRunCompleted = true;
 }
 
 void ConversionMetrics::fail(const QString& error, const QDateTime& now)
@@ -59,12 +72,12 @@ double ConversionMetrics::elapsedTime(const QDateTime& now) const
 
 std::optional<double> ConversionMetrics::estimatedTimeRemaining() const
 {
-    if (!startTime || progressUpdates < 1 || !(averageProgressRate > 0))
+    if (!runStartTime || progressUpdates < 1 || !(runProgressRate > 0))
         return std::nullopt;
-    if (averageProgressRate >= 1 || isCompleted || lastProgress >= 1)
+    if (runProgressRate >= 1 || isRunCompleted || lastProgress >= 1)
         return 0.0;
     // The rate is progress per second, so what is left divided by it is seconds.
-    return (1.0 - lastProgress) / averageProgressRate;
+    return (1.0 - lastProgress) / runProgressRate;
 }
 
 double ConversionMetrics::phaseElapsedTime(const QDateTime& now) const

@@ -28,7 +28,14 @@ struct ConversionMetrics {
     bool isFailed = false;
     std::optional<QString> errorMessage;
     double lastProgress = 0; // progress of the last update; the base of the remaining-time estimate
+    // The current run's own figures: the fields above carry over from one run
+    // of a tracker to the next, so an estimate made from them would mix runs.
+    std::optional<QDateTime> runStartTime; // first progress update of this run
+    double runProgressRate = 0; // progress per second since runStartTime, at the last update
+    bool isRunCompleted = false;
 
+    // A new run of the tracker starts: only the run's own figures are reset.
+    void beginRun();
     void updateProgress(double progress, ConversionPhase phase, const QDateTime& now);
     void complete(const QDateTime& now);
     void fail(const QString& error, const QDateTime& now);
@@ -37,8 +44,9 @@ struct ConversionMetrics {
 
     // Seconds from startTime to endTime (or to now while running); 0 before the first update.
     double elapsedTime(const QDateTime& now) const;
-    // Seconds still needed to reach progress 1 at the average rate so far: none
-    // before the first update with a positive rate, 0 once done.
+    // Seconds still needed to reach progress 1 at the current run's average
+    // rate: none before the run's first update with a positive rate, 0 once
+    // the run is done.
     std::optional<double> estimatedTimeRemaining() const;
     // Seconds in the current phase; 0 before the first phase change.
     double phaseElapsedTime(const QDateTime& now) const;

@@ -74,6 +74,9 @@ void EnhancedProgressTracker::startTracking(
     lastProgressValue_ = 0;
     cancellationRequested_ = false;
     cancellationCallback_ = std::move(cancellationCallback);
+    ConversionMetrics metrics = metrics_;
+    metrics.beginRun();
+    setMetrics(metrics);
     // A stop still pending from the previous run's completion must not end this run.
     delayedStop_.cancel();
     // Replacing the handles cancels the timers of a run that was never stopped.

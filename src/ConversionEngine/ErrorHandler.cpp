@@ -1,6 +1,7 @@
 #include "ConversionEngine/ErrorHandler.h"
 
 #include "ConversionEngine/PathText.h"
+#include "platform/foundation/Console.h"
 #include "platform/foundation/FileProbe.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 namespace ConversionEngine
 {
 
+using platform::foundation::Console;
 using platform::foundation::FileProbe;
 using platform::media::MediaError;
 using platform::media::MediaException;
@@ -35,6 +37,9 @@ ConversionError ErrorHandler::handleAVError(const MediaError& error)
                 ? *error.path
                 : QDir::current().absoluteFilePath(QStringLiteral("output file")));
     case MediaErrorCode::invalidSourceMedia:
+        // The alert's text is the general one; the console keeps the reader's
+        // own account of what is wrong with the file (which file, where it ends).
+        Console::line(QStringLiteral("❌ Invalid source media: ") + error.description);
         return ConversionError::invalidFileStructure(QStringLiteral("Invalid source media"));
     case MediaErrorCode::diskFull:
         return ConversionError::insufficientDiskSpace(0, 0);

@@ -42,6 +42,8 @@ LastStream SampleFeedLoop::run()
 {
     LastStream last = LastStream::video;
     while (!videoDone_ || !audioDone_) {
+        if (streams_.stopRequested && streams_.stopRequested->load())
+            throw ConversionError::cancelled();
         const VideoFrameFeed::Frame* frame = videoDone_ ? nullptr : streams_.video.peek();
         if (!videoDone_ && !frame) {
             finishVideo();
@@ -103,8 +105,10 @@ const SampleBuffer* SampleFeedLoop::peekAudio()
             return nullptr;
         }
         // A packet that could not be decoded leaves a gap, not a failure.
-        if (sample->isValid() && sample->frameCount() > 0)
+        if (sample->isValid() && sample->frameCount() > 0) {
+            nonFinite_.clean(*sample);
             pendingAudio_ = std::move(sample);
+        }
     }
     return &*pendingAudio_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionEngine/NonFiniteSamples.h"
 #include "ConversionEngine/VideoFrameFeed.h"
 #include "platform/media/AssetWriter.h"
 #include "platform/media/AssetWriterInput.h"
@@ -8,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +44,9 @@ public:
         platform::media::AssetWriterInput& videoInput;
         platform::media::SampleBufferReader* audio = nullptr; // none: no sound
         platform::media::AssetWriterInput* audioInput = nullptr;
+        // When set, each turn of the loop checks it and ends with
+        // ConversionError::cancelled.
+        const std::atomic<bool>* stopRequested = nullptr;
     };
 
     SampleFeedLoop(Streams streams, double assetSeconds, bool upsampling, Progress progress);
@@ -51,8 +56,8 @@ public:
     bool appendFirstFrame(const VideoFrameFeed::Frame& frame);
 
     // Feeds both streams to their ends and marks each input finished as its
-    // stream runs dry. Throws ConversionError when reading fails and
-    // AppendFailure when an append fails.
+    // stream runs dry. Throws ConversionError when reading fails or a stop
+    // was requested, and AppendFailure when an append fails.
     LastStream run();
 
     int64_t videoFramesAppended() const { return videoFrames_; }
@@ -71,6 +76,7 @@ private:
     bool upsampling_;
     Progress progress_;
     std::optional<platform::media::SampleBuffer> pendingAudio_;
+    NonFiniteSamples nonFinite_;
     bool videoDone_ = false;
     bool audioDone_ = false;
     int64_t videoFrames_ = 0;

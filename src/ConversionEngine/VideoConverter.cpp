@@ -57,6 +57,7 @@ VideoConverter::VideoConverter(platform::foundation::Clock& clock, QObject* pare
 VideoConverter::~VideoConverter()
 {
     startPause_.cancel();
+    stopRequested_ = true;
     queue_.quit();
     queue_.wait();
     delete queueContext_;
@@ -103,7 +104,7 @@ QFuture<void> VideoConverter::convertVideo(const QString& inputPath, const QStri
     }
 
     VideoConversionRequest request { inputPath, outputPath, settings,
-        PendingMetadata::readSnapshot(inputPath) };
+        PendingMetadata::readSnapshot(inputPath), &stopRequested_ };
 
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,8 +48,8 @@ public:
     explicit VideoConverter(
         platform::foundation::Clock& clock = platform::foundation::Clock::system(),
         QObject* parent = nullptr);
-    // Waits for a running conversion's file work to end; its future is then
-    // cancelled.
+    // Stops a running conversion's file work at its next frame (its output is
+    // deleted) and waits for it; the future is then cancelled.
     ~VideoConverter() override;
 
     // Converts `inputPath` into a new file at `outputPath` (a file already
@@ -101,6 +102,7 @@ private:
     // The serial queue of the file work; `queueContext_` lives on it.
     QThread queue_;
     QObject* queueContext_ = nullptr;
+    std::atomic<bool> stopRequested_ { false };
 };
 
 } // namespace ConversionEngine

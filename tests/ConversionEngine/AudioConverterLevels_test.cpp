@@ -13,10 +13,12 @@
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -209,34 +211,28 @@ TEST(AudioConverterLevelEdges, PeakTargetKeepsSilenceSilent)
     EXPECT_EQ(decoded.peak(), 0.0);
 }
 
-// Infinite or NaN samples give no usable measurement: the conversion fails
-// before anything is written, in both modes.
-TEST(AudioConverterLevelEdges, SamplesThatAreNotFiniteFailTheMeasurement)
+// Infinite or NaN samples count as 0 for the measurement as for the output:
+// the level target is met by the finite samples, in both modes.
+TEST(AudioConverterLevelEdges, SamplesThatAreNotFiniteAreMeasuredAsSilence)
 {
     const float values[]
         = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
-    const AudioLevelTarget targets[]
-        = { AudioLevelTarget::dbFS(-1.0f), AudioLevelTarget::integratedLUFS(-23.0f) };
     for (float value : values) {
-        for (const AudioLevelTarget& target : targets) {
-            SCOPED_TRACE(testing::Message() << value << " kind " << int(target.kind()));
-            testsupport::TempDir dir;
-            std::vector<float> samples = LevelTestSignals::sine(48000, 2, 1.0, -20);
-            samples[samples.size() / 2] = value;
-            const QString input
-                = audiotest::writeFloatWav(dir.file(QStringLiteral("in.wav")), 48000, 2, samples);
-            const QString output = dir.file(QStringLiteral("out.wav"));
-            AudioConverter converter;
-            const std::exception_ptr failure = audiotest::convert(converter, input, output,
-                AudioFormat::wav,
-                settings(AudioCodec::pcm, SR::rate48000, BitDepth::depth24, std::nullopt, target));
-            const auto error = audiotest::conversionError(failure);
-            ASSERT_TRUE(error) << audiotest::describe(failure);
-            EXPECT_EQ(error->errorCase(), ConversionError::Case::conversionFailed);
-            EXPECT_TRUE(error->reason().contains(QStringLiteral("not finite")))
-                << error->reason().toStdString();
-            EXPECT_FALSE(QFileInfo::exists(output));
-        }
+        SCOPED_TRACE(testing::Message() << value);
+        testsupport::TempDir dir;
+        std::vector<float> samples = LevelTestSignals::sine(48000, 2, 1.0, -20);
+        samples[samples.size() / 2] = value;
+        const QString input
+            = audiotest::writeFloatWav(dir.file(QStringLiteral("in.wav")), 48000, 2, samples);
+        const QString output = dir.file(QStringLiteral("out.wav"));
+        AudioConverter converter;
+        const std::exception_ptr failure
+            = audiotest::convert(converter, input, output, AudioFormat::wav,
+                settings(AudioCodec::pcm, SR::rate48000, BitDepth::depth24, std::nullopt,
+                    AudioLevelTarget::dbFS(-6.0f)));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        const audiotest::DecodedSound decoded = audiotest::decodeSound(output);
+        EXPECT_NEAR(20 * std::log10(decoded.peak()), -6.0, 0.01);
     }
 }
 
@@ -281,6 +277,45 @@ TEST(AudioLevelAnalysis, MeasuresThePeakOfAFile)
     const PeakLevelMeter::Level level = AudioLevelAnalysis::analyzePeakLevel(path);
     EXPECT_FLOAT_EQ(level.linearPeak, 0.75f);
     EXPECT_NEAR(level.peakLevelDBFS, dB(0.75), 1e-4);
+}
+
+} // namespace
+
+namespace
+{
+
+// A clipped master resampled after its gain stage overshoots between its
+// samples; the level stages run at the output rate, so the ceiling holds and
+// a peak target is met where the output is.
+TEST(AudioConverterLevelEdges, TheCeilingHoldsAtEveryOutputRate)
+{
+    testsupport::TempDir dir;
+    std::vector<float> samples = LevelTestSignals::sine(44100, 2, 1.0, 6);
+    for (float& sample : samples)
+        sample = std::clamp(sample, -1.0f, 1.0f);
+    const QString input
+        = audiotest::writeFloatWav(dir.file(QStringLiteral("master.wav")), 44100, 2, samples);
+    const double lsb = 1.0 / 8388608.0;
+    for (const SR rate : { SR::rate48000, SR::rate96000 }) {
+        for (const AudioLevelTarget& target :
+            { AudioLevelTarget::dbFS(-1.0f), AudioLevelTarget::integratedLUFS(-5.0f) }) {
+            SCOPED_TRACE(
+                testing::Message() << rawValue(rate) << " Hz, level kind " << int(target.kind()));
+            const QString output = dir.file(QStringLiteral("out.wav"));
+            QFile::remove(output);
+            AudioConverter converter;
+            const std::exception_ptr failure
+                = audiotest::convert(converter, input, output, AudioFormat::wav,
+                    settings(AudioCodec::pcm, rate, BitDepth::depth24, std::nullopt, target));
+            ASSERT_FALSE(failure) << audiotest::describe(failure);
+            const audiotest::DecodedSound decoded = audiotest::decodeSound(output);
+            ASSERT_EQ(decoded.sampleRate, static_cast<int>(rawValue(rate)));
+            EXPECT_LE(decoded.peak(), AudioLevelGains::ceiling + lsb);
+            if (target.kind() == AudioLevelTarget::Kind::dbFS) {
+                EXPECT_NEAR(20 * std::log10(decoded.peak()), -1.0, 0.02);
+            }
+        }
+    }
 }
 
 } // namespace

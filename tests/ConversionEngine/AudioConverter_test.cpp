@@ -88,7 +88,7 @@ const OutputCase kOutputCases[] = {
     { "M4aAacAtTheChosenBitRate", source(AudioContainer::Wav, 44100, 2, 16, noise),
         AudioFormat::m4a, settings(AC::aac, SR::rate48000, std::nullopt, AudioBitrate::kbps128),
         "aac", 48000, 2, 0, { 110, 150 }, false },
-    // HE-AAC takes no bit rate: the encoder's own default for the profile.
+    // HE-AAC at the chosen bit rate (its figure is checked on longer files).
     { "M4aHeAacAtTheChosenRate", source(AudioContainer::Wav, 48000, 2, 16), AudioFormat::m4a,
         settings(AC::heAac, SR::rate44100, std::nullopt, AudioBitrate::kbps48), "aac", 44100, 2, 0,
         { 0, 0 }, false, "HE-AAC" },

@@ -315,6 +315,29 @@ TEST_F(TrackerTest, MetricsCarryOverFromRunToRun)
     EXPECT_DOUBLE_EQ(second.totalStagnationTime, first.totalStagnationTime);
 }
 
+// The carried-over figures span every run; the estimate is the current run's.
+TEST_F(TrackerTest, EachRunEstimatesFromItsOwnStartAndProgress)
+{
+    tracker.startTracking();
+    tracker.updateProgress(0.0);
+    clock.advance(10);
+    tracker.updateProgress(0.5);
+    EXPECT_EQ(tracker.estimatedTimeRemaining(), std::optional<double>(10.0));
+    tracker.completeTracking(QStringLiteral("done"));
+    EXPECT_EQ(tracker.estimatedTimeRemaining(), std::optional<double>(0.0));
+    clock.advance(2);
+
+    clock.advance(100);
+    tracker.startTracking();
+    EXPECT_EQ(tracker.estimatedTimeRemaining(), std::nullopt);
+    tracker.updateProgress(0.0);
+    clock.advance(4);
+    tracker.updateProgress(0.25);
+    EXPECT_EQ(tracker.estimatedTimeRemaining(), std::optional<double>(12.0));
+    EXPECT_EQ(tracker.detailedMetrics().progressUpdates, 4);
+    EXPECT_FALSE(tracker.detailedMetrics().runStartTime == tracker.detailedMetrics().startTime);
+}
+
 TEST_F(TrackerTest, SignalsFollowTheProperties)
 {
     QSignalSpy progress(&tracker, &EnhancedProgressTracker::progressChanged);

@@ -327,6 +327,10 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
         formatName = "flac";
         codec = findEncoder("flac");
         break;
+    case AudioContainer::Mp3:
+        formatName = "mp3";
+        codec = findEncoder("libmp3lame");
+        break;
     }
     if (!codec)
         codec = findEncoder(pcmEncoder(options.container, options.bitDepth));
@@ -338,6 +342,9 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
         c->time_base = { 1, options.sampleRate };
         if (codec->id == AV_CODEC_ID_AAC) {
             c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            c->bit_rate = options.aacBitRate;
+        } else if (codec->id == AV_CODEC_ID_MP3) {
+            c->sample_fmt = pickSampleFormat(codec, { AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_S16P });
             c->bit_rate = options.aacBitRate;
         } else if (codec->id == AV_CODEC_ID_FLAC || codec->id == AV_CODEC_ID_ALAC) {
             const bool deep = options.bitDepth > 16;

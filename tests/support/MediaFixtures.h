@@ -25,6 +25,7 @@ enum class AudioContainer {
     Caf, // PCM, little-endian
     M4a, // AAC (or ALAC with `alac`)
     Flac, // FLAC
+    Mp3, // MPEG-1 Layer III (LAME), with the Xing/Info frame that declares its length
 };
 
 enum class Signal {
@@ -43,7 +44,7 @@ struct AudioFixtureOptions {
     double frequency = 440.0;
     double amplitude = 0.5; // linear peak, 1.0 = full scale
     bool alac = false; // M4a only: Apple Lossless instead of AAC
-    int aacBitRate = 128000;
+    int aacBitRate = 128000; // AAC and MP3
     FixtureTags tags; // container tags, FFmpeg keys ("title", "artist", ...)
     bool coverPicture = false; // M4a and Flac: a small attached PNG picture
     bool fastStart = false; // M4a: movie header before the media data

@@ -181,6 +181,12 @@ void BatchProgressManager::resumeBatch()
     qCInfo(lcBatchProgress, "Batch conversion resumed");
 }
 
+void BatchProgressManager::stopBatch()
+{
+    setFlags(false, canPause_, false);
+    qCInfo(lcBatchProgress, "Batch conversion stopped");
+}
+
 void BatchProgressManager::completeBatch()
 {
     setFlags(isPaused_, false, false);

@@ -82,6 +82,9 @@ public:
     // Only flags for a view; neither checks the current state.
     void pauseBatch();
     void resumeBatch();
+    // Stop: a paused batch that is stopped is no longer paused and cannot be
+    // resumed; Pause stays as it was.
+    void stopBatch();
     // Ends the batch: no more pause or resume, the estimated end becomes now,
     // and the memory refresh stops for good.
     void completeBatch();

@@ -9,6 +9,7 @@
 #include "platform/foundation/Console.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -130,9 +131,13 @@ MediaConverter::~MediaConverter()
 {
     if (run_ && run_->file)
         *run_->file->channelOpen = false;
-    // The converters wind down their work first; nothing of it reaches this
-    // object any more.
+    // The converters stop their work at once and delete what they were
+    // writing; nothing of it reaches this object any more.
     engine_.reset();
+    // A file whose work ended but was not yet put in place leaves nothing
+    // behind either: its temporary goes, an output it would replace stays.
+    if (run_ && run_->file && run_->file->placement)
+        run_->file->placement->discard();
     if (run_)
         run_->promise.finish();
 }
@@ -186,6 +191,8 @@ void MediaConverter::cancelConversion()
     setProgress(0);
     setProgressMessage(QStringLiteral("Conversion cancelled"));
     releaseHold();
+    // After the hold is released, so the stop is not announced as a resume.
+    batchProgressManager_->stopBatch();
 }
 
 void MediaConverter::startFile()
@@ -238,6 +245,14 @@ void MediaConverter::startFile()
     if (const auto found = run.deinterlacing.constFind(input); found != run.deinterlacing.cend())
         deinterlacing = *found;
     const QString folder = run.useSourceDirectory ? QFileInfo(input).path() : run.outputDirectory;
+    // An empty folder would put outputs at the root, a relative one wherever
+    // the program happened to start: neither is a place the user chose.
+    if (!run.useSourceDirectory && (folder.isEmpty() || QDir::isRelativePath(folder))) {
+        failFile(std::make_exception_ptr(ConversionError::outputLocationNotWritable(
+                     folder.isEmpty() ? QStringLiteral("(no folder chosen)") : folder)),
+            false);
+        return;
+    }
     const QString output = OutputNaming::buildOutputURL(input, format, run.settings.videoSettings,
         run.settings.audioSettings, run.options, folder, deinterlacing,
         run.settings.interlacingHandlingMode, run.levelTarget);

@@ -1,6 +1,7 @@
 #include "platform/media/AssetWriter.h"
 
 #include "platform/media/AudioEncoderInput.h"
+#include "platform/media/FFmpegLog.h"
 #include "platform/media/Muxer.h"
 #include "platform/media/VideoEncoderInput.h"
 #include "platform/media/WriterCompatibility.h"
@@ -15,6 +16,7 @@ namespace platform::media
 
 std::unique_ptr<AssetWriter> AssetWriter::create(const QString& outputPath, AssetFileType fileType)
 {
+    installFFmpegLogHandler();
     if (outputPath.isEmpty())
         throw MediaException(WriterErrors::make(MediaErrorCode::fileAlreadyExists,
             QStringLiteral("No output path was given"), outputPath));

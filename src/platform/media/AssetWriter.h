@@ -29,10 +29,12 @@ class Muxer;
 // inputs are used from one thread at a time.
 //
 // The status latches: once failed, completed or cancelled it stays so, and
-// error() keeps the first failure. The file exists only between
-// startWriting and the end: a writer that fails, is cancelled or is
-// destroyed before finishWriting deletes what it wrote, so an output is
-// either complete or absent. A writer never replaces an existing file.
+// error() keeps the first failure. From startWriting the data goes to a
+// hidden temporary beside the output, which takes the output's name only when
+// finishWriting completes it: a writer that fails, is cancelled or is
+// destroyed before that deletes what it wrote, and one that is killed leaves
+// nothing under the output's name, so an output is either complete or
+// absent. A writer never replaces an existing file.
 class AssetWriter
 {
 public:

@@ -1,6 +1,7 @@
 #include "platform/media/DeclaredDataSize.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace platform::media
 {
@@ -46,6 +47,47 @@ std::optional<int64_t> findDataChunkEnd(QFile& file, int64_t start, const QByteA
     return std::nullopt;
 }
 
+// The byte count an MP3's first frame declares (Xing/Info or VBRI), counted
+// from that frame, which follows an ID3v2 tag if there is one.
+std::optional<int64_t> mp3StreamEnd(QFile& file)
+{
+    int64_t start = 0;
+    if (!file.seek(0))
+        return std::nullopt;
+    const QByteArray id3 = file.read(10);
+    if (id3.size() == 10 && id3.startsWith("ID3")) {
+        int64_t size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | (uint8_t(id3[i]) & 0x7f);
+        start = 10 + size + ((uint8_t(id3[5]) & 0x10) ? 10 : 0);
+    }
+    if (!file.seek(start))
+        return std::nullopt;
+    const QByteArray frame = file.read(64);
+    if (frame.size() < 64 || uint8_t(frame[0]) != 0xff || (uint8_t(frame[1]) & 0xe0) != 0xe0)
+        return std::nullopt;
+    const int version = (uint8_t(frame[1]) >> 3) & 3; // 3: MPEG-1
+    const int layer = (uint8_t(frame[1]) >> 1) & 3; // 1: Layer III
+    if (layer != 1 || version == 1)
+        return std::nullopt;
+    const bool mono = ((uint8_t(frame[3]) >> 6) & 3) == 3;
+    const int sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    const QByteArray xing = frame.mid(4 + sideInfo, 4);
+    if (xing == "Xing" || xing == "Info") {
+        const uint64_t flags = readNumber(frame, 4 + sideInfo + 4, 4, true);
+        if (!(flags & 2))
+            return std::nullopt;
+        const int at = 4 + sideInfo + 8 + ((flags & 1) ? 4 : 0);
+        const uint64_t bytes = readNumber(frame, at, 4, true);
+        return bytes > 0 ? std::optional<int64_t>(start + int64_t(bytes)) : std::nullopt;
+    }
+    if (frame.mid(36, 4) == "VBRI") {
+        const uint64_t bytes = readNumber(frame, 36 + 10, 4, true);
+        return bytes > 0 ? std::optional<int64_t>(start + int64_t(bytes)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<int64_t> declaredSampleDataEnd(const QString& path)
@@ -62,6 +104,10 @@ std::optional<int64_t> declaredSampleDataEnd(const QString& path)
         return findDataChunkEnd(file, 12, "SSND", 4, true, true, 0xFFFFFFFFu);
     if (head.startsWith("caff"))
         return findDataChunkEnd(file, 8, "data", 8, true, false, UINT64_MAX);
+    if (QFileInfo(path).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) == 0
+        || head.startsWith("ID3")
+        || (uint8_t(head[0]) == 0xff && (uint8_t(head[1]) & 0xe0) == 0xe0))
+        return mp3StreamEnd(file);
     return std::nullopt;
 }
 

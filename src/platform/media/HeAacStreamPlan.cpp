@@ -38,6 +38,15 @@ const SbrTuningRow* tuningRow(int sbrRate, int coreChannels, int64_t bitRate)
 
 } // namespace
 
+std::pair<int64_t, int64_t> HeAacStreamPlan::codableBitRates(
+    int outputRate, int channels, bool parametricStereo)
+{
+    const int64_t coreChannels = parametricStereo ? 1 : channels;
+    const int64_t sideBits = kSbrBitsPerChannel * coreChannels + (parametricStereo ? kPsBits : 0);
+    const int64_t coreMax = int64_t { 6 } * (outputRate / 2) * coreChannels;
+    return { sideBits + kMinCoreBitsPerChannel * coreChannels, sideBits + coreMax };
+}
+
 std::optional<HeAacStreamPlan> HeAacStreamPlan::make(
     int outputRate, int channels, int64_t bitRate, bool parametricStereo, QString* why)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace platform::media::heaac
 {
@@ -27,6 +28,12 @@ struct HeAacStreamPlan {
 
     // The plan for the stream, or no value with the reason in `why`.
     // `bitRate` 0 picks a default.
+    // The lowest and highest total bit rates the encoder codes as asked at
+    // this output rate and channel count (side information plus a core of at
+    // least 8 kb/s per channel and at most a full AAC frame); a rate outside
+    // is moved to the nearest end by make().
+    static std::pair<int64_t, int64_t> codableBitRates(
+        int outputRate, int channels, bool parametricStereo);
     static std::optional<HeAacStreamPlan> make(
         int outputRate, int channels, int64_t bitRate, bool parametricStereo, QString* why);
 };

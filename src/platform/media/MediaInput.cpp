@@ -1,5 +1,6 @@
 #include "platform/media/MediaInput.h"
 
+#include "platform/media/FFmpegLog.h"
 #include "platform/media/MediaError.h"
 
 #include <QFileInfo>
@@ -51,6 +52,7 @@ bool isUsableMediaStream(const AVStream* stream)
 
 MediaInput openMediaInput(const QString& path)
 {
+    installFFmpegLogHandler();
     const QFileInfo info(path);
     if (info.exists() && info.isFile() && info.size() == 0)
         throw MediaException({ kMediaErrorDomain, MediaErrorCode::fileFormatNotRecognized,

@@ -3,8 +3,12 @@
 #include "platform/media/WriterErrors.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,13 +19,51 @@ namespace platform::media
 namespace
 {
 constexpr int kIOBufferSize = 256 * 1024;
+constexpr int kNameAttempts = 100;
+
+// "." + name + ".XXXXXX.part" in the output's folder; a long name is
+// shortened (never inside a UTF-8 sequence) so the temporary's stays within
+// the file system's limit.
+QByteArray temporaryName(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    QByteArray name = path.mid(slash + 1);
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray random(6, 'x');
+    for (char& letter : random)
+        letter = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    const QByteArray suffix = '.' + random + ".part";
+    const qsizetype room = NAME_MAX - 1 - suffix.size();
+    if (name.size() > room) {
+        qsizetype cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
+    return folder + '.' + name + suffix;
 }
+
+} // namespace
 
 OutputFile::OutputFile(const QString& path)
     : path_(path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const QByteArray target = QFile::encodeName(path);
+    // The output's own name is checked first, so a taken name fails as before
+    // and no temporary is made for it.
+    struct stat existing {
+    };
+    if (::lstat(target.constData(), &existing) == 0)
+        throw MediaException(WriterErrors::fileCreation(EEXIST, path));
+    for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
+        const QByteArray name = temporaryName(target);
+        fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            temporaryPath_ = QFile::decodeName(name);
+        else if (errno != EEXIST)
+            break;
+    }
     if (fd_ < 0)
         throw MediaException(WriterErrors::fileCreation(errno, path));
 
@@ -40,8 +82,8 @@ OutputFile::OutputFile(const QString& path)
 
 OutputFile::~OutputFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    // Not closed: the data is incomplete and goes.
+    discard();
 }
 
 int OutputFile::writePacket(void* opaque, uint8_t* data, int size)
@@ -82,9 +124,46 @@ void OutputFile::close()
     fd_ = -1;
     const int closeResult = ::close(fd);
     const int closeErrno = errno;
-    WriterErrors::check(writeError, "Writing the output file", path_);
-    if (closeResult != 0)
-        WriterErrors::check(AVERROR(closeErrno), "Closing the output file", path_);
+    try {
+        WriterErrors::check(writeError, "Writing the output file", path_);
+        if (closeResult != 0)
+            WriterErrors::check(AVERROR(closeErrno), "Closing the output file", path_);
+        moveIntoPlace();
+    } catch (...) {
+        discard();
+        throw;
+    }
+    temporaryPath_.clear();
+}
+
+void OutputFile::moveIntoPlace()
+{
+    const QByteArray from = QFile::encodeName(temporaryPath_);
+    const QByteArray to = QFile::encodeName(path_);
+    // Never over a file that took the name meanwhile: a rename that refuses
+    // to replace, or a hard link where the file system has no such rename.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return;
+        }
+        error = errno;
+        // A file system with neither: look, then rename.
+        if (error == EPERM || error == EOPNOTSUPP) {
+            struct stat existing {
+            };
+            if (::lstat(to.constData(), &existing) == 0)
+                error = EEXIST;
+            else if (::rename(from.constData(), to.constData()) == 0)
+                return;
+            else
+                error = errno;
+        }
+    }
+    throw MediaException(WriterErrors::fileCreation(error, path_));
 }
 
 void OutputFile::discard()
@@ -93,7 +172,9 @@ void OutputFile::discard()
         ::close(fd_);
         fd_ = -1;
     }
-    QFile::remove(path_);
+    if (!temporaryPath_.isEmpty())
+        QFile::remove(temporaryPath_);
+    temporaryPath_.clear();
 }
 
 } // namespace platform::media

@@ -7,10 +7,13 @@
 namespace platform::media
 {
 
-// The file a writer creates, as FFmpeg I/O. It is created exclusively, so a
-// writer never replaces a file that was already there (or appeared since the
-// writer was made), and write errors keep their errno (a full disk stays
-// ENOSPC).
+// The file a writer creates, as FFmpeg I/O. The data goes to a hidden
+// temporary file beside the output ("." + name + ".XXXXXX.part"), which takes
+// the output's name only once it is complete and closed: a conversion that is
+// killed, or a machine that loses power, leaves nothing under the output's
+// name. Neither the temporary nor the final move replaces a file that was
+// already there (or appeared meanwhile), and write errors keep their errno (a
+// full disk stays ENOSPC).
 class OutputFile
 {
 public:
@@ -23,17 +26,23 @@ public:
 
     AVIOContext* io() const { return io_.get(); }
 
-    // Flushes and closes; throws MediaException when anything written so far
-    // did not reach the disk.
+    // Flushes, closes and moves the file to its name; throws MediaException
+    // (the temporary deleted) when anything written did not reach the disk or
+    // the name has been taken meanwhile.
     void close();
     // Closes without caring about errors and deletes the file.
     void discard();
+
+    const QString& temporaryPath() const { return temporaryPath_; }
 
 private:
     static int writePacket(void* opaque, uint8_t* data, int size);
     static int64_t seek(void* opaque, int64_t offset, int whence);
 
+    void moveIntoPlace();
+
     QString path_;
+    QString temporaryPath_;
     int fd_ = -1;
     IOContextPtr io_;
 };

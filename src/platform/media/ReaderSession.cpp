@@ -166,8 +166,8 @@ void ReaderSession::checkEndOfData()
         return;
     }
     const int64_t fileSize = context->pb ? avio_size(context->pb) : -1;
-    if (const std::optional<int64_t> declaredEnd = declaredSampleDataEnd(path_);
-        declaredEnd && fileSize >= 0 && *declaredEnd > fileSize) {
+    const std::optional<int64_t> declaredEnd = declaredSampleDataEnd(path_);
+    if (declaredEnd && fileSize >= 0 && *declaredEnd > fileSize) {
         fail(errorFor(MediaErrorCode::invalidSourceMedia,
             QStringLiteral("The file “%1” ends before the end of its media data "
                            "(its header declares %2 more bytes).")
@@ -175,6 +175,10 @@ void ReaderSession::checkEndOfData()
                 .arg(*declaredEnd - fileSize)));
         return;
     }
+    // A file that holds every byte its header declares is complete: frames
+    // lost to damaged bytes inside it shorten its timeline, they do not cut it.
+    if (declaredEnd && fileSize >= 0)
+        return;
     for (const auto& [index, state] : streams_) {
         if (auto reason = endsEarly(index, state)) {
             fail(errorFor(MediaErrorCode::invalidSourceMedia,

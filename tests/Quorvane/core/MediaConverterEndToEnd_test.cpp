@@ -235,4 +235,36 @@ TEST_F(MediaConverterEndToEndTest, StopDuringTheSecondOfFourFiles)
     EXPECT_TRUE(console.contains(s("⏹️ Conversion cancelled before processing file 3/4")));
 }
 
+// The window closing (or the program quitting) mid-batch tears the converter
+// down: the file being written stops at once, its temporary goes, and an
+// output it would have replaced stays as it was.
+TEST_F(MediaConverterEndToEndTest, TornDownMidFileLeavesNoTemporaryAndKeepsTheExistingOutput)
+{
+    VideoFixtureOptions longClip;
+    longClip.durationSeconds = 12.0;
+    const QString first = testsupport::makeVideoFile(dir.file(s("src/first.mp4")), longClip);
+    const QString second = testsupport::makeVideoFile(dir.file(s("src/second.mp4")), longClip);
+    const QString existing = writeFile(dir.file(s("out/second.mp4")), "an earlier output");
+    bool midSecondFile = false;
+    QObject::connect(converter->batchProgressManager(),
+        &BatchProgressManager::fileProgressesChanged, converter.get(),
+        [&](const QList<FileConversionProgress>& records) {
+            midSecondFile = records.at(1).progress > 0.3;
+        });
+    const QFuture<void> batch = converter->convertFiles({ first, second }, mp4Settings(),
+        options(true), dir.file(s("out")), {}, AudioLevelTarget::none(), false, {});
+    while (!midSecondFile && !batch.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(batch.isFinished()) << "the batch ended before it could be torn down";
+    converter.reset();
+
+    EXPECT_TRUE(batch.isFinished());
+    EXPECT_FALSE(console.contains(s("✅ 2 files converted successfully.")));
+    EXPECT_EQ(contents(existing), "an earlier output");
+    EXPECT_TRUE(hiddenEntries(dir.file(s("out"))).isEmpty())
+        << hiddenEntries(dir.file(s("out"))).join(u' ').toStdString();
+    EXPECT_EQ(QDir(dir.file(s("out"))).entryList(QDir::Files),
+        QStringList({ s("first.mp4"), s("second.mp4") }));
+}
+
 } // namespace

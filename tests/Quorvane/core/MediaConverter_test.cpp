@@ -488,9 +488,15 @@ TEST_F(MediaConverterTest, StopWhileHeldEndsTheBatch)
     ASSERT_EQ(h.engine->calls.size(), 2u);
 
     converter().cancelConversion();
+    // A stopped batch offers no Resume, and its Stop is no resume.
+    EXPECT_FALSE(bookkeeping().isPaused());
+    EXPECT_FALSE(bookkeeping().canResume());
+    EXPECT_FALSE(bookkeeping().canPause());
     ASSERT_TRUE(waitFor(batch));
     EXPECT_EQ(h.engine->calls.size(), 2u);
     EXPECT_TRUE(console.contains(s("⏹️ Conversion cancelled before processing file 3/3")));
+    EXPECT_FALSE(console.contains(s("▶️ Batch resumed")));
+    EXPECT_FALSE(bookkeeping().canResume());
     EXPECT_TRUE(h.errors.isEmpty());
     EXPECT_FALSE(converter().isBatchRunning());
 
@@ -498,6 +504,29 @@ TEST_F(MediaConverterTest, StopWhileHeldEndsTheBatch)
     bookkeeping().resumeBatch();
     processPendingEvents();
     EXPECT_EQ(h.engine->calls.size(), 2u);
+}
+
+// An empty folder would mean the root, a relative one the program's working
+// folder: both are refused before anything is converted, naming the folder.
+TEST_F(MediaConverterTest, EmptyOrRelativeOutputFolderIsRefused)
+{
+    struct Case {
+        QString folder;
+        QString named;
+    };
+    for (const Case& c : { Case { QString(), s("(no folder chosen)") },
+             Case { s("exports/audio"), s("exports/audio") } }) {
+        SCOPED_TRACE(c.folder.toStdString());
+        h.errors.clear();
+        const QFuture<void> batch = converter().convertFiles(makeInputs(2), wavSettings(), {},
+            c.folder, {}, AudioLevelTarget::none(), false, h.onError());
+        ASSERT_TRUE(waitFor(batch));
+        EXPECT_TRUE(h.engine->calls.empty());
+        ASSERT_EQ(h.errors.size(), 1);
+        EXPECT_TRUE(h.errors[0].startsWith(s("Cannot write to output location: ") + c.named))
+            << h.errors[0].toStdString();
+        EXPECT_EQ(record(0).status.kind(), FileConversionStatus::Kind::failed);
+    }
 }
 
 // ---- Bookkeeping ---------------------------------------------------------------------------

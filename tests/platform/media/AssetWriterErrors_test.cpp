@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::media;
@@ -20,6 +22,11 @@ using namespace writertest;
 
 namespace
 {
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 AudioOutputSettings audioSettings(AudioCodec codec)
 {
@@ -242,11 +249,15 @@ TEST_F(AssetWriterErrors, CancellingDeletesTheFileAndEndsTheInputs)
     writer->startSession(MediaTime::zero());
     const FramePtr picture = testPattern(64, 48, AV_PIX_FMT_YUV420P, 0);
     ASSERT_TRUE(input->append(videoBuffer(picture, MediaTime::zero(), MediaTime(1, 25))));
-    EXPECT_TRUE(fileExists(path));
+    // While writing, the data goes to a hidden temporary beside the output.
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_EQ(folderEntries(dir.path()).size(), 1);
+    EXPECT_TRUE(folderEntries(dir.path()).value(0).startsWith(QStringLiteral(".cancelled.mov.")));
 
     writer->cancelWriting();
     EXPECT_EQ(writer->status(), AssetWriter::Status::cancelled);
     EXPECT_FALSE(fileExists(path));
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
     EXPECT_FALSE(input->isReadyForMoreMediaData());
     EXPECT_FALSE(input->append(videoBuffer(picture, MediaTime(1, 25), MediaTime(1, 25))));
     EXPECT_FALSE(writer->finishWriting());
@@ -263,9 +274,53 @@ TEST_F(AssetWriterErrors, AWriterDroppedBeforeFinishingLeavesNoFile)
         ASSERT_TRUE(writer->startWriting());
         writer->startSession(MediaTime::zero());
         ASSERT_TRUE(input->append(sine(SampleFormat::Float32, 48000, 2, 0, 48000)));
-        EXPECT_TRUE(fileExists(path));
+        EXPECT_FALSE(fileExists(path));
+        EXPECT_EQ(folderEntries(dir.path()).size(), 1);
     }
     EXPECT_FALSE(fileExists(path));
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
+}
+
+// A conversion killed by a signal (or a machine losing power) cannot clean
+// up: what it wrote must not be under the output's name.
+TEST_F(AssetWriterErrors, AWriterKilledMidFileLeavesNothingUnderTheOutputName)
+{
+    for (const AssetFileType type : { AssetFileType::mpeg4, AssetFileType::wave }) {
+        const QString path = dir.file(type == AssetFileType::wave ? QStringLiteral("killed.wav")
+                                                                  : QStringLiteral("killed.mp4"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto writer = AssetWriter::create(path, type);
+            AssetWriterInput* input = type == AssetFileType::wave
+                ? static_cast<AssetWriterInput*>(writer->addInput(audioSettings(AudioCodec::pcm)))
+                : writer->addInput(videoSettings(VideoCodec::h264));
+            if (!writer->startWriting())
+                ::_exit(2);
+            writer->startSession(MediaTime::zero());
+            const FramePtr picture = testPattern(64, 48, AV_PIX_FMT_YUV420P, 0);
+            for (int i = 0; i < 20; ++i) {
+                const bool appended = type == AssetFileType::wave
+                    ? input->append(sine(SampleFormat::Float32, 48000, 2, i * 4800, 4800))
+                    : input->append(videoBuffer(picture, MediaTime(i, 25), MediaTime(1, 25)));
+                if (!appended)
+                    ::_exit(3);
+            }
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
+        EXPECT_FALSE(fileExists(path));
+        // A new writer for the same name is not refused because of it.
+        auto again = AssetWriter::create(path, AssetFileType::wave);
+        again->addInput(audioSettings(AudioCodec::pcm));
+        ASSERT_TRUE(again->startWriting());
+        again->startSession(MediaTime::zero());
+        ASSERT_TRUE(again->finishWriting());
+        EXPECT_TRUE(fileExists(path));
+    }
 }
 
 TEST_F(AssetWriterErrors, AppendsOutsideTheWritingRoadAreRefusedWithoutFailing)

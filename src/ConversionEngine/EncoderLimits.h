@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/media/AudioOutputSettings.h"
+
+#include <QStringList>
+
+namespace ConversionEngine
+{
+
+// What the output's encoder cannot take, settled before the writer exists so
+// a conversion that can be written is not refused with an encoder's error.
+namespace EncoderLimits
+{
+
+// Moves `settings` to what its codec can code, and returns one ⚠️ console
+// line per change:
+// - a kept source rate the codec cannot code (AAC above 96 kHz or off its
+//   list of rates; HE-AAC below 16 kHz or without a set-up for the rate;
+//   HE-AAC v2 above 48 kHz) gives way to `chosenRate`;
+// - an HE-AAC bit rate the encoder cannot code at that rate and channel count
+//   moves to the nearest one it can.
+// What no change can fix (HE-AAC with more than two channels) is left for the
+// writer to refuse.
+QStringList fit(platform::media::AudioOutputSettings& settings, int chosenRate);
+
+} // namespace EncoderLimits
+
+} // namespace ConversionEngine

@@ -1,0 +1,119 @@
+// What an encoder cannot take: a kept source rate the codec cannot code
+// gives way to the chosen rate, and HE-AAC codes the chosen bit rate, or the
+// nearest one it can.
+
+#include "AudioConverterTestSupport.h"
+#include "AudioDecodeBack.h"
+#include "EngineTestSupport.h"
+
+#include "ConversionEngine/AudioConverter.h"
+#include "platform/foundation/Console.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace ConversionEngine;
+using platform::foundation::Console;
+
+QString tone(const testsupport::TempDir& dir, const QString& name, int rate, int channels,
+    double seconds, testsupport::Signal signal = testsupport::Signal::Sine)
+{
+    testsupport::AudioFixtureOptions options;
+    options.sampleRate = rate;
+    options.channels = channels;
+    options.durationSeconds = seconds;
+    options.signal = signal;
+    options.amplitude = 0.3;
+    return testsupport::makeAudioFile(dir.file(name), options);
+}
+
+TEST(EncoderLimits, ASourceRateTheCodecCannotCodeGivesWayToTheChosenRate)
+{
+    struct Case {
+        const char* name;
+        int sourceRate;
+        AudioCodec codec;
+        SampleRate chosen;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "AAC from 192 kHz", 192000, AudioCodec::aac, SampleRate::rate48000,
+            "⚠️ AAC cannot code the source's 192000 Hz - using the chosen 48000 Hz" },
+        { "HE-AAC from 8 kHz", 8000, AudioCodec::heAac, SampleRate::rate44100,
+            "⚠️ HE-AAC cannot code the source's 8000 Hz - using the chosen 44100 Hz" },
+        { "HE-AAC v2 from 96 kHz", 96000 - 8000, AudioCodec::heAacV2, SampleRate::rate48000,
+            "⚠️ HE-AAC v2 cannot code the source's 88000 Hz - using the chosen 48000 Hz" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString input = tone(dir, QStringLiteral("in.wav"), c.sourceRate, 2, 0.5);
+        const QString output = dir.file(QStringLiteral("out.m4a"));
+        Console::Capture console;
+        AudioConverter converter;
+        const std::exception_ptr failure = audiotest::convert(
+            converter, input, output, AudioFormat::m4a, audiotest::settings(c.codec, c.chosen));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        EXPECT_TRUE(console.contains(QString::fromUtf8(c.line)))
+            << console.lines().join(u'\n').toStdString();
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        EXPECT_EQ(facts.sampleRate, static_cast<int>(rawValue(c.chosen)));
+        EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 0.5, 0.1);
+    }
+}
+
+// The figures a user reads from the file: the chosen rate within 15 %.
+TEST(EncoderLimits, HeAacCodesTheChosenBitRate)
+{
+    struct Case {
+        const char* name;
+        AudioCodec codec;
+        SampleRate rate;
+        AudioBitrate bitRate;
+        double kilobits;
+    };
+    const Case cases[] = {
+        { "HE-AAC v2 24k/48", AudioCodec::heAacV2, SampleRate::rate48000, AudioBitrate::kbps24,
+            24 },
+        { "HE-AAC 48k/44.1", AudioCodec::heAac, SampleRate::rate44100, AudioBitrate::kbps48, 48 },
+    };
+    testsupport::TempDir dir;
+    const QString input
+        = tone(dir, QStringLiteral("in.wav"), 48000, 2, 8.0, testsupport::Signal::Noise);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.file(QString::fromLatin1(c.name).replace(u'/', u'-') + ".m4a");
+        AudioConverter converter;
+        const std::exception_ptr failure = audiotest::convert(converter, input, output,
+            AudioFormat::m4a, audiotest::settings(c.codec, c.rate, std::nullopt, c.bitRate));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        const double seconds = audiotest::decodeSound(output).seconds();
+        ASSERT_GT(seconds, 7.5);
+        const double kilobits = static_cast<double>(QFileInfo(output).size()) * 8 / 1000 / seconds;
+        EXPECT_NEAR(kilobits, c.kilobits, c.kilobits * 0.15);
+    }
+}
+
+TEST(EncoderLimits, AnHeAacBitRateBeyondWhatTheEncoderCodesMovesToTheNearest)
+{
+    testsupport::TempDir dir;
+    const QString input = tone(dir, QStringLiteral("in.wav"), 48000, 2, 0.5);
+    Console::Capture console;
+    AudioConverter converter;
+    const std::exception_ptr failure = audiotest::convert(converter, input,
+        dir.file(QStringLiteral("out.m4a")), AudioFormat::m4a,
+        audiotest::settings(
+            AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps256));
+    ASSERT_FALSE(failure) << audiotest::describe(failure);
+    EXPECT_TRUE(console.contains(QStringLiteral(
+        "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 48000 Hz - using 147.5 kb/s")))
+        << console.lines().join(u'\n').toStdString();
+}
+
+} // namespace
