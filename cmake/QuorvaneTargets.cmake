@@ -43,6 +43,11 @@ function(quorvane_test)
   endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE quorvane_test_support ${ARG_DEPS})
+  if(Qt6::Widgets IN_LIST ARG_DEPS)
+    # Widget tests need a QApplication, so they build their own main.
+    target_compile_definitions(${ARG_NAME} PRIVATE QUORVANE_TEST_WIDGETS)
+    target_sources(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  endif()
   quorvane_precompile_common_headers(${ARG_NAME})
   target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${ARG_NAME}

@@ -1,14 +1,22 @@
+#ifdef QUORVANE_TEST_WIDGETS
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 // Every test executable gets a Qt application object (timers, queued signals)
-// and settings isolated from the user's own.
+// and settings isolated from the user's own. Widget tests need a QApplication.
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
+#ifdef QUORVANE_TEST_WIDGETS
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("QuorvaneTests"));
     ::testing::InitGoogleTest(&argc, argv);
