@@ -40,7 +40,7 @@ HelpSectionContent gettingStarted()
             { QStringLiteral("System Requirements"),
                 lines({
                     QStringLiteral("• 64-bit Linux desktop (X11 or Wayland)"),
-                    QStringLiteral("• Qt 6.4 and FFmpeg 5.1 libraries (installed with Quorvane)"),
+                    QStringLiteral("• Qt 6.4 and FFmpeg 5.1 libraries"),
                     QStringLiteral("• 4GB RAM minimum (8GB recommended)"),
                     QStringLiteral("• 2GB free disk space"),
                 }) },

@@ -15,6 +15,8 @@ namespace Quorvane
 // a separator, "Getting Started", "Audio Conversion Guide", "Video Conversion
 // Guide", "Preset Management", a separator, "Troubleshooting". Each item
 // opens help on its section through `opener`, which must outlive the menu.
+// F1 works from every window of the application, so fill one menu only:
+// two menus holding the same application-wide shortcut would cancel it.
 void fillHelpMenu(QMenu& menu, HelpWindowOpener& opener,
     platform::foundation::Clock& clock = platform::foundation::Clock::system());
 

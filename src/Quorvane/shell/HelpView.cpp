@@ -128,9 +128,14 @@ void HelpView::rebuildSidebar()
     const QSignalBlocker blocker(sectionList_);
     sectionList_->clear();
     for (HelpSection section : model_.filteredSections()) {
-        auto* item = new QListWidgetItem(
-            shellSymbolIcon(helpSectionSymbol(section), accentColor, sidebarIconSize),
-            helpSectionTitle(section));
+        // Accent on the list, the highlighted-text colour on the selected
+        // row, whose background is the accent.
+        QIcon icon = shellSymbolIcon(helpSectionSymbol(section), accentColor, sidebarIconSize);
+        icon.addPixmap(shellSymbolIcon(helpSectionSymbol(section),
+                           palette().color(QPalette::HighlightedText), sidebarIconSize)
+                           .pixmap(sidebarIconSize, sidebarIconSize),
+            QIcon::Selected);
+        auto* item = new QListWidgetItem(icon, helpSectionTitle(section));
         item->setData(sectionRole, static_cast<int>(section));
         sectionList_->addItem(item);
     }
