@@ -13,6 +13,10 @@ int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
 #ifdef QUORVANE_TEST_WIDGETS
+    // CTest lists the tests by running the executable outside the test
+    // environment, where there may be no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
