@@ -1,0 +1,172 @@
+#include "Quorvane/shell/AboutView.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace Quorvane
+{
+
+namespace
+{
+
+constexpr int iconSize = 96;
+constexpr qreal iconCornerRadius = 20;
+
+std::optional<QString> textValue(const QVariantMap& info, const char* key)
+{
+    const QVariant value = info.value(QString::fromLatin1(key));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+QFont scaledFont(const QFont& base, qreal factor, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* centredLabel(const QString& text, const QFont& font, bool secondary)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    label->setFont(font);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+// The application icon stretched to 96 × 96 within rounded corners; an empty
+// square of that size when the application has no icon.
+QPixmap roundedIcon(const QIcon& icon, qreal ratio)
+{
+    QPixmap pixmap(QSize(iconSize, iconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    if (icon.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, iconSize, iconSize), iconCornerRadius, iconCornerRadius);
+    painter.setClipPath(clip);
+    painter.drawPixmap(
+        QRect(0, 0, iconSize, iconSize), icon.pixmap(QSize(iconSize, iconSize), ratio));
+    return pixmap;
+}
+
+} // namespace
+
+AboutView::AboutView(QString companyName, QString shortDescription, InfoSource info,
+    platform::foundation::Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , companyName_(std::move(companyName))
+    , shortDescription_(std::move(shortDescription))
+    , info_(std::move(info))
+    , clock_(clock)
+{
+    setFixedWidth(360);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    auto* icon = new QLabel;
+    icon->setFixedSize(iconSize, iconSize);
+    icon->setPixmap(roundedIcon(QApplication::windowIcon(), devicePixelRatioF()));
+    auto* shadow = new QGraphicsDropShadowEffect(icon);
+    shadow->setColor(QColor(0, 0, 0, qRound(0.33 * 255)));
+    shadow->setBlurRadius(8); // twice the radius: Qt's blur radius spans both sides
+    shadow->setOffset(0, 0);
+    icon->setGraphicsEffect(shadow);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+
+    const QFont subheadline = scaledFont(font(), 0.85);
+    nameLabel_ = centredLabel(QString(), scaledFont(font(), 1.7, QFont::DemiBold), false);
+    layout->addWidget(nameLabel_);
+    layout->addWidget(centredLabel(shortDescription_, subheadline, true));
+    layout->addWidget(centredLabel(companyName_, subheadline, true));
+    versionLabel_ = centredLabel(QString(), subheadline, true);
+    layout->addWidget(versionLabel_);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+    copyrightLabel_ = centredLabel(QString(), scaledFont(font(), 0.77), true);
+    layout->addWidget(copyrightLabel_);
+    layout->addStretch(1);
+
+    refresh();
+}
+
+QVariantMap AboutView::applicationInfo()
+{
+    QVariantMap info;
+    const QString name = QCoreApplication::applicationName();
+    if (!name.isEmpty())
+        info.insert(QString::fromLatin1(nameKey), name);
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    if (!displayName.isEmpty() && displayName != name)
+        info.insert(QString::fromLatin1(displayNameKey), displayName);
+    const QString version = QCoreApplication::applicationVersion();
+    if (!version.isEmpty())
+        info.insert(QString::fromLatin1(shortVersionKey), version);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        const QVariant build = app->property("applicationBuild");
+        if (build.isValid())
+            info.insert(QString::fromLatin1(buildKey), build);
+    }
+    return info;
+}
+
+QString AboutView::aboutAppName() const
+{
+    const QVariantMap info = info_ ? info_() : QVariantMap();
+    if (std::optional<QString> displayName = textValue(info, displayNameKey))
+        return *displayName;
+    if (std::optional<QString> name = textValue(info, nameKey))
+        return *name;
+    return QStringLiteral("Quorvane");
+}
+
+QString AboutView::aboutVersionText() const
+{
+    const QVariantMap info = info_ ? info_() : QVariantMap();
+    const QString version = textValue(info, shortVersionKey).value_or(QString());
+    const std::optional<QString> build = textValue(info, buildKey);
+    if (build && !build->isEmpty() && *build != version)
+        return QStringLiteral("v%1 (%2)").arg(version, *build);
+    return QStringLiteral("v") + version;
+}
+
+QString AboutView::copyrightText() const
+{
+    const int year = clock_.now().toLocalTime().date().year();
+    return QStringLiteral("Copyright © %1 %2").arg(QString::number(year), companyName_);
+}
+
+void AboutView::refresh()
+{
+    nameLabel_->setText(aboutAppName());
+    versionLabel_->setText(aboutVersionText());
+    copyrightLabel_->setText(copyrightText());
+}
+
+void AboutView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+} // namespace Quorvane

@@ -1,0 +1,205 @@
+#include "Quorvane/shell/HelpView.h"
+
+#include "Quorvane/shell/ShellSymbolIcon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace Quorvane
+{
+
+namespace
+{
+
+const QColor accentColor = QColor::fromRgbF(0.42f, 0.25f, 0.75f);
+constexpr int sidebarIconSize = 20;
+constexpr int sectionRole = Qt::UserRole;
+
+QFont scaledFont(const QFont& base, qreal factor, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+HelpView::HelpView(QWidget* parent)
+    : QWidget(parent)
+{
+    // Sidebar: "Help", the search field and the list of sections.
+    auto* sidebar = new QWidget;
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(12, 12, 6, 12);
+    sidebarLayout->setSpacing(8);
+    auto* sidebarTitle = new QLabel(tr("Help"));
+    sidebarTitle->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    sidebarLayout->addWidget(sidebarTitle);
+
+    searchField_ = new QLineEdit;
+    searchField_->setPlaceholderText(tr("Search help topics"));
+    searchField_->setAccessibleName(tr("Search help topics"));
+    searchField_->setClearButtonEnabled(true);
+    sidebarLayout->addWidget(searchField_);
+
+    sectionList_ = new QListWidget;
+    sectionList_->setAccessibleName(tr("Help"));
+    sectionList_->setIconSize(QSize(sidebarIconSize, sidebarIconSize));
+    sectionList_->setSpacing(2);
+    sidebarLayout->addWidget(sectionList_, 1);
+
+    // Detail: the section's title, "Done" at the trailing edge, the text.
+    auto* detail = new QWidget;
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(6, 12, 12, 12);
+    detailLayout->setSpacing(8);
+    auto* toolbar = new QHBoxLayout;
+    detailTitle_ = new QLabel;
+    detailTitle_->setTextFormat(Qt::PlainText);
+    detailTitle_->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    toolbar->addWidget(detailTitle_, 1);
+    doneButton_ = new QPushButton(tr("Done"));
+    doneButton_->setAccessibleName(tr("Done"));
+    toolbar->addWidget(doneButton_);
+    detailLayout->addLayout(toolbar);
+
+    detailText_ = new QTextEdit;
+    detailText_->setReadOnly(true);
+    detailText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    detailText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    detailText_->document()->setDocumentMargin(16);
+    detailLayout->addWidget(detailText_, 1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(sidebar);
+    splitter->addWidget(detail);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({ 200, 400 });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    connect(searchField_, &QLineEdit::textChanged, &model_, &HelpViewModel::setSearchText);
+    connect(&model_, &HelpViewModel::searchTextChanged, this, &HelpView::rebuildSidebar);
+    connect(sectionList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item)
+            model_.setSelectedSection(static_cast<HelpSection>(item->data(sectionRole).toInt()));
+    });
+    connect(&model_, &HelpViewModel::selectedSectionChanged, this, [this] {
+        showSelectedSectionInSidebar();
+        rebuildDetail();
+    });
+    connect(doneButton_, &QPushButton::clicked, this, &HelpView::dismissHelp);
+
+    rebuildSidebar();
+    rebuildDetail();
+}
+
+void HelpView::dismissHelp()
+{
+    window()->close();
+}
+
+void HelpView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The icons and the secondary text are drawn in fixed colours per
+    // appearance; redraw them when the appearance changes.
+    if (event->type() == QEvent::PaletteChange) {
+        rebuildSidebar();
+        rebuildDetail();
+    }
+}
+
+void HelpView::rebuildSidebar()
+{
+    const QSignalBlocker blocker(sectionList_);
+    sectionList_->clear();
+    for (HelpSection section : model_.filteredSections()) {
+        // Accent on the list, the highlighted-text colour on the selected
+        // row, whose background is the accent.
+        QIcon icon = shellSymbolIcon(helpSectionSymbol(section), accentColor, sidebarIconSize);
+        icon.addPixmap(shellSymbolIcon(helpSectionSymbol(section),
+                           palette().color(QPalette::HighlightedText), sidebarIconSize)
+                           .pixmap(sidebarIconSize, sidebarIconSize),
+            QIcon::Selected);
+        auto* item = new QListWidgetItem(icon, helpSectionTitle(section));
+        item->setData(sectionRole, static_cast<int>(section));
+        sectionList_->addItem(item);
+    }
+    showSelectedSectionInSidebar();
+}
+
+void HelpView::showSelectedSectionInSidebar()
+{
+    const QSignalBlocker blocker(sectionList_);
+    for (int row = 0; row < sectionList_->count(); ++row) {
+        QListWidgetItem* item = sectionList_->item(row);
+        if (item->data(sectionRole).toInt() == static_cast<int>(model_.selectedSection())) {
+            sectionList_->setCurrentItem(item);
+            return;
+        }
+    }
+    // The filter hides the selected section: no row is selected, the
+    // detail still shows it.
+    sectionList_->setCurrentItem(nullptr);
+    sectionList_->clearSelection();
+}
+
+void HelpView::rebuildDetail()
+{
+    const HelpSection section = model_.selectedSection();
+    const HelpSectionContent content = helpSectionContent(section);
+    detailTitle_->setText(helpSectionTitle(section));
+    detailText_->setAccessibleName(helpSectionTitle(section));
+
+    // Built through a cursor from plain strings, so nothing in the texts is
+    // read as markup: "**Audio Input:**" keeps its asterisks.
+    detailText_->clear();
+    QTextCursor cursor(detailText_->document());
+    const QFont body = font();
+    bool firstBlock = true;
+    auto addBlock
+        = [&](const QString& text, const QFont& blockFont, qreal spaceAbove, const QColor& color) {
+              QTextBlockFormat blockFormat;
+              blockFormat.setTopMargin(firstBlock ? 0 : spaceAbove);
+              QTextCharFormat charFormat;
+              charFormat.setFont(blockFont);
+              if (color.isValid())
+                  charFormat.setForeground(color);
+              if (firstBlock)
+                  cursor.setBlockFormat(blockFormat);
+              else
+                  cursor.insertBlock(blockFormat);
+              cursor.setBlockCharFormat(charFormat);
+              cursor.insertText(text, charFormat);
+              firstBlock = false;
+          };
+
+    if (!content.heading.isEmpty())
+        addBlock(content.heading, scaledFont(body, 1.7, QFont::Bold), 0, {});
+    if (!content.subtitle.isEmpty())
+        addBlock(content.subtitle, scaledFont(body, 0.85, QFont::Normal), 4,
+            palette().color(QPalette::PlaceholderText));
+    for (const HelpSubsection& subsection : content.subsections) {
+        addBlock(subsection.title, scaledFont(body, 1.0, QFont::DemiBold), 16, {});
+        const QStringList bodyLines = subsection.body.split(QLatin1Char('\n'));
+        for (int i = 0; i < bodyLines.size(); ++i)
+            addBlock(bodyLines.at(i), body, i == 0 ? 8 : 2, {});
+    }
+    detailText_->moveCursor(QTextCursor::Start);
+}
+
+} // namespace Quorvane

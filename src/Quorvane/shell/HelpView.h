@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Quorvane/shell/HelpViewModel.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+
+namespace Quorvane
+{
+
+// The content of a help window: the searchable list of sections on the left,
+// the selected section's text on the right, and "Done", which closes the
+// window. The texts are shown verbatim and can be selected and copied.
+class HelpView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HelpView(QWidget* parent = nullptr);
+
+    HelpViewModel& model() { return model_; }
+
+    // Closes the window that holds this view.
+    void dismissHelp();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuildSidebar();
+    void showSelectedSectionInSidebar();
+    void rebuildDetail();
+
+    HelpViewModel model_;
+    QLineEdit* searchField_ = nullptr;
+    QListWidget* sectionList_ = nullptr;
+    QLabel* detailTitle_ = nullptr;
+    QPushButton* doneButton_ = nullptr;
+    QTextEdit* detailText_ = nullptr;
+};
+
+} // namespace Quorvane
