@@ -10,12 +10,14 @@ namespace Quorvane
 AppMenus::AppMenus(QObject* parent)
     : QObject(parent)
 {
-    showMainWindow_ = makeAction(QStringLiteral("Show Main Window"), QKeySequence(QStringLiteral("Ctrl+N")));
+    showMainWindow_
+        = makeAction(QStringLiteral("Show Main Window"), QKeySequence(QStringLiteral("Ctrl+N")));
     settings_ = makeAction(QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")));
     settings_->setMenuRole(QAction::PreferencesRole);
     quit_ = makeAction(QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")));
     quit_->setMenuRole(QAction::QuitRole);
-    presetManager_ = makeAction(QStringLiteral("Preset Manager"), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    presetManager_ = makeAction(
+        QStringLiteral("Preset Manager"), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     about_ = makeAction(QStringLiteral("About Quorvane"), QKeySequence());
     about_->setMenuRole(QAction::AboutRole);
 }

@@ -100,7 +100,8 @@ InstanceHandOff::Contact InstanceHandOff::send(const QStringList& files)
             return Contact::refused;
         }
         if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) {
-            message_ = QStringLiteral("The running program closed the connection without an answer.");
+            message_
+                = QStringLiteral("The running program closed the connection without an answer.");
             return Contact::failed;
         }
         if (!socket.waitForReadyRead(waitMs) && socket.bytesAvailable() == 0

@@ -34,12 +34,12 @@ void installQuitSignalHandlers()
     auto* notifier = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char buffer[16];
-        while (::read(quitPipe[1], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(quitPipe[1], buffer, sizeof buffer) > 0) { }
         QCoreApplication::quit();
     });
 
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -64,17 +64,16 @@ std::unique_ptr<AppMemoryManager> QuorvaneApp::makeAppMemoryManager()
 
 void QuorvaneApp::connectMenus()
 {
-    connect(menus_->showMainWindowAction(), &QAction::triggered, this,
-        &QuorvaneApp::showMainWindow);
+    connect(
+        menus_->showMainWindowAction(), &QAction::triggered, this, &QuorvaneApp::showMainWindow);
     connect(menus_->settingsAction(), &QAction::triggered, this,
         [this] { openWindowByID(WindowID::settings); });
     connect(menus_->quitAction(), &QAction::triggered, qApp, &QCoreApplication::quit,
         Qt::QueuedConnection);
     connect(menus_->presetManagerAction(), &QAction::triggered, this,
         [this] { openWindowByID(WindowID::presetManager); });
-    connect(menus_->aboutAction(), &QAction::triggered, this, [this] {
-        openOrFocusWindow(windowScene(WindowID::about)->title, WindowID::about);
-    });
+    connect(menus_->aboutAction(), &QAction::triggered, this,
+        [this] { openOrFocusWindow(windowScene(WindowID::about)->title, WindowID::about); });
 }
 
 void QuorvaneApp::acceptLaterLaunches(std::unique_ptr<InstanceServer> server)

@@ -52,8 +52,8 @@ TEST(ContentViewAppearance, SupportedExtensions)
         "v.prores", "CLIP.MOV", "Song.Mp3", "dir.d/take.wav" };
     for (const char* name : accepted)
         EXPECT_TRUE(ContentView::isSupportedMediaFile(p(name))) << name;
-    const char* refused[] = { "archive.tar.gz", "README", "notes.txt", "clip.mp4.part",
-        ".mp3", "folder.mov/", "a.mpeg", "a.mp" };
+    const char* refused[] = { "archive.tar.gz", "README", "notes.txt", "clip.mp4.part", ".mp3",
+        "folder.mov/", "a.mpeg", "a.mp" };
     for (const char* name : refused)
         EXPECT_FALSE(ContentView::isSupportedMediaFile(p(name))) << name;
 }
@@ -71,8 +71,8 @@ TEST(ContentViewAppearance, PendingListIsAddedInOrderWithOneAlertForTheRest)
     const Alert& alert = fixture.alerts.alerts.first();
     EXPECT_EQ(alert.style, Alert::Style::warning);
     EXPECT_EQ(alert.title, QStringLiteral("Unsupported File Type"));
-    EXPECT_EQ(alert.informativeText,
-        QStringLiteral("The file 'b.txt' is not a supported media file."));
+    EXPECT_EQ(
+        alert.informativeText, QStringLiteral("The file 'b.txt' is not a supported media file."));
     ASSERT_EQ(alert.buttons.size(), 1);
     EXPECT_EQ(alert.buttons.first().text, QStringLiteral("OK"));
 }
@@ -110,8 +110,8 @@ TEST(ContentViewAppearance, NotificationCases)
         NotificationHub::instance().postAddFilesFromFinder({ p("a.wav"), p("a.wav") });
         NotificationHub::instance().postAddFilesFromFinder({ p("a.wav"), p("b.wav") });
         QCoreApplication::processEvents();
-        EXPECT_EQ(fixture.model->selectedFiles(),
-            (QStringList { p("a.wav"), p("a.wav"), p("b.wav") }));
+        EXPECT_EQ(
+            fixture.model->selectedFiles(), (QStringList { p("a.wav"), p("a.wav"), p("b.wav") }));
         EXPECT_TRUE(fixture.alerts.alerts.isEmpty());
     }
     {

@@ -100,14 +100,16 @@ TEST(ContentViewState, MemoryPressurePrintsAndChangesNothing)
     QSignalSpy changes(fixture.model.get(), &ContentView::fieldChanged);
     Console::Capture console;
     platform::foundation::NotificationHub::instance().postMemoryPressureDetected();
-    EXPECT_EQ(console.lines().count(QStringLiteral("⚠️ Memory pressure detected in ContentView")), 1);
+    EXPECT_EQ(
+        console.lines().count(QStringLiteral("⚠️ Memory pressure detected in ContentView")), 1);
     EXPECT_EQ(changes.count(), 0);
 
     // The observer goes with its window.
     fixture.model.reset();
     console.clear();
     platform::foundation::NotificationHub::instance().postMemoryPressureDetected();
-    EXPECT_FALSE(console.contains(QStringLiteral("⚠️ Memory pressure detected in ContentView")));
+    EXPECT_FALSE(
+        console.contains(QStringLiteral("⚠️ Memory pressure detected in ContentView")));
 }
 
 TEST(ContentViewState, ConfirmOverwriteWithoutPendingConversionDoesNothing)

@@ -28,7 +28,8 @@ QList<QMessageBox*> openBoxes(QWidget& window)
 
 } // namespace
 
-// A file name that looks like markup is shown as it is written.
+// A file name that looks like markup is shown as it is written (a name
+// cannot hold "/", so no closing tags).
 TEST(MessageBoxAlertPresenter, SkippedFileWithMarkupInItsNameIsShownLiterally)
 {
     ModelFixture fixture;
@@ -36,7 +37,7 @@ TEST(MessageBoxAlertPresenter, SkippedFileWithMarkupInItsNameIsShownLiterally)
     window.show();
     MessageBoxAlertPresenter presenter(&window);
     fixture.model->setAlertPresenter(&presenter);
-    fixture.model->showSkippedFilesAlert({ QStringLiteral("/in/<b>x</b>.txt") });
+    fixture.model->showSkippedFilesAlert({ QStringLiteral("/in/<b>x<i>.txt") });
 
     const QList<QMessageBox*> boxes = openBoxes(window);
     ASSERT_EQ(boxes.size(), 1);
@@ -47,7 +48,7 @@ TEST(MessageBoxAlertPresenter, SkippedFileWithMarkupInItsNameIsShownLiterally)
     ASSERT_NE(informative, nullptr);
     EXPECT_EQ(informative->textFormat(), Qt::PlainText);
     EXPECT_EQ(informative->text(),
-        QStringLiteral("The file '<b>x</b>.txt' is not a supported media file."));
+        QStringLiteral("The file '<b>x<i>.txt' is not a supported media file."));
     box->close();
 }
 

@@ -91,7 +91,9 @@ TEST(AppDelegateRouting, ClosingHidesTheMainWindowAndKeepsItsState)
     MainWindow* window = fixture.app->mainWindow();
     ContentView& model = window->model();
     model.setSelectedFiles({ p("a.mp3") });
+    // As the folder chooser leaves them.
     model.setOutputDirectory(QStringLiteral("/media/out"));
+    model.setDefaultOutputDirectoryPath(QStringLiteral("/media/out"));
     model.setSecurityScopedOutputURL(QStringLiteral("/media/out"));
 
     EXPECT_TRUE(window->close());

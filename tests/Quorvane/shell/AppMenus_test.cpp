@@ -51,7 +51,8 @@ TEST(AppMenus, FileWindowAndHelpWithTheirShortcuts)
     EXPECT_EQ(help.last(), QStringLiteral("About Quorvane | "));
 
     for (QAction* action : fixture.app->menus().actions())
-        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << action->text().toStdString();
+        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut)
+            << action->text().toStdString();
 }
 
 TEST(AppMenus, CommandsOpenTheirWindows)
@@ -84,7 +85,8 @@ TEST(AppMenus, ShortcutsWorkFromEveryWindow)
     QTest::keyClick(help, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(fixture.app->windowManager().windowsWithID(WindowID::presetManager).size(), 1);
 
-    QWidget* presetManager = fixture.app->windowManager().windowsWithID(WindowID::presetManager).first();
+    QWidget* presetManager
+        = fixture.app->windowManager().windowsWithID(WindowID::presetManager).first();
     ASSERT_TRUE(QTest::qWaitForWindowActive(presetManager));
     QTest::keyClick(presetManager, Qt::Key_N, Qt::ControlModifier);
     AppFixture::settle();

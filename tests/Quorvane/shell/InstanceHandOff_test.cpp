@@ -54,7 +54,8 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file(QStringLiteral("run")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvane.Shell.info=true"));
+        environment.insert(
+            QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvane.Shell.info=true"));
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(dir.path());
         process->start(QStringLiteral(QUORVANE_BINARY_PATH), arguments);
@@ -92,7 +93,8 @@ protected:
 
     static bool finishes(QProcess* process, int expectedCode)
     {
-        if (!process->waitForFinished(15000))
+        // waitForFinished says false for a process that has ended already.
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(15000))
             return false;
         return process->exitStatus() == QProcess::NormalExit && process->exitCode() == expectedCode;
     }
@@ -155,8 +157,8 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
     const QString longPath = QStringLiteral("/") + QString(70 * 1024, QLatin1Char('x')) + ".wav";
     QProcess* second = launch({ longPath });
     EXPECT_TRUE(finishes(second, 1));
-    EXPECT_TRUE(second->readAllStandardError().contains(
-        InstanceProtocol::pathTooLongReason().toUtf8()));
+    EXPECT_TRUE(
+        second->readAllStandardError().contains(InstanceProtocol::pathTooLongReason().toUtf8()));
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 

@@ -32,7 +32,8 @@ TEST(InstanceProtocol, RequestArrivesWholeOrInPieces)
     Reader bytewise;
     for (qsizetype i = 0; i < request.size(); ++i) {
         const Reader::State state = bytewise.feed(request.mid(i, 1));
-        EXPECT_EQ(state, i + 1 < request.size() ? Reader::State::incomplete : Reader::State::complete);
+        EXPECT_EQ(
+            state, i + 1 < request.size() ? Reader::State::incomplete : Reader::State::complete);
     }
     EXPECT_EQ(bytewise.paths(), paths);
 
@@ -72,8 +73,9 @@ TEST(InstanceProtocol, LimitsAndMalformedRequestsAreRefused)
         Reader reader;
         EXPECT_EQ(reader.feed(c.bytes), c.state) << c.name;
         EXPECT_EQ(reader.refusal(), c.refusal) << c.name;
-        if (c.state == Reader::State::refused)
+        if (c.state == Reader::State::refused) {
             EXPECT_TRUE(reader.paths().isEmpty()) << c.name;
+        }
     }
 }
 

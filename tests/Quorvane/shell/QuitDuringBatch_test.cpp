@@ -27,7 +27,8 @@ TEST(QuitDuringBatch, LeavesFinishedOutputsAndNoPartialOne)
     QDir().mkpath(output);
     testsupport::AudioFixtureOptions shortTone;
     shortTone.durationSeconds = 0.3;
-    const QString first = testsupport::makeAudioFile(source + QStringLiteral("/first.wav"), shortTone);
+    const QString first
+        = testsupport::makeAudioFile(source + QStringLiteral("/first.wav"), shortTone);
     testsupport::AudioFixtureOptions longTone;
     longTone.durationSeconds = 30;
     longTone.channels = 1;
@@ -44,8 +45,7 @@ TEST(QuitDuringBatch, LeavesFinishedOutputsAndNoPartialOne)
     converter.convertFiles({ first, second }, settings, FileOptions {}, output, {},
         AudioLevelTarget::none(), false, [&errors](const QString& message) { errors << message; });
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return converter.batchProgressManager()->batchStats().completedFiles >= 1; },
-        20000));
+        [&] { return converter.batchProgressManager()->batchStats().completedFiles >= 1; }, 20000));
 
     // What the program does once its event loop has ended.
     fixture.app.reset();

@@ -53,9 +53,11 @@ TEST(WindowManager, OpenOrFocusFindsTheWindowByTitleWhileOpenByIdOpensAgain)
     AppFixture fixture;
     WindowManager& windows = fixture.app->windowManager();
 
-    QWidget* about = fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about);
+    QWidget* about
+        = fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about);
     about->lower();
-    EXPECT_EQ(fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about), about);
+    EXPECT_EQ(
+        fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about), about);
     EXPECT_EQ(windows.windowsWithID(WindowID::about).size(), 1);
 
     fixture.app->openWindowByID(WindowID::settings);
@@ -70,7 +72,8 @@ TEST(WindowManager, OpenOrFocusFindsTheWindowByTitleWhileOpenByIdOpensAgain)
     AppFixture::settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(windows.windowsWithID(WindowID::about).isEmpty());
-    QWidget* again = fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about);
+    QWidget* again
+        = fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(windows.windowsWithID(WindowID::about).size(), 1);
 }
