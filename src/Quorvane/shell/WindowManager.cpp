@@ -1,6 +1,7 @@
 #include "Quorvane/shell/WindowManager.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QVBoxLayout>
 
 namespace Quorvane
@@ -112,6 +113,12 @@ void WindowManager::bringToFront(QWidget* window)
     else
         window->show();
     window->raise();
+    // An open alert of the window stays on top of it, also where no window
+    // manager keeps dialogs above their parent.
+    for (QDialog* dialog : window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible())
+            dialog->raise();
+    }
     window->activateWindow();
 }
 

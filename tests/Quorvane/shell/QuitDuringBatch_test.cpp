@@ -66,3 +66,36 @@ TEST(QuitDuringBatch, LeavesFinishedOutputsAndNoPartialOne)
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
+
+// The same for a video being written when the program goes.
+TEST(QuitDuringBatch, VideoBeingWrittenLeavesNoPartialOutput)
+{
+    AppFixture fixture;
+    const QString output = fixture.dir.file(QStringLiteral("out"));
+    QDir().mkpath(output);
+    testsupport::VideoFixtureOptions options;
+    options.width = 320;
+    options.height = 240;
+    options.durationSeconds = 3;
+    options.withAudio = true;
+    const QString clip
+        = testsupport::makeVideoFile(fixture.dir.file(QStringLiteral("clip.mp4")), options);
+
+    fixture.app->showMainWindow();
+    MediaConverter& converter = fixture.app->mainWindow()->model().mediaConverter();
+    ConversionSettings settings;
+    settings.outputFormat = OutputFormat::video(VideoFormat::mov);
+    settings.videoSettings.quality = QualityMode::constant(23);
+    converter.convertFiles({ clip }, settings, FileOptions {}, output, {}, AudioLevelTarget::none(),
+        false, [](const QString&) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.progress() > 0; }, 20000));
+
+    fixture.app.reset();
+
+    for (const QString& name : QDir(output).entryList(QDir::Files | QDir::Hidden)) {
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+        const testsupport::DecodedVideo decoded = testsupport::decodeVideo(output + "/" + name);
+        ASSERT_TRUE(decoded.ok()) << name.toStdString() << ": " << decoded.error.toStdString();
+        EXPECT_EQ(decoded.frameCount(), 75u) << name.toStdString();
+    }
+}
