@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -34,6 +35,8 @@ int QuorvaneApp::main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    // The icon installed with the desktop entry, where it is installed.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     const QStringList files = absolutePaths(QApplication::arguments().mid(1));
