@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and starts the program.
+# Installs what the project needs, builds the program and starts it with the
+# given files (paths relative to the folder you call it from).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$PWD
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --parallel "$(nproc)" --target quorvane
-exec build/src/quorvane "$@"
+cd "$here"
+exec "$root/build/src/quorvane" "$@"

@@ -53,4 +53,11 @@ struct ModelFixture {
     }
 };
 
+// Leaves the store without any preset.
+inline void emptyPresetStore(Quorvane::PresetStore& store)
+{
+    while (!store.allPresets().isEmpty())
+        store.deletePreset(store.allPresets().first().id());
+}
+
 } // namespace mainwindowtest

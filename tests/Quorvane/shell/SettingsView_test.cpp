@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "AppearanceTestSupport.h"
 
 #include "Quorvane/shell/SettingsView.h"
 

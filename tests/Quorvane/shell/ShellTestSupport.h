@@ -1,49 +1,47 @@
 #pragma once
 
+#include "Quorvane/mainwindow/MainWindowTestSupport.h"
+#include "Quorvane/mainwindow/PendingFileURLs.h"
+#include "Quorvane/shell/QuorvaneApp.h"
+#include "platform/foundation/UserDefaults.h"
 #include "support/TempDir.h"
 
-#include "Quorvane/shell/AppearanceMode.h"
+#include <QCoreApplication>
 
-#include "platform/foundation/UserDefaults.h"
-
-#include <QApplication>
-
-#include <gtest/gtest.h>
+#include <memory>
 
 namespace shelltest
 {
 
-// Each test gets its own settings file and starts and ends in the system
-// appearance.
-class ShellTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
+// The program's objects over their own settings file, with alerts recorded
+// and an empty pending list before and after.
+struct AppFixture {
+    testsupport::TempDir dir;
+    mainwindowtest::RecordingAlertPresenter alerts;
+    std::unique_ptr<Quorvane::QuorvaneApp> app;
+
+    explicit AppFixture(Quorvane::QuorvaneApp::Options options = {})
     {
         platform::foundation::UserDefaults::setStandardFileForTesting(
-            dir_.file(QStringLiteral("defaults.ini")));
-        Quorvane::setAppearance(Quorvane::AppearanceMode::system);
+            dir.file(QStringLiteral("settings.ini")));
+        Quorvane::PendingFileURLs::take();
+        if (!options.alertPresenter)
+            options.alertPresenter = &alerts;
+        app = std::make_unique<Quorvane::QuorvaneApp>(std::move(options));
     }
-    void TearDown() override
+    ~AppFixture()
     {
-        Quorvane::setAppearance(Quorvane::AppearanceMode::system);
+        app.reset();
+        Quorvane::PendingFileURLs::take();
         platform::foundation::UserDefaults::setStandardFileForTesting(QString());
     }
 
-    static platform::foundation::UserDefaults& defaults()
+    // Runs what was queued on the GUI thread.
+    static void settle()
     {
-        return platform::foundation::UserDefaults::standard();
-    }
-    // The appearance is set on a later turn of the event loop, and the
-    // windows take the new palette from events posted on that turn.
-    static void runEventLoopTurns()
-    {
-        for (int turn = 0; turn < 3; ++turn)
+        for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    static QColor appWindowColour() { return QApplication::palette().color(QPalette::Window); }
-
-    testsupport::TempDir dir_;
 };
 
 } // namespace shelltest

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace Quorvane
+{
+
+class InstanceServer;
+
+// Decides at launch whether this process is the program or only a messenger
+// to the program that runs already for the same user.
+//
+// Under a lock file next to the socket, it first tries to reach a running
+// program. If one answers, the launch's files go to it. If none does, a
+// socket left behind by a program that ended is removed and this process
+// listens in its place. The lock makes two launches at the same moment take
+// turns, so only one of them listens.
+class InstanceHandOff
+{
+public:
+    enum class Outcome {
+        listening, // this process is the program and listens for later launches
+        handedOver, // a running program took the files; exit 0
+        refused, // a running program refused the request; exit 1
+        standalone, // no hand-off possible; run without listening
+    };
+
+    // How long a launch waits for the lock, for the running program to
+    // connect and for its answer.
+    static constexpr int waitMs = 10'000;
+
+    // The socket's place: $XDG_RUNTIME_DIR/quorvane.socket, or the temporary
+    // folder with the user id in the name when that variable is unset.
+    static QString defaultSocketPath();
+
+    explicit InstanceHandOff(QString socketPath = defaultSocketPath());
+    ~InstanceHandOff();
+
+    // `files` are absolute paths; empty asks the running program to show its
+    // main window.
+    Outcome run(const QStringList& files);
+
+    // With `listening`: the server, for the caller to keep.
+    std::unique_ptr<InstanceServer> takeServer();
+    // With `refused` or `standalone`: why.
+    const QString& message() const { return message_; }
+
+private:
+    enum class Contact { answered, refused, nobody, failed };
+    Contact send(const QStringList& files);
+
+    QString socketPath_;
+    std::unique_ptr<InstanceServer> server_;
+    QString message_;
+};
+
+} // namespace Quorvane

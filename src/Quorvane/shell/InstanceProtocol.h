@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Quorvane
+{
+
+// What a later launch sends to the running program, and its answer.
+//
+// Request: a 32-bit big-endian byte count of the body, then the body: each
+// path as a 32-bit big-endian byte count and its UTF-8 bytes. A request
+// without paths asks the program to show its main window.
+// Answer: a 32-bit big-endian byte count and a UTF-8 text; an empty text
+// means the request was taken, any other text is why it was refused.
+//
+// Every path is passed on; only input that cannot be a sane request is
+// refused: a path over 64 KiB, a request over 64 MiB, or a body whose counts
+// do not add up.
+namespace InstanceProtocol
+{
+inline constexpr quint32 maxPathBytes = 64 * 1024;
+inline constexpr quint32 maxRequestBytes = 64 * 1024 * 1024;
+
+QByteArray encodeRequest(const QStringList& paths);
+QByteArray encodeAnswer(const QString& refusal);
+
+QString pathTooLongReason();
+QString requestTooLargeReason();
+QString malformedReason();
+
+// Reads a request as its bytes arrive.
+class RequestReader
+{
+public:
+    enum class State { incomplete, complete, refused };
+
+    // Takes the bytes that arrived; returns the state after them.
+    State feed(const QByteArray& bytes);
+    State state() const { return state_; }
+    const QStringList& paths() const { return paths_; }
+    const QString& refusal() const { return refusal_; }
+
+private:
+    State refuse(const QString& reason);
+
+    State state_ = State::incomplete;
+    QByteArray buffer_;
+    std::optional<quint32> bodyBytes_;
+    quint32 bodyRead_ = 0;
+    QStringList paths_;
+    QString refusal_;
+};
+
+// Reads the answer; nothing until all of it has arrived.
+std::optional<QString> readAnswer(const QByteArray& bytes);
+} // namespace InstanceProtocol
+
+} // namespace Quorvane

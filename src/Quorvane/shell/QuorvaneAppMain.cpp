@@ -1,0 +1,69 @@
+#include "Quorvane/shell/InstanceHandOff.h"
+#include "Quorvane/shell/InstanceServer.h"
+#include "Quorvane/shell/QVNAppDelegate.h"
+#include "Quorvane/shell/QuitSignals.h"
+#include "Quorvane/shell/QuorvaneApp.h"
+#include "Quorvane/shell/ShellLogging.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStyleFactory>
+
+#include <cstdio>
+
+namespace Quorvane
+{
+
+namespace
+{
+
+// The launch's files as absolute paths, in the order given.
+QStringList absolutePaths(const QStringList& arguments)
+{
+    QStringList paths;
+    for (const QString& argument : arguments)
+        paths.append(QDir::cleanPath(QFileInfo(argument).absoluteFilePath()));
+    return paths;
+}
+
+} // namespace
+
+int QuorvaneApp::main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    // The icon installed with the desktop entry, where it is installed.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane")));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QStringList files = absolutePaths(QApplication::arguments().mid(1));
+
+    InstanceHandOff handOff;
+    switch (handOff.run(files)) {
+    case InstanceHandOff::Outcome::handedOver:
+        return 0;
+    case InstanceHandOff::Outcome::refused:
+        std::fprintf(stderr, "quorvane: the running Quorvane refused the request: %s\n",
+            qUtf8Printable(handOff.message()));
+        return 1;
+    case InstanceHandOff::Outcome::standalone:
+        qCWarning(lcShell) << "Running without the hand-off from later launches:"
+                           << handOff.message();
+        break;
+    case InstanceHandOff::Outcome::listening:
+        break;
+    }
+
+    QuorvaneApp app;
+    app.acceptLaterLaunches(handOff.takeServer());
+    if (!files.isEmpty())
+        app.appDelegate().openFiles(files);
+    app.showMainWindow();
+    installQuitSignalHandlers();
+    return QApplication::exec();
+}
+
+} // namespace Quorvane

@@ -1,0 +1,3 @@
+#include "Quorvane/shell/ShellLogging.h"
+
+Q_LOGGING_CATEGORY(lcShell, "quorvane.Shell", QtWarningMsg)

@@ -1,0 +1,203 @@
+#include "MainWindowTestSupport.h"
+
+#include "Quorvane/mainwindow/PendingFileURLs.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/NotificationHub.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+using mainwindowtest::ModelFixture;
+using platform::foundation::Console;
+using platform::foundation::NotificationHub;
+
+namespace
+{
+
+const QString bookmarkKey = QStringLiteral("outputDirectoryBookmark");
+
+QString p(const char* name)
+{
+    return QStringLiteral("/media/in/") + QString::fromUtf8(name);
+}
+
+// A model that has appeared, with an empty pending list before and after.
+struct AppearedFixture : ModelFixture {
+    AppearedFixture()
+    {
+        PendingFileURLs::take();
+        mainwindowtest::emptyPresetStore(presetStore);
+        model->contentViewOnAppear();
+    }
+    ~AppearedFixture() { PendingFileURLs::take(); }
+
+    // Posts a request and lets its queued handling run.
+    void post(const QStringList& files)
+    {
+        NotificationHub::instance().postAddFilesFromFinder(files);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST(ContentViewAppearance, SupportedExtensions)
+{
+    const char* accepted[] = { "a.mp3", "a.m4a", "a.aac", "a.wav", "a.aiff", "a.aif", "a.flac",
+        "a.alac", "a.ogg", "a.wma", "a.ac3", "a.dts", "a.caf", "v.mp4", "v.m4v", "v.mov", "v.avi",
+        "v.mkv", "v.wmv", "v.flv", "v.webm", "v.3gp", "v.3g2", "v.mts", "v.m2ts", "v.ts", "v.mxf",
+        "v.prores", "CLIP.MOV", "Song.Mp3", "dir.d/take.wav" };
+    for (const char* name : accepted)
+        EXPECT_TRUE(ContentView::isSupportedMediaFile(p(name))) << name;
+    const char* refused[] = { "archive.tar.gz", "README", "notes.txt", "clip.mp4.part", ".mp3",
+        "folder.mov/", "a.mpeg", "a.mp" };
+    for (const char* name : refused)
+        EXPECT_FALSE(ContentView::isSupportedMediaFile(p(name))) << name;
+}
+
+TEST(ContentViewAppearance, PendingListIsAddedInOrderWithOneAlertForTheRest)
+{
+    ModelFixture fixture;
+    PendingFileURLs::take();
+    PendingFileURLs::append({ p("a.mp3"), p("b.txt"), p("c.mov") });
+    fixture.model->contentViewOnAppear();
+
+    EXPECT_EQ(fixture.model->selectedFiles(), (QStringList { p("a.mp3"), p("c.mov") }));
+    EXPECT_TRUE(PendingFileURLs::isEmpty());
+    ASSERT_EQ(fixture.alerts.alerts.size(), 1);
+    const Alert& alert = fixture.alerts.alerts.first();
+    EXPECT_EQ(alert.style, Alert::Style::warning);
+    EXPECT_EQ(alert.title, QStringLiteral("Unsupported File Type"));
+    EXPECT_EQ(
+        alert.informativeText, QStringLiteral("The file 'b.txt' is not a supported media file."));
+    ASSERT_EQ(alert.buttons.size(), 1);
+    EXPECT_EQ(alert.buttons.first().text, QStringLiteral("OK"));
+}
+
+TEST(ContentViewAppearance, PendingFileAlreadyListedIsAddedAgainButNotByNotification)
+{
+    AppearedFixture fixture;
+    fixture.model->setSelectedFiles({ p("a.mp3") });
+    fixture.model->addPendingFilesTask({ p("a.mp3") });
+    EXPECT_EQ(fixture.model->selectedFiles(), (QStringList { p("a.mp3"), p("a.mp3") }));
+
+    fixture.model->setSelectedFiles({ p("a.mp3") });
+    fixture.post({ p("a.mp3") });
+    EXPECT_EQ(fixture.model->selectedFiles(), (QStringList { p("a.mp3") }));
+    EXPECT_TRUE(fixture.alerts.alerts.isEmpty());
+}
+
+TEST(ContentViewAppearance, NotificationCases)
+{
+    {
+        // Only refused files: one alert naming both, nothing added.
+        AppearedFixture fixture;
+        fixture.post({ p("x.txt"), p("y.doc") });
+        EXPECT_TRUE(fixture.model->selectedFiles().isEmpty());
+        ASSERT_EQ(fixture.alerts.alerts.size(), 1);
+        EXPECT_EQ(fixture.alerts.alerts.first().title, QStringLiteral("Unsupported File Types"));
+        EXPECT_EQ(fixture.alerts.alerts.first().informativeText,
+            QStringLiteral("The following files are not supported media files and were "
+                           "skipped:\n\nx.txt, y.doc"));
+    }
+    {
+        // A file twice in one request and not yet listed stays twice; two
+        // requests in a row see each other's files.
+        AppearedFixture fixture;
+        NotificationHub::instance().postAddFilesFromFinder({ p("a.wav"), p("a.wav") });
+        NotificationHub::instance().postAddFilesFromFinder({ p("a.wav"), p("b.wav") });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(
+            fixture.model->selectedFiles(), (QStringList { p("a.wav"), p("a.wav"), p("b.wav") }));
+        EXPECT_TRUE(fixture.alerts.alerts.isEmpty());
+    }
+    {
+        // Every file listed already: no change, no alert.
+        AppearedFixture fixture;
+        fixture.model->setSelectedFiles({ p("a.wav"), p("b.mov") });
+        fixture.post({ p("b.mov"), p("a.wav") });
+        EXPECT_EQ(fixture.model->selectedFiles(), (QStringList { p("a.wav"), p("b.mov") }));
+        EXPECT_TRUE(fixture.alerts.alerts.isEmpty());
+    }
+    {
+        // After disappearance the window no longer listens.
+        AppearedFixture fixture;
+        fixture.model->contentViewOnDisappear();
+        fixture.post({ p("a.wav") });
+        EXPECT_TRUE(fixture.model->selectedFiles().isEmpty());
+    }
+}
+
+TEST(ContentViewAppearance, AppearanceSelectsTheFirstPresetUnlessTheStoreIsEmpty)
+{
+    {
+        ModelFixture fixture;
+        fixture.model->contentViewOnAppear();
+        ASSERT_TRUE(fixture.model->selectedAnyPreset().has_value());
+        EXPECT_EQ(*fixture.model->selectedAnyPreset(), fixture.presetStore.allPresets().first());
+        fixture.model->contentViewOnDisappear();
+    }
+    {
+        ModelFixture fixture;
+        mainwindowtest::emptyPresetStore(fixture.presetStore);
+        fixture.model->contentViewOnAppear();
+        EXPECT_FALSE(fixture.model->selectedAnyPreset().has_value());
+        EXPECT_EQ(fixture.model->selectedOutputFormat(), OutputFormat::audio(AudioFormat::wav));
+        fixture.model->contentViewOnDisappear();
+    }
+}
+
+TEST(ContentViewAppearance, BookmarkCases)
+{
+    const QString downloads = QDir::homePath() + QStringLiteral("/Downloads");
+    {
+        // None stored: nothing printed, nothing changes.
+        ModelFixture fixture;
+        Console::Capture console;
+        fixture.model->restoreOutputDirectoryBookmark();
+        EXPECT_TRUE(console.lines().isEmpty());
+        EXPECT_EQ(fixture.model->outputDirectory(), downloads);
+    }
+    struct Refused {
+        const char* name;
+        QByteArray data;
+    };
+    const Refused refused[] = {
+        { "not a path", QByteArrayLiteral("bplist00\x01\x02") },
+        { "relative path", QByteArrayLiteral("Music/out") },
+        { "folder gone", QByteArrayLiteral("/nowhere/quorvane-gone-folder") },
+    };
+    for (const Refused& c : refused) {
+        ModelFixture fixture;
+        fixture.defaults.setData(bookmarkKey, c.data);
+        Console::Capture console;
+        fixture.model->restoreOutputDirectoryBookmark();
+        ASSERT_EQ(console.lines().size(), 1) << c.name;
+        EXPECT_TRUE(console.lines().first().startsWith(
+            QStringLiteral("⚠️ Failed to restore security bookmark: ")))
+            << c.name;
+        EXPECT_FALSE(fixture.defaults.contains(bookmarkKey)) << c.name;
+        EXPECT_EQ(fixture.model->outputDirectory(), downloads) << c.name;
+        EXPECT_FALSE(fixture.model->securityScopedOutputURL().has_value()) << c.name;
+    }
+    {
+        ModelFixture fixture;
+        const QString folder = fixture.dir.path();
+        fixture.defaults.setData(bookmarkKey, folder.toUtf8());
+        Console::Capture console;
+        fixture.model->restoreOutputDirectoryBookmark();
+        EXPECT_EQ(console.lines(),
+            (QStringList { QStringLiteral("✅ Restored security scoped access to: ") + folder }));
+        EXPECT_EQ(fixture.model->outputDirectory(), folder);
+        EXPECT_EQ(fixture.model->securityScopedOutputURL(), folder);
+        EXPECT_TRUE(fixture.defaults.contains(bookmarkKey));
+
+        // Disappearance gives up the access and keeps the folder.
+        fixture.model->contentViewOnDisappear();
+        EXPECT_FALSE(fixture.model->securityScopedOutputURL().has_value());
+        EXPECT_EQ(fixture.model->outputDirectory(), folder);
+    }
+}

@@ -1,0 +1,94 @@
+#include "ShellTestSupport.h"
+
+#include "Quorvane/shell/AppMenus.h"
+#include "Quorvane/shell/MainWindow.h"
+#include "Quorvane/shell/WindowManager.h"
+#include "Quorvane/shell/WindowScene.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+using shelltest::AppFixture;
+
+namespace
+{
+
+QStringList itemsOf(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            items.append(action->text() + QStringLiteral(" | ")
+                + action->shortcut().toString(QKeySequence::PortableText));
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(AppMenus, FileWindowAndHelpWithTheirShortcuts)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    QMenuBar* bar = fixture.app->mainWindow()->menuBar();
+    const QList<QMenu*> menus = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    QStringList titles;
+    for (const QAction* action : bar->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList { "&File", "&Window", "&Help" }));
+
+    EXPECT_EQ(itemsOf(bar->findChild<QMenu*>(QStringLiteral("fileMenu"))),
+        (QStringList { "Show Main Window | Ctrl+N", "Settings… | Ctrl+,", "Quit | Ctrl+Q" }));
+    EXPECT_EQ(itemsOf(bar->findChild<QMenu*>(QStringLiteral("windowMenu"))),
+        (QStringList { "Preset Manager | Ctrl+Shift+P" }));
+    const QStringList help = itemsOf(bar->findChild<QMenu*>(QStringLiteral("helpMenu")));
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_EQ(help.last(), QStringLiteral("About Quorvane | "));
+
+    for (QAction* action : fixture.app->menus().actions())
+        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut)
+            << action->text().toStdString();
+}
+
+TEST(AppMenus, CommandsOpenTheirWindows)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    WindowManager& windows = fixture.app->windowManager();
+    AppMenus& menus = fixture.app->menus();
+
+    menus.settingsAction()->trigger();
+    menus.settingsAction()->trigger();
+    EXPECT_EQ(windows.windowsWithID(WindowID::settings).size(), 2);
+    menus.presetManagerAction()->trigger();
+    EXPECT_EQ(windows.windowsWithID(WindowID::presetManager).size(), 1);
+    menus.aboutAction()->trigger();
+    menus.aboutAction()->trigger();
+    EXPECT_EQ(windows.windowsWithID(WindowID::about).size(), 1);
+}
+
+// A shortcut works from an auxiliary window while the main window is hidden.
+TEST(AppMenus, ShortcutsWorkFromEveryWindow)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    AppFixture::settle();
+    fixture.app->mainWindow()->close();
+    QWidget* help = fixture.app->openWindowByID(WindowID::help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+
+    QTest::keyClick(help, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(fixture.app->windowManager().windowsWithID(WindowID::presetManager).size(), 1);
+
+    QWidget* presetManager
+        = fixture.app->windowManager().windowsWithID(WindowID::presetManager).first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(presetManager));
+    QTest::keyClick(presetManager, Qt::Key_N, Qt::ControlModifier);
+    AppFixture::settle();
+    EXPECT_TRUE(fixture.app->mainWindow()->isVisible());
+}

@@ -1,0 +1,99 @@
+#include "ShellTestSupport.h"
+
+#include "Quorvane/shell/MainWindow.h"
+#include "Quorvane/shell/WindowManager.h"
+#include "Quorvane/shell/WindowScene.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+using shelltest::AppFixture;
+
+TEST(WindowManager, IdentifiersTitlesAndSizes)
+{
+    struct Case {
+        QString identifier;
+        QString title;
+        QSize size;
+    };
+    const Case cases[] = {
+        { QStringLiteral("main"), QStringLiteral("Quorvane"), { 1000, 700 } },
+        { QStringLiteral("settings"), QStringLiteral("Settings"), { 480, 480 } },
+        { QStringLiteral("about"), QStringLiteral("About Quorvane"), { 360, 320 } },
+        { QStringLiteral("preset-manager"), QStringLiteral("Preset Manager"), { 700, 550 } },
+        { QStringLiteral("help"), QStringLiteral("Help"), { 600, 700 } },
+    };
+    ASSERT_EQ(windowScenes().size(), 5);
+    AppFixture fixture;
+    for (const Case& c : cases) {
+        const WindowScene* scene = windowScene(c.identifier);
+        ASSERT_NE(scene, nullptr) << c.identifier.toStdString();
+        EXPECT_EQ(scene->title, c.title);
+        EXPECT_EQ(scene->defaultSize, c.size);
+        if (c.identifier == WindowID::main)
+            continue;
+        QWidget* window = fixture.app->openWindowByID(c.identifier);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), c.title);
+        EXPECT_EQ(window->size(), c.size);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(WindowManager::identifierOf(window), c.identifier);
+    }
+    // The main window is never opened by identifier.
+    EXPECT_EQ(fixture.app->openWindowByID(WindowID::main), nullptr);
+    EXPECT_EQ(fixture.app->openWindowByID(QStringLiteral("nonsense")), nullptr);
+}
+
+TEST(WindowManager, OpenOrFocusFindsTheWindowByTitleWhileOpenByIdOpensAgain)
+{
+    AppFixture fixture;
+    WindowManager& windows = fixture.app->windowManager();
+
+    QWidget* about
+        = fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about);
+    about->lower();
+    EXPECT_EQ(
+        fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about), about);
+    EXPECT_EQ(windows.windowsWithID(WindowID::about).size(), 1);
+
+    fixture.app->openWindowByID(WindowID::settings);
+    fixture.app->openWindowByID(WindowID::settings);
+    fixture.app->openWindowByID(WindowID::presetManager);
+    fixture.app->openWindowByID(WindowID::presetManager);
+    EXPECT_EQ(windows.windowsWithID(WindowID::settings).size(), 2);
+    EXPECT_EQ(windows.windowsWithID(WindowID::presetManager).size(), 2);
+
+    // A closed auxiliary window is gone; asking again opens a new one.
+    about->close();
+    AppFixture::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(windows.windowsWithID(WindowID::about).isEmpty());
+    QWidget* again
+        = fixture.app->openOrFocusWindow(QStringLiteral("About Quorvane"), WindowID::about);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(windows.windowsWithID(WindowID::about).size(), 1);
+}
+
+TEST(WindowManager, WindowsShowWhatTheirFactoryMakesAndCarryTheMenuCommands)
+{
+    AppFixture fixture;
+    WindowManager& windows = fixture.app->windowManager();
+    QWidget* empty = fixture.app->openWindowByID(WindowID::help);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->layout()->count(), 1);
+
+    windows.setContentFactory(WindowID::help, [] {
+        auto* label = new QLabel(QStringLiteral("Getting Started"));
+        label->setObjectName(QStringLiteral("helpContent"));
+        return label;
+    });
+    QWidget* help = fixture.app->openWindowByID(WindowID::help);
+    auto* content = help->findChild<QLabel*>(QStringLiteral("helpContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->text(), QStringLiteral("Getting Started"));
+    EXPECT_EQ(help->actions().size(), 5);
+}
