@@ -171,7 +171,8 @@ AutomatorFileRowView::AutomatorFileRowView(const QString& file, qint64 index, bo
     stack->addLayout(info, 1);
 
     sizeBadge_ = new SizeBadge(this);
-    stack->addWidget(sizeBadge_);
+    sizeBadge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    stack->addWidget(sizeBadge_, 0, Qt::AlignVCenter);
 
     auto* remove = new RemoveFileButton(this);
     removeButton_ = remove;

@@ -220,12 +220,14 @@ QWidget* FilesCardWidget::makeListBand()
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->viewport()->setAutoFillBackground(false);
     auto* rowsHolder = new QWidget;
-    rowsHolder->setAutoFillBackground(false);
     rowStack_ = new QVBoxLayout(rowsHolder);
     rowStack_->setContentsMargins(0, 0, 0, 0);
     rowStack_->setSpacing(1);
     rowStack_->addStretch(1);
     scrollArea_->setWidget(rowsHolder);
+    // The scroll area fills its content; the rows stand on the list's own
+    // rounded background.
+    rowsHolder->setAutoFillBackground(false);
     listFrame_ = new RoundedListFrame(scrollArea_);
     listArea_->addWidget(listFrame_);
 
