@@ -26,6 +26,21 @@ namespace
 constexpr int bandInset = 16;
 constexpr qreal listCornerRadius = 8;
 
+// Files are only ever copied in: a file manager that saw a move accepted
+// would delete the user's original.
+bool acceptAsCopy(QDropEvent* event)
+{
+    for (Qt::DropAction action : { Qt::CopyAction, Qt::LinkAction }) {
+        if (event->possibleActions() & action) {
+            event->setDropAction(action);
+            event->accept();
+            return true;
+        }
+    }
+    event->ignore();
+    return false;
+}
+
 // The list band takes files dragged from a file manager (text/uri-list);
 // drags that carry no file URLs are not its to take.
 class FileDropBand : public QWidget
@@ -44,8 +59,8 @@ protected:
             event->ignore();
             return;
         }
-        event->acceptProposedAction();
-        model_.setIsDragOver(true);
+        if (acceptAsCopy(event))
+            model_.setIsDragOver(true);
     }
     void dragMoveEvent(QDragMoveEvent* event) override
     {
@@ -53,7 +68,7 @@ protected:
             event->ignore();
             return;
         }
-        event->acceptProposedAction();
+        acceptAsCopy(event);
     }
     void dragLeaveEvent(QDragLeaveEvent* event) override
     {
@@ -67,7 +82,7 @@ protected:
         for (const QUrl& url : event->mimeData()->urls())
             urls.append(url.toString(QUrl::FullyEncoded));
         if (model_.handleFileDrop(urls))
-            event->acceptProposedAction();
+            acceptAsCopy(event);
     }
 
 private:

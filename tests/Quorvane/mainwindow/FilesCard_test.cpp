@@ -236,6 +236,15 @@ TEST(FilesCard, FilesDroppedOnTheListOrOnARowAreAdded)
     // is no row position.
     std::unique_ptr<QMimeData> onRow(
         fileManagerDrag({ QStringLiteral("/in/0.mp3"), QStringLiteral("/in/1") }));
+    // Over a row the band tracks the file drag; leaving the row ends it.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, onRow.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.row(1), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(fixture.files().isDragOver());
+    EXPECT_FALSE(fixture.row(1)->isDropTarget());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(fixture.row(1), &leave);
+    EXPECT_FALSE(fixture.files().isDragOver());
     dragAndDrop(fixture.row(0), onRow.get());
     EXPECT_EQ(
         fixture.files().selectedFiles(), (media({ "A", "B" }) << QStringLiteral("/in/0.mp3")));
@@ -246,7 +255,17 @@ TEST(FilesCard, FilesDroppedOnTheListOrOnARowAreAdded)
 
     std::unique_ptr<QMimeData> onBand(fileManagerDrag(
         { QStringLiteral("/in/x.mkv"), QStringLiteral("/in/y.txt"), QStringLiteral("/in/z.m4a") }));
-    dragAndDrop(fixture.card.listBand(), onBand.get());
+    QDragEnterEvent bandEnter(
+        QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, onBand.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.card.listBand(), &bandEnter);
+    EXPECT_EQ(bandEnter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, onBand.get(), Qt::LeftButton,
+        Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction); // proposed: a move
+    QApplication::sendEvent(fixture.card.listBand(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction); // the original stays where it is
+    QCoreApplication::processEvents();
     EXPECT_EQ(fixture.files().selectedFiles().mid(3), (QStringList { "/in/x.mkv", "/in/z.m4a" }));
     EXPECT_EQ(fixture.alerts.alerts.size(), 2);
     EXPECT_FALSE(fixture.files().isDragOver());
