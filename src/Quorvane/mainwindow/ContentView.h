@@ -263,7 +263,30 @@ public:
     void showSkippedFilesAlert(const QStringList& files);
 
     // ---- files card ----
+    // Appends one supported file and reads its metadata; an unsupported one
+    // raises its own alert instead.
     void addFile(const QString& path);
+    void showUnsupportedFileAlert(const QString& path);
+    // Removes every entry equal to `path`.
+    void removeFile(const QString& path);
+    // Moves the entry at `source` to `destination` when both lie in the list
+    // and differ; anything else changes nothing and prints nothing.
+    void moveFile(qint64 source, qint64 destination);
+    void reorderSelectedFiles(qint64 from, qint64 to);
+    void clearFiles();
+    static bool supportedFilePredicate(const QString& path);
+    static bool unsupportedFilePredicate(const QString& path);
+    static std::function<bool(const QString&)> sameURLPredicate(const QString& path);
+    // Files dropped from outside the window, each URL as the text the drop
+    // carried it in (text/uri-list). Each file joins the list in its own
+    // queued step; the drop always counts as taken.
+    bool handleFileDrop(const QStringList& droppedURLs);
+    void loadDroppedFileURL(const QString& droppedURL);
+    // The files the user confirmed in the open dialog, in the dialog's order.
+    void addFilesChosenInOpenPanel(const QStringList& paths);
+    // The open dialog's name filters: every supported extension, lower and
+    // upper case, then every file.
+    static QStringList openPanelNameFilters();
 
     // ---- presets, output format and settings cards ----
     void adjustAudioCodec();

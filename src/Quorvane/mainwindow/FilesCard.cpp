@@ -1,4 +1,5 @@
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/FilesCardWidget.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 
 #include <QBoxLayout>
@@ -6,9 +7,11 @@
 namespace Quorvane
 {
 
-void buildFilesCard(ContentView&, QBoxLayout* stack)
+// The place gives the card no inset or fill: the card paints its own violet
+// bands up to the place's rounded corners.
+void buildFilesCard(ContentView& model, QBoxLayout* stack)
 {
-    stack->addWidget(makeCardHeading("Files"));
+    stack->addWidget(new FilesCardWidget(model));
 }
 
 } // namespace Quorvane

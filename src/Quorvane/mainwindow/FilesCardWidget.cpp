@@ -1,0 +1,318 @@
+#include "Quorvane/mainwindow/FilesCardWidget.h"
+
+#include "Quorvane/mainwindow/AutomatorFileRowView.h"
+#include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/FilesEmptyStateView.h"
+#include "Quorvane/mainwindow/TextStyles.h"
+
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace Quorvane
+{
+
+namespace
+{
+
+constexpr int bandInset = 16;
+constexpr qreal listCornerRadius = 8;
+
+// Files are only ever copied in: a file manager that saw a move accepted
+// would delete the user's original.
+bool acceptAsCopy(QDropEvent* event)
+{
+    for (Qt::DropAction action : { Qt::CopyAction, Qt::LinkAction }) {
+        if (event->possibleActions() & action) {
+            event->setDropAction(action);
+            event->accept();
+            return true;
+        }
+    }
+    event->ignore();
+    return false;
+}
+
+// The list band takes files dragged from a file manager (text/uri-list);
+// drags that carry no file URLs are not its to take.
+class FileDropBand : public QWidget
+{
+public:
+    explicit FileDropBand(ContentView& model)
+        : model_(model)
+    {
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!event->mimeData()->hasUrls()) {
+            event->ignore();
+            return;
+        }
+        if (acceptAsCopy(event))
+            model_.setIsDragOver(true);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (!event->mimeData()->hasUrls()) {
+            event->ignore();
+            return;
+        }
+        acceptAsCopy(event);
+    }
+    void dragLeaveEvent(QDragLeaveEvent* event) override
+    {
+        model_.setIsDragOver(false);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        model_.setIsDragOver(false);
+        QStringList urls;
+        for (const QUrl& url : event->mimeData()->urls())
+            urls.append(url.toString(QUrl::FullyEncoded));
+        if (model_.handleFileDrop(urls))
+            acceptAsCopy(event);
+    }
+
+private:
+    ContentView& model_;
+};
+
+// The scrolling list on the text background, clipped to rounded corners.
+class RoundedListFrame : public QWidget
+{
+public:
+    explicit RoundedListFrame(QScrollArea* scrollArea)
+        : scrollArea_(scrollArea)
+    {
+        auto* stack = new QVBoxLayout(this);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(scrollArea);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath area;
+        area.addRoundedRect(QRectF(rect()), listCornerRadius, listCornerRadius);
+        painter.fillPath(area, palette().color(QPalette::Base));
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        // Rows and scroll bar stay inside the rounded corners.
+        QPainterPath area;
+        area.addRoundedRect(QRectF(rect()), listCornerRadius, listCornerRadius);
+        scrollArea_->setMask(QRegion(area.toFillPolygon().toPolygon()));
+    }
+
+private:
+    QScrollArea* scrollArea_;
+};
+
+void paintWhite(QWidget* widget, qreal opacity = 1)
+{
+    QPalette palette = widget->palette();
+    QColor white(Qt::white);
+    white.setAlphaF(opacity);
+    palette.setColor(QPalette::WindowText, white);
+    widget->setPalette(palette);
+}
+
+// "Add" and "Clear": white buttons with violet titles.
+QPushButton* makeHeaderButton(const QString& title)
+{
+    auto* button = new QPushButton(title);
+    button->setAccessibleName(title);
+    QPalette palette = button->palette();
+    const QColor violet = TextStyles::accentColor();
+    QColor faded = violet;
+    faded.setAlphaF(0.4);
+    QColor fadedWhite(Qt::white);
+    fadedWhite.setAlphaF(0.7);
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Button, Qt::white);
+        palette.setColor(group, QPalette::ButtonText, violet);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Button, fadedWhite);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, faded);
+    button->setPalette(palette);
+    return button;
+}
+
+} // namespace
+
+FilesCardWidget::FilesCardWidget(ContentView& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    setObjectName(QStringLiteral("filesCardContent"));
+    // Fills the place's width, which aligns its content to the top left.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* bands = new QVBoxLayout(this);
+    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setSpacing(0);
+    bands->addWidget(makeHeaderBand());
+    bands->addWidget(makeListBand());
+
+    connect(&model_, &ContentView::fieldChanged, this, [this](ContentView::Field field) {
+        if (field == ContentView::Field::selectedFiles)
+            showFiles();
+        else if (field == ContentView::Field::isDragOver)
+            emptyState_->setHighlighted(model_.isDragOver());
+    });
+    showFiles();
+    emptyState_->setHighlighted(model_.isDragOver());
+}
+
+QWidget* FilesCardWidget::makeHeaderBand()
+{
+    auto* band = new QWidget;
+    band->setObjectName(QStringLiteral("filesHeaderBand"));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(bandInset, bandInset, bandInset, bandInset);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Files"));
+    title->setFont(TextStyles::headline());
+    paintWhite(title);
+    auto* help = new QLabel(QStringLiteral("Drag files here or click Add to browse"));
+    help->setFont(TextStyles::caption());
+    paintWhite(help, 0.9);
+    for (QLabel* label : { title, help }) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        texts->addWidget(label);
+    }
+    row->addLayout(texts);
+    row->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    addButton_ = makeHeaderButton(QStringLiteral("Add"));
+    clearButton_ = makeHeaderButton(QStringLiteral("Clear"));
+    connect(addButton_, &QPushButton::clicked, this, &FilesCardWidget::addFilesWithOpenPanel);
+    connect(clearButton_, &QPushButton::clicked, this, [this] { model_.clearFiles(); });
+    buttons->addWidget(addButton_);
+    buttons->addWidget(clearButton_);
+    row->addLayout(buttons);
+    return band;
+}
+
+QWidget* FilesCardWidget::makeListBand()
+{
+    listBand_ = new FileDropBand(model_);
+    listBand_->setObjectName(QStringLiteral("filesListBand"));
+    auto* stack = new QVBoxLayout(listBand_);
+    stack->setContentsMargins(bandInset, bandInset, bandInset, bandInset);
+    stack->setSpacing(0);
+
+    auto* area = new QWidget;
+    area->setFixedHeight(listHeight);
+    listArea_ = new QStackedLayout(area);
+    emptyState_ = new FilesEmptyStateView;
+    listArea_->addWidget(emptyState_);
+
+    scrollArea_ = new QScrollArea;
+    scrollArea_->setObjectName(QStringLiteral("fileList"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_->viewport()->setAutoFillBackground(false);
+    auto* rowsHolder = new QWidget;
+    rowStack_ = new QVBoxLayout(rowsHolder);
+    rowStack_->setContentsMargins(0, 0, 0, 0);
+    rowStack_->setSpacing(1);
+    rowStack_->addStretch(1);
+    scrollArea_->setWidget(rowsHolder);
+    // The scroll area fills its content; the rows stand on the list's own
+    // rounded background.
+    rowsHolder->setAutoFillBackground(false);
+    listFrame_ = new RoundedListFrame(scrollArea_);
+    listArea_->addWidget(listFrame_);
+
+    stack->addWidget(area);
+    return listBand_;
+}
+
+// Rows belong to positions: the row at a position gets that position's file
+// (its name, folder and size read again); rows past the end go. A row is
+// never deleted while a move runs, so a row that started a drag survives it.
+void FilesCardWidget::showFiles()
+{
+    const QStringList& files = model_.selectedFiles();
+    const qsizetype count = files.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        const QString file = files[index];
+        auto onRemove = [this, file] { model_.removeFile(file); };
+        auto onMove
+            = [this](qint64 source, qint64 destination) { model_.moveFile(source, destination); };
+        const bool isLast = index == count - 1;
+        if (index < qsizetype(rows_.size())) {
+            rows_[index]->setRow(file, index, isLast, onRemove, onMove);
+            continue;
+        }
+        auto* row = new AutomatorFileRowView(file, index, isLast, onRemove, onMove);
+        // A file drag that leaves a row leaves the band's highlight too.
+        connect(
+            row, &AutomatorFileRowView::dragLeft, this, [this] { model_.setIsDragOver(false); });
+        rowStack_->insertWidget(rowStack_->count() - 1, row);
+        rows_.push_back(row);
+    }
+    while (qsizetype(rows_.size()) > count) {
+        AutomatorFileRowView* surplus = rows_.back();
+        rows_.pop_back();
+        rowStack_->removeWidget(surplus);
+        surplus->hide();
+        // The row may be the one whose remove button is being clicked.
+        surplus->deleteLater();
+    }
+    listArea_->setCurrentWidget(count == 0 ? static_cast<QWidget*>(emptyState_) : listFrame_);
+    clearButton_->setEnabled(count > 0);
+}
+
+void FilesCardWidget::addFilesWithOpenPanel()
+{
+    if (openPanel_)
+        return;
+    auto* panel = new QFileDialog(window());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setNameFilters(ContentView::openPanelNameFilters());
+    connect(panel, &QFileDialog::filesSelected, this,
+        [this](const QStringList& paths) { model_.addFilesChosenInOpenPanel(paths); });
+    openPanel_ = panel;
+    panel->open();
+}
+
+QFileDialog* FilesCardWidget::openPanel() const
+{
+    return openPanel_;
+}
+
+void FilesCardWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(card, TextStyles::accentColor());
+}
+
+} // namespace Quorvane

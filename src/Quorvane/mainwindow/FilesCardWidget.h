@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QFileDialog;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace Quorvane
+{
+
+class AutomatorFileRowView;
+class ContentView;
+class FilesEmptyStateView;
+
+// The "Files" card: a violet header band with "Add" and "Clear", and the
+// list band below it with the files in conversion order, or the empty state
+// while there are none. Files dropped from a file manager anywhere on the
+// list band (rows included) join the list. The card keeps no state of its
+// own: it shows the model's selectedFiles and isDragOver.
+class FilesCardWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Height of the list area (the empty state or the scrolling list).
+    static constexpr int listHeight = 420;
+    static constexpr int cornerRadius = 16;
+
+    explicit FilesCardWidget(ContentView& model, QWidget* parent = nullptr);
+
+    // The "Add" button's action: an open dialog for several files, shown
+    // window-modal; the confirmed files go to the model.
+    void addFilesWithOpenPanel();
+
+    // For tests and screenshots.
+    QPushButton* addButton() const { return addButton_; }
+    QPushButton* clearButton() const { return clearButton_; }
+    QWidget* listBand() const { return listBand_; }
+    FilesEmptyStateView* emptyState() const { return emptyState_; }
+    QScrollArea* fileList() const { return scrollArea_; }
+    const std::vector<AutomatorFileRowView*>& rows() const { return rows_; }
+    QFileDialog* openPanel() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* makeHeaderBand();
+    QWidget* makeListBand();
+    void showFiles();
+
+    ContentView& model_;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    QWidget* listBand_ = nullptr;
+    QStackedLayout* listArea_ = nullptr;
+    FilesEmptyStateView* emptyState_ = nullptr;
+    QWidget* listFrame_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    QVBoxLayout* rowStack_ = nullptr;
+    std::vector<AutomatorFileRowView*> rows_;
+    QPointer<QFileDialog> openPanel_;
+};
+
+} // namespace Quorvane
