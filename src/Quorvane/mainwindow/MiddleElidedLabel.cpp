@@ -13,9 +13,18 @@ MiddleElidedLabel::MiddleElidedLabel(QWidget* parent)
 void MiddleElidedLabel::setFullText(const QString& text)
 {
     fullText_ = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     setAccessibleName(text);
     elide();
+}
+
+QString MiddleElidedLabel::plainToolTip(const QString& text)
+{
+    // Tooltips guess rich text from the content; escaped and marked as rich
+    // text, a name such as "<b>.wav" reads as it is.
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
 QSize MiddleElidedLabel::minimumSizeHint() const

@@ -16,6 +16,8 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return fullText_; }
+    // A tooltip that shows `text` as written, even when it looks like markup.
+    static QString plainToolTip(const QString& text);
     QSize minimumSizeHint() const override;
 
 protected:

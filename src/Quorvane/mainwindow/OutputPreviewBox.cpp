@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
 
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/MiddleElidedLabel.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QBoxLayout>
@@ -62,7 +63,7 @@ void OutputPreviewBox::refresh()
     if (preview_->text() != text)
         preview_->setText(text);
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
-    preview_->setToolTip(firstLine);
+    preview_->setToolTip(MiddleElidedLabel::plainToolTip(firstLine));
 }
 
 void OutputPreviewBox::paintEvent(QPaintEvent*)

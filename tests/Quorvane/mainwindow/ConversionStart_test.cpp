@@ -2,9 +2,11 @@
 
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
+#include "Quorvane/mainwindow/MainWindowView.h"
 #include "platform/foundation/Console.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -279,30 +281,43 @@ TEST(ConversionStart, StopDuringTheFirstOfThreeFilesAndConvertWaitsForTheBatch)
 {
     BatchModelFixture f;
     ContentView& m = *f.model;
+    MainWindowView view(m);
+    auto* convert = view.findChild<QPushButton*>(s("convertButton"));
+    auto* stop = view.findChild<QPushButton*>(s("stopButton"));
+    ASSERT_TRUE(convert && stop);
     EXPECT_FALSE(m.canStartConversion());
+    EXPECT_FALSE(convert->isEnabled());
     m.setSelectedFiles(
         { f.makeFile(s("in/a.wav")), f.makeFile(s("in/b.wav")), f.makeFile(s("in/c.wav")) });
     m.setOutputDirectory(f.dir.file(s("out")));
     EXPECT_TRUE(m.canStartConversion());
+    EXPECT_TRUE(convert->isEnabled());
 
     Console::Capture console;
     m.startConversion();
     ASSERT_TRUE(batchtests::processEventsUntil([&] { return m.mediaConverter().isConverting(); }));
     EXPECT_FALSE(m.canStartConversion());
-    m.stopConversion();
+    EXPECT_TRUE(convert->isHidden());
+    EXPECT_FALSE(stop->isHidden());
+    stop->click();
     EXPECT_TRUE(console.contains(s("⏹️ User requested conversion cancellation")));
     // Idle at once, but Convert waits: the first file is still running.
     EXPECT_FALSE(m.mediaConverter().isConverting());
     EXPECT_TRUE(m.mediaConverter().isBatchRunning());
     EXPECT_FALSE(m.canStartConversion());
+    EXPECT_FALSE(convert->isHidden());
+    EXPECT_TRUE(stop->isHidden());
+    EXPECT_FALSE(convert->isEnabled());
     // Let the tracker's heartbeat turn the request into a stop, then finish
     // the running file: it is kept, the second never starts.
-    QTest::qWait(350);
+    ASSERT_TRUE(batchtests::processEventsUntil(
+        [&] { return !m.mediaConverter().enhancedProgressTracker()->isActive(); }));
     f.engine->succeed(0);
     EXPECT_TRUE(f.waitForBatchEnd());
     EXPECT_EQ(f.engine->calls.size(), 1u);
     EXPECT_TRUE(QFile::exists(f.engine->calls.front().output));
     EXPECT_TRUE(m.canStartConversion());
+    EXPECT_TRUE(convert->isEnabled());
 }
 
 TEST(ConversionStart, PercentageDropsTheFraction)

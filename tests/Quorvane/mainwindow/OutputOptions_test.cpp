@@ -65,7 +65,7 @@ TEST(OutputOptions, UseSourceDirectoryTakesTheFirstFilesFolderAndGreysTheRow)
     toggle->setChecked(true);
     EXPECT_EQ(m.outputDirectory(), f.dir.file(s("one")));
     EXPECT_EQ(group->pathLabel()->fullText(), f.dir.file(s("one")));
-    EXPECT_EQ(group->pathLabel()->toolTip(), f.dir.file(s("one")));
+    EXPECT_EQ(group->pathLabel()->toolTip(), MiddleElidedLabel::plainToolTip(f.dir.file(s("one"))));
     toggle->setChecked(false);
     EXPECT_EQ(m.outputDirectory(), f.dir.file(s("one")));
     EXPECT_TRUE(group->changeButton()->isEnabled());
@@ -73,6 +73,12 @@ TEST(OutputOptions, UseSourceDirectoryTakesTheFirstFilesFolderAndGreysTheRow)
     EXPECT_EQ(group->heading()->foregroundRole(), QPalette::WindowText);
     // The path entry is not touched by this option.
     EXPECT_FALSE(f.defaults.contains(s("defaultOutputDirectoryPath")));
+
+    // A folder name that looks like markup reads as written.
+    m.setOutputDirectory(s("/tmp/<b>loud</b>"));
+    EXPECT_EQ(group->pathLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(group->pathLabel()->fullText(), s("/tmp/<b>loud</b>"));
+    EXPECT_TRUE(group->pathLabel()->toolTip().contains(s("&lt;b&gt;loud&lt;/b&gt;")));
 }
 
 TEST(OutputOptions, ChosenFolderIsStoredAndAReadOnlyOneWarns)
