@@ -5,6 +5,7 @@
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -70,9 +71,7 @@ OutputDirectoryGroup::OutputDirectoryGroup(ContentView& model, QWidget* parent)
     change_->setAutoDefault(false);
     QFont small = TextStyles::subheadline();
     change_->setFont(small);
-    QPalette tinted = change_->palette();
-    tinted.setColor(QPalette::ButtonText, TextStyles::accentColor());
-    change_->setPalette(tinted);
+    tintChangeButton();
     line->addWidget(change_);
     row_->setGraphicsEffect(new QGraphicsOpacityEffect(row_));
     column->addWidget(row_);
@@ -84,6 +83,22 @@ OutputDirectoryGroup::OutputDirectoryGroup(ContentView& model, QWidget* parent)
             refresh();
     });
     refresh();
+}
+
+void OutputDirectoryGroup::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && change_)
+        tintChangeButton();
+}
+
+void OutputDirectoryGroup::tintChangeButton()
+{
+    const bool darkWindow = palette().color(QPalette::Window).lightness() < 128;
+    const QColor accent = TextStyles::accentColor();
+    QPalette tinted = change_->palette();
+    tinted.setColor(QPalette::ButtonText, darkWindow ? accent.lighter(170) : accent);
+    change_->setPalette(tinted);
 }
 
 void OutputDirectoryGroup::chooseOutputDirectory()

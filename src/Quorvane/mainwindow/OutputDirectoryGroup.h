@@ -33,8 +33,13 @@ public:
     // the chosen folder goes to the model.
     void chooseOutputDirectory();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    // The accent on "Change...", lightened on a dark window to stay legible.
+    void tintChangeButton();
 
     ContentView& model_;
     QLabel* heading_ = nullptr;
