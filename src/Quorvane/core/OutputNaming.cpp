@@ -1,7 +1,7 @@
 #include "Quorvane/core/OutputNaming.h"
 
-#include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/ConsoleText.h"
+#include "ConversionEngine/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
@@ -73,6 +73,16 @@ QString levelPart(const AudioLevelTarget& target)
     return {};
 }
 
+// The input's name without its extension, with "_" and the date when given.
+QString datedBaseName(const QString& inputFileName, const std::optional<QDateTime>& date)
+{
+    QString base = FileNames::baseName(inputFileName);
+    if (date)
+        // The user's own time zone, as the date reads on their calendar.
+        base += QStringLiteral("_") + date->toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    return base;
+}
+
 int utf8Length(const QString& name)
 {
     return static_cast<int>(name.toUtf8().size());
@@ -80,18 +90,23 @@ int utf8Length(const QString& name)
 
 } // namespace
 
+std::optional<QDateTime> filenameDate(const QVariantMap& pendingMetadata)
+{
+    const QVariant flag = pendingMetadata.value(QStringLiteral("writeToFilename"));
+    const QVariant creationDate = pendingMetadata.value(QStringLiteral("creationDate"));
+    if (flag.typeId() == QMetaType::Bool && flag.toBool()
+        && creationDate.typeId() == QMetaType::QDateTime && creationDate.toDateTime().isValid())
+        return creationDate.toDateTime();
+    return std::nullopt;
+}
+
 std::optional<QDateTime> pendingFilenameDate(const QString& inputFileName)
 {
     const QString key = kPendingMetadataPrefix + inputFileName;
     const auto& defaults = platform::foundation::UserDefaults::standard();
     std::optional<QDateTime> date;
-    if (const auto metadata = defaults.dictionary(key)) {
-        const QVariant flag = metadata->value(QStringLiteral("writeToFilename"));
-        const QVariant creationDate = metadata->value(QStringLiteral("creationDate"));
-        if (flag.typeId() == QMetaType::Bool && flag.toBool()
-            && creationDate.typeId() == QMetaType::QDateTime && creationDate.toDateTime().isValid())
-            date = creationDate.toDateTime();
-    }
+    if (const auto metadata = defaults.dictionary(key))
+        date = filenameDate(*metadata);
     if (date) {
         Console::line(QStringLiteral("✅ Found metadata for filename generation:"));
         Console::line(QStringLiteral("   writeToFilename: true"));
@@ -131,22 +146,14 @@ QString settingsText(const OutputFormat& outputFormat, const VideoSettings& vide
     return parts.join(QLatin1Char('_'));
 }
 
-QString buildOutputURL(const QString& inputPath, const OutputFormat& outputFormat,
+QString outputPath(const QString& inputPath, const OutputFormat& outputFormat,
     const VideoSettings& videoSettings, const AudioSettings& audioSettings,
     const FileOptions& options, const QString& outputFolder,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
-    InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget)
+    InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget,
+    const std::optional<QDateTime>& filenameDate)
 {
-    const QString name = QFileInfo(inputPath).fileName();
-    QString base = FileNames::baseName(name);
-
-    Console::line(QStringLiteral("🔍 Checking filename metadata for: ") + name);
-    Console::line(QStringLiteral("🔍 Looking for key: ") + kPendingMetadataPrefix + name);
-    if (const auto date = pendingFilenameDate(name)) {
-        // The user's own time zone, as the date reads on their calendar.
-        base += QStringLiteral("_") + date->toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-        Console::line(QStringLiteral("📅 Added creation date to filename: ") + base);
-    }
+    const QString base = datedBaseName(QFileInfo(inputPath).fileName(), filenameDate);
 
     QString folder = outputFolder;
     if (options.createSubfolders)
@@ -161,6 +168,24 @@ QString buildOutputURL(const QString& inputPath, const OutputFormat& outputForma
 
     return FileNames::join(folder,
         base + settings + QStringLiteral(".") + SettingsMapping::fileExtension(outputFormat));
+}
+
+QString buildOutputURL(const QString& inputPath, const OutputFormat& outputFormat,
+    const VideoSettings& videoSettings, const AudioSettings& audioSettings,
+    const FileOptions& options, const QString& outputFolder,
+    const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
+    InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget)
+{
+    const QString name = QFileInfo(inputPath).fileName();
+    Console::line(QStringLiteral("🔍 Checking filename metadata for: ") + name);
+    Console::line(QStringLiteral("🔍 Looking for key: ") + kPendingMetadataPrefix + name);
+    const auto date = pendingFilenameDate(name);
+    const QString path = outputPath(inputPath, outputFormat, videoSettings, audioSettings, options,
+        outputFolder, deinterlacing, interlacingMode, levelTarget, date);
+    if (date)
+        Console::line(
+            QStringLiteral("📅 Added creation date to filename: ") + datedBaseName(name, date));
+    return path;
 }
 
 void checkNameLengths(const QString& inputPath, const QString& outputPath, bool replacesInput)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 
 #include <climits>
 #include <optional>
@@ -28,6 +29,20 @@ QString buildOutputURL(const QString& inputPath, const OutputFormat& outputForma
     const FileOptions& options, const QString& outputFolder,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget);
+
+// The same path as buildOutputURL, with the name's date given instead of read
+// from the pending-metadata entry: no console lines, no settings read. The
+// window's output preview shows what a conversion will write through this.
+QString outputPath(const QString& inputPath, const OutputFormat& outputFormat,
+    const VideoSettings& videoSettings, const AudioSettings& audioSettings,
+    const FileOptions& options, const QString& outputFolder,
+    const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
+    InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget,
+    const std::optional<QDateTime>& filenameDate);
+
+// The date a pending-metadata entry asks to put into the output name
+// ("writeToFilename" true and a valid "creationDate" date), if it does.
+std::optional<QDateTime> filenameDate(const QVariantMap& pendingMetadata);
 
 // The hidden file beside `inputPath` that an output replacing its own input
 // is written to first: "." + base + "_converting_" + 8 hex digits + "." +

@@ -33,6 +33,11 @@ ContentView::ContentView(PresetStore& presetStore, std::unique_ptr<MediaConverte
     // One observer per window, removed with it.
     memoryPressureObserver_ = connect(&NotificationHub::instance(),
         &NotificationHub::memoryPressureDetected, this, &ContentView::onMemoryPressureDetected);
+    // "Use source file directory" has its own change handler.
+    connect(this, &ContentView::fieldChanged, this, [this](Field field) {
+        if (field == Field::useSourceDirectory)
+            onUseSourceDirectoryChange(useSourceDirectory_);
+    });
 }
 
 ContentView::~ContentView() = default;

@@ -8,6 +8,7 @@
 #include "Quorvane/mainwindow/AlertPresenter.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -293,10 +294,47 @@ public:
     void onPresetSelectionChange();
 
     // ---- conversion, options and output preview ----
+    // Convert: builds one request from the window's choices, asks first when
+    // an output would replace its own source, else starts the batch.
     void startConversion();
+    // True when an output of `files` would replace its source: by the plain
+    // rule (same folder, same extension, no settings in the name) or because
+    // the path the batch will write is the input itself on disk.
+    bool wouldOverwriteSourceFiles(const QStringList& files, const ConversionSettings& settings,
+        const FileOptions& fileOptions) const;
+    // Hands the metadata editor's values over (when it is open), then starts
+    // the batch; the batch reads the file list and folders at that moment.
     void performConversion(const ConversionSettings& settings, const FileOptions& fileOptions,
         const DeinterlacingMap& deinterlacingSettings);
+    // The batch's failure callback: shows the message on a later turn.
+    void conversionCompletion(const QString& message);
     void showConversionResult(const QString& message);
+    // Stop: the running file ends, the batch stops before the next one.
+    void stopConversion();
+    // Convert is pressable: files are listed and no batch is still running.
+    bool canStartConversion() const;
+    // The request built from the window's current choices.
+    ConversionSettings buildConversionSettings() const;
+    FileOptions buildFileOptions() const;
+    DeinterlacingMap buildDeinterlacingMap() const;
+    // The folder the batch writes the output of `inputPath` into.
+    QString outputFolderFor(const QString& inputPath) const;
+    // The date the batch will put into the name of `inputPath`'s output, if any.
+    std::optional<QDateTime> filenameDateFor(const QString& inputPath) const;
+
+    // Options card: the change handler of "Use source file directory".
+    void onUseSourceDirectoryChange(bool useSourceDirectory);
+    // A folder chosen with "Change...": becomes the output folder, is stored
+    // as path and bookmark, and is tried for writing (warning if it fails).
+    void useChosenOutputDirectory(const QString& path);
+    void showWriteWarning();
+    static QString writeWarningMessage();
+
+    // The bottom bar's preview: the output's path below its folder, then the
+    // creation-date line.
+    QString outputFilenamePreview() const;
+    QString outputPathPreview() const;
+    QString creationDateSummary() const;
 
     // ---- metadata ----
     // Reads the file's metadata on a worker and fills the editor from it.

@@ -1,23 +1,199 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
-// Starting and stopping a conversion.
+#include "ConversionEngine/ConsoleText.h"
+#include "Quorvane/core/FileNames.h"
+#include "Quorvane/core/OutputNaming.h"
+#include "Quorvane/core/RawValue.h"
+#include "Quorvane/core/SettingsMapping.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+
+#include <memory>
+
+// Starting and stopping a conversion: from the window's choices to one batch.
 
 namespace Quorvane
 {
 
-void ContentView::startConversion()
+using platform::foundation::Console;
+
+namespace
 {
+
+const ConversionEngine::DeinterlacingSettings kProgressive { true,
+    ConversionEngine::DeinterlacingMethod::yadif, std::nullopt, true };
+
+QString fileNames(const QStringList& files)
+{
+    QStringList names;
+    for (const QString& file : files)
+        names << QFileInfo(file).fileName();
+    return QStringLiteral("[") + names.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
-void ContentView::performConversion(
-    const ConversionSettings&, const FileOptions&, const DeinterlacingMap&)
+QString resolutionText(const std::optional<VideoResolution>& resolution)
 {
+    return resolution ? rawValue(*resolution) : QStringLiteral("source");
+}
+
+} // namespace
+
+ConversionSettings ContentView::buildConversionSettings() const
+{
+    ConversionSettings settings;
+    settings.outputFormat = selectedOutputFormat_;
+    settings.videoSettings = VideoSettings { selectedVideoCodec_, selectedResolution_,
+        selectedFrameRate_, qualityMode_ };
+    settings.audioHandling = audioHandlingMode_;
+    // Bit depth and bit rate always go along; the batch uses what the codec needs.
+    settings.audioSettings = AudioSettings { selectedAudioCodec_, selectedSampleRate_,
+        selectedBitDepth_, selectedAudioBitrate_ };
+    settings.interlacingHandlingMode = selectedInterlacingHandlingMode_;
+    return settings;
+}
+
+FileOptions ContentView::buildFileOptions() const
+{
+    return FileOptions { includeSettingsInFilename_, overwriteExisting_, createSubfolders_ };
+}
+
+DeinterlacingMap ContentView::buildDeinterlacingMap() const
+{
+    DeinterlacingMap map;
+    for (const QString& file : selectedFiles_) {
+        if (selectedInterlacingHandlingMode_ == InterlacingHandlingMode::makeProgressive)
+            map.insert(file, kProgressive);
+        else
+            map.remove(file);
+    }
+    return map;
+}
+
+QString ContentView::outputFolderFor(const QString& inputPath) const
+{
+    // The same choice the batch makes for each file.
+    return useSourceDirectory_ ? QFileInfo(inputPath).path() : outputDirectory_;
+}
+
+std::optional<QDateTime> ContentView::filenameDateFor(const QString& inputPath) const
+{
+    // An open editor hands its values over when Convert is pressed; otherwise
+    // the batch reads the entry that earlier edits left.
+    if (isMetadataEditorExpanded_ || inputPath.isEmpty())
+        return OutputNaming::filenameDate(buildMetadataDictionary());
+    const auto entry = defaults_.dictionary(
+        QStringLiteral("pendingMetadata_") + QFileInfo(inputPath).fileName());
+    return entry ? OutputNaming::filenameDate(*entry) : std::nullopt;
+}
+
+bool ContentView::canStartConversion() const
+{
+    return !selectedFiles_.isEmpty() && !mediaConverter_->isBatchRunning();
+}
+
+void ContentView::startConversion()
+{
+    Console::line(QStringLiteral("🚀 Starting conversion:"));
+    Console::line(QStringLiteral("   Selected resolution: ") + resolutionText(selectedResolution_));
+    Console::line(QStringLiteral("   Selected video codec: ") + rawValue(selectedVideoCodec_));
+    Console::line(QStringLiteral("   Selected files: ") + fileNames(selectedFiles_));
+    Console::line(QStringLiteral("   Output format: ") + selectedOutputFormat_.label());
+    Console::line(QStringLiteral("🔍 Creating VideoSettings:"));
+    Console::line(QStringLiteral("   selectedVideoCodec: ") + rawValue(selectedVideoCodec_));
+    Console::line(QStringLiteral("   selectedResolution: ") + resolutionText(selectedResolution_));
+    Console::line(
+        QStringLiteral("   selectedFrameRate: ") + ConversionEngine::rawValue(selectedFrameRate_));
+
+    const ConversionSettings settings = buildConversionSettings();
+    Console::line(QStringLiteral("🔍 VideoSettings created:"));
+    Console::line(QStringLiteral("   videoSettings.resolution: ")
+        + resolutionText(settings.videoSettings.resolution));
+    const FileOptions options = buildFileOptions();
+    const DeinterlacingMap deinterlacing = buildDeinterlacingMap();
+
+    if (wouldOverwriteSourceFiles(selectedFiles_, settings, options) && overwriteExisting_) {
+        setPendingConversionSettings(PendingConversion { settings, options, deinterlacing });
+        setShowOverwriteWarning(true);
+        return;
+    }
+    performConversion(settings, options, deinterlacing);
+}
+
+bool ContentView::wouldOverwriteSourceFiles(
+    const QStringList& files, const ConversionSettings& settings, const FileOptions& options) const
+{
+    const QString container = SettingsMapping::fileExtension(settings.outputFormat);
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        const QString folder = outputFolderFor(file);
+        if (QDir::cleanPath(folder) == QDir::cleanPath(info.path())
+            && FileNames::pathExtension(info.fileName()).toLower() == container
+            && !options.includeSettingsInFilename)
+            return true;
+        // The path the batch will really write, seen through links and
+        // differently written folders.
+        std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
+        if (settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive)
+            deinterlacing = kProgressive;
+        const QString output = OutputNaming::outputPath(file, settings.outputFormat,
+            settings.videoSettings, settings.audioSettings, options, folder, deinterlacing,
+            settings.interlacingHandlingMode, selectedLevelProcessing_, filenameDateFor(file));
+        if (FileNames::isSameFile(output, file))
+            return true;
+    }
+    return false;
+}
+
+void ContentView::performConversion(const ConversionSettings& settings,
+    const FileOptions& fileOptions, const DeinterlacingMap& deinterlacingSettings)
+{
+    auto runConversionTask = [this, settings, fileOptions, deinterlacingSettings] {
+        // Read now, not when Convert was pressed: a confirmation may have
+        // waited while the window stayed editable.
+        mediaConverter_->convertFiles(selectedFiles_, settings, fileOptions, outputDirectory_,
+            deinterlacingSettings, selectedLevelProcessing_, useSourceDirectory_,
+            [this](const QString& message) { conversionCompletion(message); });
+    };
+
+    if (!isMetadataEditorExpanded_ || selectedFiles_.isEmpty()) {
+        runConversionTask();
+        return;
+    }
+    const QVariantMap metadata = buildMetadataDictionary();
+    Console::line(QStringLiteral("🔄 Auto-applying metadata for conversion:"));
+    Console::line(QStringLiteral("   Keep Original Date: ")
+        + (metadataKeepOriginalDate_ ? QStringLiteral("true") : QStringLiteral("false")));
+    Console::line(QStringLiteral("   Custom Date: ")
+        + ConversionEngine::consoleDate(metadataCustomCreationDate_));
+    // Every entry is stored before the batch names its first output.
+    const qsizetype count = selectedFiles_.size();
+    storePendingMetadata(selectedFiles_, metadata, [count, runConversionTask] {
+        Console::line(QStringLiteral("✅ Auto-applied metadata to %1 files").arg(count));
+        runConversionTask();
+    });
+}
+
+void ContentView::conversionCompletion(const QString& message)
+{
+    // Always a later turn, even when the batch reports from this thread.
+    QMetaObject::invokeMethod(
+        this, [this, message] { showConversionResult(message); }, Qt::QueuedConnection);
 }
 
 void ContentView::showConversionResult(const QString& message)
 {
     setAlertMessage(message);
     setShowingAlert(true);
+}
+
+void ContentView::stopConversion()
+{
+    Console::line(QStringLiteral("⏹️ User requested conversion cancellation"));
+    mediaConverter_->cancelConversion();
 }
 
 } // namespace Quorvane

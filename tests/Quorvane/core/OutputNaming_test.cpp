@@ -336,3 +336,37 @@ TEST(FileNames, SameFileMeansTheSameFileOnDisk)
     EXPECT_FALSE(FileNames::isSameFile(real + s("/new.wav"), real + s("/new2.wav")));
     EXPECT_FALSE(FileNames::isSameFile(song, real + s("/new.wav")));
 }
+
+TEST_F(OutputNamingTest, OutputPathIsBuildOutputUrlWithoutConsoleOrSettings)
+{
+    // The console-free path agrees with the batch's own for every option and a
+    // date taken from the same entry; it prints nothing and reads no entry.
+    PinnedTimeZone zone("UTC");
+    const QDateTime created(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    const QVariantMap entry { { s("writeToFilename"), true }, { s("creationDate"), created } };
+    storePending(s("clip.final.mov"), entry);
+    const auto mov = OutputFormat::video(VideoFormat::mov);
+    const auto caf = OutputFormat::audio(AudioFormat::caf);
+    const AudioLevelTarget lufs = AudioLevelTarget::integratedLUFS(-23);
+    for (const OutputFormat& format : { mov, caf }) {
+        for (const FileOptions& options : { FileOptions { true, true, true },
+                 FileOptions { false, false, true }, FileOptions { true, false, false } }) {
+            const QString batch
+                = OutputNaming::buildOutputURL(s("/in/clip.final.mov"), format, kVideo, kAac256,
+                    options, s("/out"), kYadif, InterlacingHandlingMode::makeProgressive, lufs);
+            Console::Capture capture;
+            const QString quiet = OutputNaming::outputPath(s("/in/clip.final.mov"), format, kVideo,
+                kAac256, options, s("/out"), kYadif, InterlacingHandlingMode::makeProgressive, lufs,
+                OutputNaming::filenameDate(entry));
+            EXPECT_EQ(quiet, batch);
+            EXPECT_TRUE(capture.lines().isEmpty());
+        }
+    }
+    EXPECT_EQ(OutputNaming::outputPath(s("/in/clip.final.mov"), caf, kVideo, kAac256,
+                  FileOptions { false, false, true }, s("/out"), std::nullopt,
+                  InterlacingHandlingMode::keepOriginal, {}, std::nullopt),
+        s("/out/Audio/caf/clip.final.caf"));
+    EXPECT_EQ(OutputNaming::filenameDate(
+                  { { s("writeToFilename"), false }, { s("creationDate"), created } }),
+        std::nullopt);
+}

@@ -1,0 +1,79 @@
+#include "Quorvane/mainwindow/ContentView.h"
+
+#include "Quorvane/core/FileNames.h"
+#include "Quorvane/core/OutputNaming.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+// The bottom bar's preview of the output's name and creation date.
+
+namespace Quorvane
+{
+
+namespace
+{
+
+// The locale's medium date (e.g. "Mar 1, 2025") and short time: its long
+// date without the weekday and with the month abbreviated.
+QString mediumDateShortTime(const QDateTime& date)
+{
+    const QLocale locale;
+    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
+    dateFormat.remove(QStringLiteral("dddd, "));
+    dateFormat.remove(QStringLiteral("dddd "));
+    dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return locale.toString(
+        date, dateFormat.trimmed() + QStringLiteral(" ") + locale.timeFormat(QLocale::ShortFormat));
+}
+
+} // namespace
+
+QString ContentView::outputPathPreview() const
+{
+    // What the batch writes for the first file ("example" with none), below
+    // the folder it writes into.
+    const QString input
+        = selectedFiles_.isEmpty() ? QStringLiteral("/example") : selectedFiles_.first();
+    const QString folder = outputFolderFor(input);
+    const ConversionSettings settings = buildConversionSettings();
+    std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
+    if (settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive)
+        deinterlacing = ConversionEngine::DeinterlacingSettings { true,
+            ConversionEngine::DeinterlacingMethod::yadif, std::nullopt, true };
+    const QString path = OutputNaming::outputPath(input, settings.outputFormat,
+        settings.videoSettings, settings.audioSettings, buildFileOptions(), folder, deinterlacing,
+        settings.interlacingHandlingMode, selectedLevelProcessing_,
+        filenameDateFor(selectedFiles_.isEmpty() ? QString() : input));
+    return path.mid(FileNames::join(folder, QString()).size());
+}
+
+QString ContentView::creationDateSummary() const
+{
+    QDateTime date = QDateTime::currentDateTime();
+    QString note = QStringLiteral(" (current)");
+    if (metadataKeepOriginalDate_) {
+        const QVariant original = currentFileMetadata_.value(QStringLiteral("creationDate"));
+        if (original.typeId() == QMetaType::QDateTime && original.toDateTime().isValid()) {
+            date = original.toDateTime();
+            note = QStringLiteral(" (original)");
+        } else {
+            note = QStringLiteral(" (no original found, using current)");
+        }
+    } else if (metadataUseCustomDate_) {
+        date = metadataCustomCreationDate_;
+        note = QStringLiteral(" (custom)");
+    }
+    QString summary = mediumDateShortTime(date) + note;
+    if (metadataWriteDateToFilename_)
+        summary += QStringLiteral(" → filename: ")
+            + date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    return summary;
+}
+
+QString ContentView::outputFilenamePreview() const
+{
+    return outputPathPreview() + QStringLiteral("\n📅 Creation Date: ") + creationDateSummary();
+}
+
+} // namespace Quorvane

@@ -1,0 +1,80 @@
+#include "Quorvane/mainwindow/OutputPreviewBox.h"
+
+#include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/MiddleElidedLabel.h"
+#include "Quorvane/mainwindow/TextStyles.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+
+namespace Quorvane
+{
+
+OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(4);
+
+    auto* title = new QLabel(QStringLiteral("Output Preview"));
+    QFont titleFont = TextStyles::caption();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setTextFormat(Qt::PlainText);
+    column->addWidget(title);
+
+    preview_ = new QLabel;
+    preview_->setObjectName(QStringLiteral("outputPreviewText"));
+    preview_->setFont(TextStyles::caption());
+    preview_->setTextFormat(Qt::PlainText);
+    preview_->setForegroundRole(QPalette::PlaceholderText);
+    preview_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    preview_->setAccessibleName(QStringLiteral("Output Preview"));
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(preview_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(32);
+    scroll->setBackgroundRole(QPalette::NoRole);
+    scroll->viewport()->setAutoFillBackground(false);
+    preview_->setAutoFillBackground(false);
+    column->addWidget(scroll);
+
+    connect(&model_, &ContentView::fieldChanged, this, [this] { refresh(); });
+    // "(current)" is the moment of drawing: keep it within the minute.
+    clock_.setInterval(15'000);
+    connect(&clock_, &QTimer::timeout, this, [this] { refresh(); });
+    clock_.start();
+    refresh();
+}
+
+void OutputPreviewBox::refresh()
+{
+    const QString text = model_.outputFilenamePreview();
+    if (preview_->text() != text)
+        preview_->setText(text);
+    const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
+    preview_->setToolTip(MiddleElidedLabel::plainToolTip(firstLine));
+}
+
+void OutputPreviewBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::Base);
+    fill.setAlphaF(0.8f);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(shape, fill);
+}
+
+} // namespace Quorvane

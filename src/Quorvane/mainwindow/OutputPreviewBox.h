@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+
+namespace Quorvane
+{
+
+class ContentView;
+
+// The bottom bar's "Output Preview" box: the path a conversion of the first
+// listed file will write, below its folder, and the creation-date line. It
+// follows every change of the window's state; the date line also follows
+// the clock while it shows the current moment.
+class OutputPreviewBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OutputPreviewBox(ContentView& model, QWidget* parent = nullptr);
+
+    QLabel* previewLabel() const { return preview_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    ContentView& model_;
+    QLabel* preview_ = nullptr;
+    QTimer clock_;
+};
+
+} // namespace Quorvane

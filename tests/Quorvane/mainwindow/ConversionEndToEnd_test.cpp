@@ -1,0 +1,82 @@
+#include "MainWindowTestSupport.h"
+
+#include "Quorvane/mainwindow/ConversionProgressColumn.h"
+#include "Quorvane/mainwindow/MainWindowView.h"
+#include "support/MediaFixtures.h"
+#include "support/MediaProbe.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+using mainwindowtest::RealModelFixture;
+
+namespace
+{
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(ConversionEndToEnd, TwoFilesThroughTheRealWindow)
+{
+    RealModelFixture f;
+    ContentView& m = *f.model;
+    MainWindowView view(m);
+    view.resize(1100, 900);
+    view.show();
+
+    testsupport::AudioFixtureOptions tone;
+    tone.durationSeconds = 0.3;
+    const QString first = testsupport::makeAudioFile(f.dir.file(s("in/first.wav")), tone);
+    tone.container = testsupport::AudioContainer::Aiff;
+    const QString second = testsupport::makeAudioFile(f.dir.file(s("in/second.aiff")), tone);
+
+    auto* convert = view.findChild<QPushButton*>(s("convertButton"));
+    auto* stop = view.findChild<QPushButton*>(s("stopButton"));
+    auto* progress = view.findChild<ConversionProgressColumn*>();
+    auto* preview = view.findChild<QLabel*>(s("outputPreviewText"));
+    ASSERT_TRUE(convert && stop && progress && preview);
+    EXPECT_EQ(convert->accessibleName(), s("Convert"));
+    EXPECT_EQ(stop->accessibleName(), s("Stop"));
+    EXPECT_EQ(preview->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(convert->isEnabled());
+    EXPECT_FALSE(progress->isVisible());
+
+    m.setSelectedFiles({ first, second });
+    m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::m4a));
+    m.setSelectedAudioCodec(AudioCodec::aac);
+    m.setSelectedAudioBitrate(AudioBitrate::kbps128);
+    EXPECT_TRUE(convert->isEnabled());
+    const QString shown = preview->text().section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(shown, s("Audio/m4a/first (AAC_128k_48kHz).m4a"));
+
+    QTest::mouseClick(convert, Qt::LeftButton);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return progress->isVisible(); }));
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_FALSE(convert->isVisible());
+    ASSERT_TRUE(f.waitForBatchEnd());
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return !progress->isVisible(); }));
+    EXPECT_TRUE(convert->isVisible());
+    EXPECT_TRUE(convert->isEnabled());
+    EXPECT_FALSE(stop->isVisible());
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+
+    for (const QString& name : { shown, QString(shown).replace(s("first"), s("second")) }) {
+        const QString path = m.outputDirectory() + s("/") + name;
+        const testsupport::ProbeResult result = testsupport::probe(path);
+        ASSERT_TRUE(result.ok()) << path.toStdString() << ": " << result.error.toStdString();
+        const testsupport::ProbedStream* sound = result.first(s("audio"));
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->codecName, s("aac"));
+        EXPECT_NEAR(result.duration, 0.3, 0.1);
+    }
+}

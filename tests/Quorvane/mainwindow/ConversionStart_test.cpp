@@ -1,0 +1,329 @@
+#include "MainWindowTestSupport.h"
+
+#include "ConversionEngine/ConversionError.h"
+#include "Quorvane/mainwindow/ConversionProgressColumn.h"
+#include "Quorvane/mainwindow/MainWindowView.h"
+#include "platform/foundation/Console.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+using mainwindowtest::BatchModelFixture;
+using platform::foundation::Console;
+
+namespace
+{
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const ConversionEngine::DeinterlacingSettings kYadif { true,
+    ConversionEngine::DeinterlacingMethod::yadif, std::nullopt, true };
+
+} // namespace
+
+TEST(ConversionStart, RequestIsBuiltFromTheWindowsChoices)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    const QString a = f.makeFile(s("a.mov"));
+    const QString b = f.makeFile(s("b.mov"));
+    m.setSelectedFiles({ a, b, a });
+    m.setSelectedOutputFormat(OutputFormat::video(VideoFormat::mov));
+    m.setSelectedVideoCodec(VideoCodec::h265);
+    m.setSelectedResolution(std::nullopt);
+    m.setSelectedFrameRate(VideoFrameRate::fps25);
+    m.setQualityMode(QualityMode::averageBitrate(7'500'000));
+    m.setAudioHandlingMode(AudioHandlingMode::passthrough);
+    m.setSelectedAudioCodec(AudioCodec::aac);
+    m.setSelectedSampleRate(SampleRate::rate44100);
+    m.setIncludeSettingsInFilename(false);
+    m.setCreateSubfolders(false);
+    m.setOutputDirectory(f.dir.file(s("out")));
+
+    const ConversionSettings settings = m.buildConversionSettings();
+    EXPECT_EQ(settings.outputFormat, OutputFormat::video(VideoFormat::mov));
+    EXPECT_EQ(settings.videoSettings,
+        (VideoSettings { VideoCodec::h265, std::nullopt, VideoFrameRate::fps25,
+            QualityMode::averageBitrate(7'500'000) }));
+    EXPECT_EQ(settings.audioHandling, AudioHandlingMode::passthrough);
+    // Bit depth and bit rate go along whatever the codec.
+    EXPECT_EQ(settings.audioSettings,
+        (AudioSettings {
+            AudioCodec::aac, SampleRate::rate44100, BitDepth::depth24, AudioBitrate::kbps256 }));
+    EXPECT_EQ(settings.interlacingHandlingMode, InterlacingHandlingMode::makeProgressive);
+    EXPECT_EQ(m.buildFileOptions(), (FileOptions { false, true, false }));
+
+    // A file listed twice has one entry; keep-original gives an empty map.
+    EXPECT_EQ(m.buildDeinterlacingMap(), (DeinterlacingMap { { a, kYadif }, { b, kYadif } }));
+    m.setSelectedInterlacingHandlingMode(InterlacingHandlingMode::keepOriginal);
+    EXPECT_TRUE(m.buildDeinterlacingMap().isEmpty());
+    m.setSelectedInterlacingHandlingMode(InterlacingHandlingMode::makeProgressive);
+
+    // The batch receives them: the first file reaches the video engine with
+    // its deinterlacing entry and the mapped settings.
+    Console::Capture console;
+    m.startConversion();
+    ASSERT_EQ(f.engine->calls.size(), 1u);
+    const auto& call = f.engine->calls.front();
+    EXPECT_FALSE(call.audio);
+    EXPECT_EQ(call.input, a);
+    EXPECT_EQ(call.deinterlacing, kYadif);
+    EXPECT_EQ(call.output, f.dir.file(s("out/a.mov")));
+    EXPECT_TRUE(console.contains(s("🚀 Starting conversion:")));
+    EXPECT_TRUE(console.contains(s("   Selected files: [a.mov, b.mov, a.mov]")));
+    f.engine->succeed(0);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 2; }));
+    EXPECT_EQ(f.engine->calls.back().input, b);
+    f.engine->succeed(1);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 3; }));
+    f.engine->succeed(2);
+    EXPECT_TRUE(f.waitForBatchEnd());
+}
+
+TEST(ConversionStart, OverwriteRuleTable)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    const QString source = f.makeFile(s("src/song.wav"));
+    const QString other = f.makeFile(s("elsewhere/other.wav"));
+    const QString link = f.dir.file(s("link-to-src"));
+    ASSERT_TRUE(QFile::link(f.dir.file(s("src")), link));
+    const auto wav = OutputFormat::audio(AudioFormat::wav);
+    const auto aiff = OutputFormat::audio(AudioFormat::aiff);
+
+    struct Case {
+        const char* name;
+        QStringList files;
+        QString outputDirectory;
+        bool useSourceDirectory;
+        OutputFormat format;
+        FileOptions options; // settings in name, overwrite, subfolders
+        bool expected;
+    };
+    const QString srcFolder = f.dir.file(s("src"));
+    const Case cases[] = {
+        { "same folder, extension, no settings", { source }, srcFolder, false, wav,
+            { false, true, false }, true },
+        { "overwriting off is still a clash", { source }, srcFolder, false, wav,
+            { false, false, false }, true },
+        { "subfolders on do not hide it", { source }, srcFolder, false, wav, { false, true, true },
+            true },
+        { "settings in the name", { source }, srcFolder, false, wav, { true, true, false }, false },
+        { "another extension", { source }, srcFolder, false, aiff, { false, true, false }, false },
+        { "another folder", { source }, f.dir.file(s("elsewhere")), false, wav,
+            { false, true, false }, false },
+        { "beside the sources", { source }, f.dir.file(s("elsewhere")), true, wav,
+            { false, true, false }, true },
+        { "one clash in a mixed batch", { other, source }, srcFolder, false, wav,
+            { false, true, false }, true },
+        { "a link to the source folder", { source }, link, false, wav, { false, true, false },
+            true },
+        { "a differently written path", { source }, f.dir.file(s("elsewhere/../src/")), false, wav,
+            { false, true, false }, true },
+        { "empty list", {}, srcFolder, false, wav, { false, true, false }, false },
+    };
+    for (const Case& c : cases) {
+        m.setOutputDirectory(c.outputDirectory);
+        m.setUseSourceDirectory(c.useSourceDirectory);
+        ConversionSettings settings;
+        settings.outputFormat = c.format;
+        EXPECT_EQ(m.wouldOverwriteSourceFiles(c.files, settings, c.options), c.expected) << c.name;
+    }
+}
+
+TEST(ConversionStart, ConfirmationOnlyWithOverwritingOnThenCancelOrOverwrite)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    const QString source = f.makeFile(s("src/song.wav"));
+    m.setSelectedFiles({ source });
+    m.setOutputDirectory(f.dir.file(s("src")));
+    m.setIncludeSettingsInFilename(false);
+    m.setCreateSubfolders(false);
+
+    // Cancel: nothing pending, no batch.
+    m.startConversion();
+    ASSERT_EQ(f.alerts.alerts.size(), 1);
+    EXPECT_EQ(f.alerts.alerts.first().title, s("Overwrite Original Files?"));
+    ASSERT_TRUE(m.pendingConversionSettings());
+    EXPECT_FALSE(m.mediaConverter().isBatchRunning());
+    EXPECT_TRUE(f.alerts.press(s("Cancel")));
+    EXPECT_FALSE(m.pendingConversionSettings());
+    EXPECT_FALSE(m.showOverwriteWarning());
+    EXPECT_FALSE(m.mediaConverter().isBatchRunning());
+
+    // Overwrite: the captured request goes to the batch, which writes beside
+    // the source first.
+    m.startConversion();
+    m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::aiff)); // after the press
+    EXPECT_TRUE(f.alerts.press(s("Overwrite")));
+    EXPECT_FALSE(m.pendingConversionSettings());
+    ASSERT_EQ(f.engine->calls.size(), 1u);
+    EXPECT_EQ(f.engine->calls.front().audioFormat, ConversionEngine::AudioFormat::wav);
+    EXPECT_NE(f.engine->calls.front().output, source);
+    f.engine->succeed(0);
+    EXPECT_TRUE(f.waitForBatchEnd());
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+
+    // Overwriting off: no confirmation; the batch refuses the existing file.
+    m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::wav));
+    m.setOverwriteExisting(false);
+    m.startConversion();
+    EXPECT_FALSE(m.showOverwriteWarning());
+    EXPECT_TRUE(f.waitForBatchEnd());
+    EXPECT_EQ(f.engine->calls.size(), 1u);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return !f.alerts.alerts.isEmpty(); }));
+    EXPECT_TRUE(f.alerts.alerts.first().informativeText.contains(s("already exists")))
+        << f.alerts.alerts.first().informativeText.toStdString();
+}
+
+TEST(ConversionStart, HandOverStoresEveryEntryBeforeTheBatchNamesItsFirstOutput)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    const QString a = f.makeFile(s("in/a.wav"));
+    const QString b = f.makeFile(s("in/b.wav"));
+    m.setSelectedFiles({ a, b });
+    m.setOutputDirectory(f.dir.file(s("out")));
+    m.setCreateSubfolders(false);
+    m.setIncludeSettingsInFilename(false);
+    m.setMetadataTitle(s("Night"));
+
+    // Collapsed: nothing handed over at the start.
+    {
+        Console::Capture console;
+        m.startConversion();
+        EXPECT_FALSE(console.contains(s("🔄 Auto-applying metadata for conversion:")));
+        EXPECT_FALSE(f.defaults.contains(s("pendingMetadata_a.wav")));
+        f.engine->succeed(0);
+        ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 2; }));
+        f.engine->succeed(1);
+        EXPECT_TRUE(f.waitForBatchEnd());
+    }
+
+    // Expanded: both entries exist before the batch names the first output,
+    // which carries the date the editor asks for.
+    m.setIsMetadataEditorExpanded(true);
+    m.setMetadataUseCustomDate(true);
+    m.setMetadataCustomCreationDate(QDateTime(QDate(2025, 3, 1), QTime(12, 0)));
+    m.setMetadataWriteDateToFilename(true);
+    Console::Capture console;
+    m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 3; }));
+    EXPECT_EQ(f.engine->calls.back().output, f.dir.file(s("out/a_2025-03-01.wav")));
+    for (const char* key : { "pendingMetadata_a.wav", "pendingMetadata_b.wav" }) {
+        const auto entry = f.defaults.dictionary(s(key));
+        ASSERT_TRUE(entry) << key;
+        EXPECT_EQ(entry->value(s("title")), s("Night"));
+    }
+    const QStringList lines = console.lines();
+    const auto applied = lines.indexOf(s("✅ Auto-applied metadata to 2 files"));
+    const auto naming = lines.indexOf(s("🔍 Checking filename metadata for: a.wav"));
+    EXPECT_TRUE(lines.contains(s("🔄 Auto-applying metadata for conversion:")));
+    ASSERT_GE(applied, 0);
+    EXPECT_LT(applied, naming);
+    f.engine->succeed(2);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 4; }));
+    f.engine->succeed(3);
+    EXPECT_TRUE(f.waitForBatchEnd());
+}
+
+TEST(ConversionStart, FailureTextInTheAlertNoneAfterSuccessOrStop)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    m.setSelectedFiles(
+        { f.makeFile(s("in/a.wav")), f.makeFile(s("in/b.wav")), f.makeFile(s("in/c.wav")) });
+    m.setOutputDirectory(f.dir.file(s("out")));
+
+    // Success: no alert.
+    f.engine->finishAtOnce = false;
+    m.startConversion();
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() > i; }));
+        f.engine->succeed(i);
+    }
+    EXPECT_TRUE(f.waitForBatchEnd());
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+
+    // A failure in the second file: its text in the general alert, shown on a
+    // later turn; the window keeps its files.
+    m.startConversion();
+    f.engine->succeed(3);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 5; }));
+    f.engine->fail(4, ConversionEngine::ConversionError::conversionFailed(s("Broken <b>x</b>")));
+    EXPECT_TRUE(f.waitForBatchEnd());
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return !f.alerts.alerts.isEmpty(); }));
+    EXPECT_EQ(f.alerts.alerts.first().title, s("Quorvane"));
+    EXPECT_TRUE(f.alerts.alerts.first().informativeText.contains(s("Broken <b>x</b>")));
+    EXPECT_EQ(m.selectedFiles().size(), 3);
+    EXPECT_EQ(f.engine->calls.size(), 5u);
+    f.alerts.press(s("OK"));
+
+    // Stop: no alert.
+    m.startConversion();
+    m.stopConversion();
+    f.engine->succeed(5);
+    EXPECT_TRUE(f.waitForBatchEnd());
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+}
+
+TEST(ConversionStart, StopDuringTheFirstOfThreeFilesAndConvertWaitsForTheBatch)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    MainWindowView view(m);
+    auto* convert = view.findChild<QPushButton*>(s("convertButton"));
+    auto* stop = view.findChild<QPushButton*>(s("stopButton"));
+    ASSERT_TRUE(convert && stop);
+    EXPECT_FALSE(m.canStartConversion());
+    EXPECT_FALSE(convert->isEnabled());
+    m.setSelectedFiles(
+        { f.makeFile(s("in/a.wav")), f.makeFile(s("in/b.wav")), f.makeFile(s("in/c.wav")) });
+    m.setOutputDirectory(f.dir.file(s("out")));
+    EXPECT_TRUE(m.canStartConversion());
+    EXPECT_TRUE(convert->isEnabled());
+
+    Console::Capture console;
+    m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return m.mediaConverter().isConverting(); }));
+    EXPECT_FALSE(m.canStartConversion());
+    EXPECT_TRUE(convert->isHidden());
+    EXPECT_FALSE(stop->isHidden());
+    stop->click();
+    EXPECT_TRUE(console.contains(s("⏹️ User requested conversion cancellation")));
+    // Idle at once, but Convert waits: the first file is still running.
+    EXPECT_FALSE(m.mediaConverter().isConverting());
+    EXPECT_TRUE(m.mediaConverter().isBatchRunning());
+    EXPECT_FALSE(m.canStartConversion());
+    EXPECT_FALSE(convert->isHidden());
+    EXPECT_TRUE(stop->isHidden());
+    EXPECT_FALSE(convert->isEnabled());
+    // Let the tracker's heartbeat turn the request into a stop, then finish
+    // the running file: it is kept, the second never starts.
+    ASSERT_TRUE(batchtests::processEventsUntil(
+        [&] { return !m.mediaConverter().enhancedProgressTracker()->isActive(); }));
+    f.engine->succeed(0);
+    EXPECT_TRUE(f.waitForBatchEnd());
+    EXPECT_EQ(f.engine->calls.size(), 1u);
+    EXPECT_TRUE(QFile::exists(f.engine->calls.front().output));
+    EXPECT_TRUE(m.canStartConversion());
+    EXPECT_TRUE(convert->isEnabled());
+}
+
+TEST(ConversionStart, PercentageDropsTheFraction)
+{
+    EXPECT_EQ(ConversionProgressColumn::percentText(0.999), s("99%"));
+    EXPECT_EQ(ConversionProgressColumn::percentText(0.0), s("0%"));
+    EXPECT_EQ(ConversionProgressColumn::percentText(0.5), s("50%"));
+    EXPECT_EQ(ConversionProgressColumn::percentText(1.0), s("100%"));
+}

@@ -1,0 +1,110 @@
+#include "MainWindowTestSupport.h"
+
+#include "support/MediaFixtures.h"
+#include "support/MediaProbe.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+using mainwindowtest::RealModelFixture;
+
+namespace
+{
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(OutputPreview, DefaultsOptionsAndTheDateChosenForTheName)
+{
+    RealModelFixture f;
+    ContentView& m = *f.model;
+    EXPECT_EQ(m.outputPathPreview(), s("Audio/wav/example (PCM_48kHz_24bit).wav"));
+    EXPECT_TRUE(m.outputFilenamePreview().startsWith(
+        s("Audio/wav/example (PCM_48kHz_24bit).wav\n📅 Creation Date: ")));
+    EXPECT_TRUE(m.creationDateSummary().endsWith(s(" (current)")));
+
+    // A date chosen for the name appears in the name shown and in the date line.
+    m.setMetadataUseCustomDate(true);
+    m.setMetadataCustomCreationDate(QDateTime(QDate(2025, 3, 1), QTime(10, 30)));
+    m.setMetadataWriteDateToFilename(true);
+    EXPECT_EQ(m.outputPathPreview(), s("Audio/wav/example_2025-03-01 (PCM_48kHz_24bit).wav"));
+    EXPECT_TRUE(m.creationDateSummary().endsWith(s(" (custom) → filename: 2025-03-01")))
+        << m.creationDateSummary().toStdString();
+    EXPECT_TRUE(
+        m.creationDateSummary().contains(QLocale().toString(QTime(10, 30), QLocale::ShortFormat)));
+    m.setMetadataWriteDateToFilename(false);
+
+    // Keeping the original date: found or not.
+    m.setMetadataKeepOriginalDate(true);
+    EXPECT_TRUE(m.creationDateSummary().endsWith(s(" (no original found, using current)")));
+    m.setCurrentFileMetadata({ { s("creationDate"), QDateTime(QDate(2020, 1, 2), QTime(8, 0)) } });
+    EXPECT_TRUE(m.creationDateSummary().endsWith(s(" (original)")));
+    EXPECT_TRUE(m.creationDateSummary().contains(s("2020")));
+
+    // The first file's base name (last extension only), options off.
+    m.setSelectedFiles({ f.dir.file(s("clip.final.mov")) });
+    m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::m4a));
+    m.setSelectedAudioCodec(AudioCodec::heAacV2);
+    m.setSelectedAudioBitrate(AudioBitrate::kbps24);
+    m.setSelectedLevelProcessing(AudioLevelTarget::integratedLUFS(-23));
+    EXPECT_EQ(m.outputPathPreview(), s("Audio/m4a/clip.final (HE-AAC v2_24k_48kHz_LUFS-23).m4a"));
+    m.setCreateSubfolders(false);
+    m.setIncludeSettingsInFilename(false);
+    EXPECT_EQ(m.outputPathPreview(), s("clip.final.m4a"));
+}
+
+TEST(OutputPreview, ShowsThePathARealConversionWrites)
+{
+    RealModelFixture f;
+    ContentView& m = *f.model;
+
+    struct Case {
+        const char* name;
+        QString input;
+        OutputFormat format;
+        AudioCodec codec;
+    };
+    const QString video = testsupport::makeVideoFile(f.dir.file(s("in/take one.mov")), [] {
+        testsupport::VideoFixtureOptions options;
+        options.container = testsupport::VideoContainer::Mov;
+        options.durationSeconds = 0.2;
+        options.withAudio = true;
+        return options;
+    }());
+    const QString audio = testsupport::makeAudioFile(f.dir.file(s("in/tone.v2.wav")), [] {
+        testsupport::AudioFixtureOptions options;
+        options.durationSeconds = 0.2;
+        return options;
+    }());
+    const Case cases[] = {
+        { "video", video, OutputFormat::video(VideoFormat::mp4), AudioCodec::aac },
+        { "audio", audio, OutputFormat::audio(AudioFormat::aiff), AudioCodec::pcm },
+    };
+    m.setSelectedResolution(std::nullopt);
+    m.setSelectedLevelProcessing(AudioLevelTarget::dbFS(-1));
+    for (const Case& c : cases) {
+        m.setSelectedFiles({ c.input });
+        m.setSelectedOutputFormat(c.format);
+        m.setSelectedAudioCodec(c.codec);
+        const QString shown = m.outputPathPreview();
+        m.startConversion();
+        ASSERT_TRUE(f.waitForBatchEnd()) << c.name;
+        batchtests::processPendingEvents();
+        EXPECT_TRUE(f.alerts.alerts.isEmpty())
+            << c.name << ": " << f.alerts.alerts.value(0).informativeText.toStdString();
+        const QString written = m.outputDirectory() + s("/") + shown;
+        EXPECT_TRUE(QFileInfo::exists(written)) << c.name << ": " << written.toStdString();
+        EXPECT_TRUE(testsupport::probe(written).ok()) << c.name;
+    }
+    EXPECT_EQ(QFileInfo(m.outputDirectory() + s("/Video/MP4")).isDir(), true);
+    // The video's name carries the progressive part that the batch adds.
+    EXPECT_TRUE(QFileInfo::exists(m.outputDirectory()
+        + s("/Video/MP4/take one (H.264_CRF23_Progressive_AAC_256k_48kHz_dBFS-1.0).mp4")));
+}
