@@ -31,6 +31,7 @@ ContentView::ContentView(PresetStore& presetStore, std::unique_ptr<MediaConverte
     // One observer per window, removed with it.
     memoryPressureObserver_ = connect(&NotificationHub::instance(),
         &NotificationHub::memoryPressureDetected, this, &ContentView::onMemoryPressureDetected);
+    installChangeHandlers();
 }
 
 ContentView::~ContentView() = default;
