@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/SegmentedControl.h"
 
 #include "Quorvane/mainwindow/SettingsRows.h"
+#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -28,18 +29,19 @@ SegmentedControl::SegmentedControl(
         button->setFocusPolicy(Qt::StrongFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        applyAccentTint(button);
         group_->addButton(button, i);
         layout->addWidget(button);
     }
     group_->setExclusive(true);
     // The chosen segment wears the accent; the others the plain button look.
-    setStyleSheet(
-        QStringLiteral("QToolButton { padding: 3px 10px; border: 1px solid palette(mid);"
-                       " background: palette(button); color: palette(button-text); }"
-                       "QToolButton:checked { background: palette(highlight);"
-                       " color: palette(highlighted-text); border-color: palette(highlight); }"
-                       "QToolButton:focus { border-color: palette(highlight); }"));
+    // A style sheet replaces the palette, so the accent is named here.
+    const QString accent = TextStyles::accentColor().name();
+    setStyleSheet(QStringLiteral("QToolButton { padding: 3px 10px; border: 1px solid palette(mid);"
+                                 " background: palette(button); color: palette(button-text); }"
+                                 "QToolButton:checked { background: %1; color: white;"
+                                 " border-color: %1; }"
+                                 "QToolButton:focus { border-color: %1; }")
+                      .arg(accent));
     connect(group_, &QButtonGroup::idClicked, this, &SegmentedControl::picked);
 }
 

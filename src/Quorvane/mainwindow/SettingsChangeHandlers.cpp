@@ -47,9 +47,11 @@ void SettingsChangeHandlers::onFieldChanged(Field field)
 void SettingsChangeHandlers::settle()
 {
     settling_ = true;
-    for (int round = 0; round < maxRounds; ++round) {
+    bool settled = false;
+    for (int round = 0; round < maxRounds && !settled; ++round) {
         const Watched now = capture();
-        if (now == seen_)
+        settled = now == seen_;
+        if (settled)
             break;
         const Watched before = seen_;
         seen_ = now;
@@ -74,10 +76,24 @@ void SettingsChangeHandlers::settle()
         if (lufsShown && before.lufsTarget != now.lufsTarget)
             view_.onLUFSTargetChange(now.lufsTarget);
     }
+    if (!settled)
+        reconcileLevelFields();
     // Whatever a cut-off round left is taken as seen, so a later change is
     // compared with the current values.
     seen_ = capture();
     settling_ = false;
+}
+
+// A loudness preset that contradicts its target makes the preset and target
+// rules rewrite each other without end. The target wins: the preset follows
+// it and the converter gets what the panel shows.
+void SettingsChangeHandlers::reconcileLevelFields()
+{
+    if (!view_.isLevelPanelShown())
+        return;
+    view_.onLevelModeChange(view_.levelMode());
+    if (view_.isLufsGroupShown())
+        view_.onLUFSTargetChange(view_.lufsTarget());
 }
 
 } // namespace Quorvane

@@ -38,6 +38,7 @@ private:
     Watched capture() const;
     void onFieldChanged(ContentView::Field field);
     void settle();
+    void reconcileLevelFields();
 
     // A pair of handlers that keep rewriting each other's field (possible
     // only with a loudness preset that contradicts its target) stops here.

@@ -111,3 +111,26 @@ TEST(LevelProcessing, PresetWritesRunTheShownRulesAfterwards)
     EXPECT_EQ(model.lufsTarget(), -13.0f);
     EXPECT_EQ(model.selectedLUFSPreset(), AudioLevelPreset::youtube());
 }
+
+// A preset whose loudness standard contradicts its target would make the two
+// loudness rules undo each other forever; the window settles on the target.
+TEST(LevelProcessing, ContradictoryLoudnessPresetSettlesOnItsTarget)
+{
+    ModelFixture fixture;
+    ContentView& model = *fixture.model;
+    model.setLevelMode(LevelMode::lufs);
+    AudioPreset preset;
+    preset.id = QUuid::createUuid();
+    preset.outputFormat = OutputFormat::audio(AudioFormat::wav);
+    preset.audioLevelProcessing = AudioLevelTarget::integratedLUFS(-16);
+    preset.selectedLUFSPreset = AudioLevelPreset::spotify();
+    model.applyAudioPreset(preset);
+    EXPECT_EQ(model.lufsTarget(), -16.0f);
+    EXPECT_EQ(model.selectedLUFSPreset(), AudioLevelPreset::custom(-16));
+    EXPECT_EQ(model.selectedLevelProcessing(), AudioLevelTarget::integratedLUFS(-16));
+
+    // And the rules work as before afterwards.
+    model.setSelectedLUFSPreset(AudioLevelPreset::youtube());
+    EXPECT_EQ(model.lufsTarget(), -13.0f);
+    EXPECT_EQ(model.selectedLevelProcessing(), AudioLevelTarget::integratedLUFS(-13));
+}
