@@ -1,3 +1,4 @@
+#include "Quorvane/mainwindow/AudioSettingsCardWidget.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 
@@ -6,9 +7,12 @@
 namespace Quorvane
 {
 
-void buildAudioSettingsCard(ContentView&, QBoxLayout* stack)
+void buildAudioSettingsCard(ContentView& model, QBoxLayout* stack)
 {
     stack->addWidget(makeCardHeading("Audio Settings"));
+    auto* card = new AudioSettingsCardWidget(model);
+    card->setObjectName(QStringLiteral("audioSettings"));
+    stack->addWidget(card);
 }
 
 } // namespace Quorvane

@@ -38,6 +38,7 @@ ContentView::ContentView(PresetStore& presetStore, std::unique_ptr<MediaConverte
         if (field == Field::useSourceDirectory)
             onUseSourceDirectoryChange(useSourceDirectory_);
     });
+    installChangeHandlers();
 }
 
 ContentView::~ContentView() = default;

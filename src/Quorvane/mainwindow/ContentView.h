@@ -27,6 +27,7 @@ namespace Quorvane
 {
 
 class PendingMetadataWriter;
+class SettingsChangeHandlers;
 
 // A conversion held back until the user confirms that sources get replaced.
 struct PendingConversion {
@@ -290,9 +291,66 @@ public:
     static QStringList openPanelNameFilters();
 
     // ---- presets, output format and settings cards ----
-    void adjustAudioCodec();
+    // The store's presets of each kind, in store order.
+    QList<AnyPreset> videoPresets() const;
+    QList<AnyPreset> audioPresets() const;
+    // The preset menu's choice: stores it and, when it differs from the
+    // current one, applies it through onPresetSelectionChange.
+    void choosePreset(const std::optional<AnyPreset>& preset);
+    // Applies selectedAnyPreset; no preset leaves the settings as they are.
     void onPresetSelectionChange();
+    void applyVideoPreset(const VideoPreset& preset);
+    void applyAudioPreset(const AudioPreset& preset);
+    // Keeps selectedAudioCodec within what the container accepts.
+    void adjustAudioCodec(const OutputFormat& format);
+    void adjustAudioCodec() { adjustAudioCodec(selectedOutputFormat_); }
+    void onOutputFormatChange(const OutputFormat& format);
+    // The sound codecs the video card offers for the current container.
+    QList<AudioCodec> availableAudioCodecs() const;
 
+    // Level processing. The panel stands in the audio card, or in the video
+    // card while a video's sound is re-encoded; each target group only while
+    // its mode is chosen. The change handlers act only while their control is
+    // shown, as they would on screen.
+    enum class LevelPanelPlace { none, videoCard, audioCard };
+    LevelPanelPlace levelPanelPlace() const;
+    bool isLevelPanelShown() const { return levelPanelPlace() != LevelPanelPlace::none; }
+    bool isDbfsGroupShown() const { return isLevelPanelShown() && levelMode_ == LevelMode::dbfs; }
+    bool isLufsGroupShown() const { return isLevelPanelShown() && levelMode_ == LevelMode::lufs; }
+    void onLevelModeChange(LevelMode mode);
+    void onDBFSTargetChange(float target);
+    void onLUFSPresetChange(const AudioLevelPreset& preset);
+    void onLUFSTargetChange(float target);
+
+    // Quality sliders: each truncates the slider's value to a whole number and
+    // stores a new quality of the same case; `captured` values are the
+    // payload the group was built with.
+    void setCRFFromSlider(double value);
+    void setAverageBitrateFromSlider(double value);
+    void setVBRMinFromSlider(double value, int capturedMax);
+    void setVBRMaxFromSlider(double value, int capturedMin);
+    void setTwoPassTargetFromSlider(double value, int capturedMin, int capturedMax);
+
+    // Change handlers watch their fields and run after a change settles: at
+    // once for a single setter, at the end of a batch for an operation that
+    // writes several fields (applying a preset).
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(ContentView& view);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        ContentView& view_;
+    };
+
+private:
+    void installChangeHandlers();
+    SettingsChangeHandlers* changeHandlers_ = nullptr;
+
+public:
     // ---- conversion, options and output preview ----
     // Convert: builds one request from the window's choices, asks first when
     // an output would replace its own source, else starts the batch.
