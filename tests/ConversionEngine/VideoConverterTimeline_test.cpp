@@ -117,4 +117,26 @@ TEST_F(VideoConverterTest, AudioOnlyOutputsKeepADropoutAsSilence)
     EXPECT_NEAR(beepOnset(audio, 5.0), beepSeconds, 0.03);
 }
 
+TEST_F(VideoConverterTest, JoinedTransportStreamsPlayThroughWithTheirSound)
+{
+    RecordingOptions options;
+    options.container = VideoContainer::MpegTs;
+    options.durationSeconds = 5.0;
+    options.sound = RecordingSound::Aac;
+    options.signal = [](double t) { return 0.2 * std::sin(2 * M_PI * 330 * t); };
+    const QString part = testsupport::makeRecording(dir.file(QStringLiteral("part.ts")), options);
+    const QString input = testsupport::joinFiles(dir.file(QStringLiteral("joined.ts")), part, part);
+    const QString output = dir.file(QStringLiteral("joined.mp4"));
+    ASSERT_EQ(convert(input, output), nullptr);
+
+    const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+    const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+    ASSERT_TRUE(video.ok() && audio.ok());
+    EXPECT_NEAR(double(video.frameCount()), 250.0, 2.0);
+    EXPECT_NEAR(video.timestamps.back() - video.timestamps.front(), 9.96, 0.05);
+    EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, 10.0, 0.1);
+    // No hole where the recordings meet.
+    EXPECT_GT(rmsBetween(audio, 4.8, 5.2), 0.1);
+}
+
 } // namespace
