@@ -46,7 +46,7 @@ struct VideoOutputSettings {
     int width = 0;
     int height = 0;
     std::optional<int64_t> averageBitRate; // H.264 and HEVC, bits per second
-    std::optional<float> quality; // ProRes, 0…1; recorded, the profile sets the rate
+    std::optional<float> quality; // ProRes, 0…1: the encoder's quantiser
     // One frame of the requested rate; invalid keeps the source's own rate.
     platform::media::MediaTime frameDuration;
 

@@ -52,7 +52,7 @@ struct VideoOutputSettings {
     int width = 0;
     int height = 0;
     std::optional<int64_t> averageBitRate; // H.264 / HEVC, bits per second
-    std::optional<float> quality; // ProRes, 0…1; recorded, the profile sets the rate
+    std::optional<float> quality; // ProRes, 0…1: sets the quantiser (1 is finest)
     // The expected duration of one frame (the stream's nominal rate). Frame
     // times still come from the appended buffers.
     MediaTime frameDuration;
