@@ -50,6 +50,15 @@ media::VideoCodec writerCodec(VideoCodec codec)
     return media::VideoCodec::h264;
 }
 
+media::FieldParity fieldParity(std::optional<FieldDominance> dominance)
+{
+    if (dominance == FieldDominance::topFieldFirst)
+        return media::FieldParity::topFirst;
+    if (dominance == FieldDominance::bottomFieldFirst)
+        return media::FieldParity::bottomFirst;
+    return media::FieldParity::automatic;
+}
+
 // The caller chose this address and kept or removed what was there; a file
 // still in the way is replaced (the same-file check ran before).
 void removeExistingOutput(const QString& path)
@@ -99,7 +108,7 @@ void AssetWriterPipeline::convertWithAssetWriter(
     try {
         prepare(request, crf);
         startWriting();
-        startReading();
+        startReading(request);
         feed();
         finish(request.outputPath);
     } catch (...) {
@@ -200,12 +209,18 @@ void AssetWriterPipeline::startWriting()
     Console::line(QStringLiteral("✅ Writer started successfully"));
 }
 
-void AssetWriterPipeline::startReading()
+void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
 {
     reader_ = std::make_unique<AssetReader>(asset_);
-    videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_,
-        media::VideoReadSettings { media::encoderPixelFormat(writerCodec(outputSettings_.codec)),
-            outputSettings_.width, outputSettings_.height });
+    media::VideoReadSettings readSettings { media::encoderPixelFormat(
+                                                writerCodec(outputSettings_.codec)),
+        outputSettings_.width, outputSettings_.height };
+    if (request.deinterlacing && request.deinterlacing->shouldDeinterlace) {
+        readSettings.deinterlace = true;
+        readSettings.fieldParity = fieldParity(request.deinterlacing->fieldDominance);
+        Console::line(QStringLiteral("🎞️ Deinterlacing with YADIF before scaling"));
+    }
+    videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_, readSettings);
     reader_->addOutput(videoOutput_);
     if (audioInput_) {
         audioOutput_ = AssetReaderTrackOutput::audio(*audioTrack_,

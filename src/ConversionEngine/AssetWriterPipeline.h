@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionEngine/DeinterlacingSettings.h"
 #include "ConversionEngine/EnhancedProgressTracker.h"
 #include "ConversionEngine/FrameRateDecision.h"
 #include "ConversionEngine/PendingMetadata.h"
@@ -27,6 +28,8 @@ struct VideoConversionRequest {
     VideoConversionSettings settings;
     // The editor's metadata for the input, read before the work started.
     PendingMetadataSnapshot pendingMetadata;
+    // How to treat the input's interlaced pictures; none leaves them as decoded.
+    std::optional<DeinterlacingSettings> deinterlacing;
 };
 
 // Writes one video output from an opened asset: a writer with a video input
@@ -55,7 +58,7 @@ private:
     void addAudioInput();
     void applyMetadata(const VideoConversionRequest& request);
     void startWriting();
-    void startReading();
+    void startReading(const VideoConversionRequest& request);
     void feed();
     void finish(const QString& outputPath);
     void progressUpdate(double value, const QString& message, ConversionPhase phase);

@@ -54,4 +54,75 @@ TEST_F(VideoConverterTest, ProResQualityFollowsTheCrf)
     EXPECT_GT(sizes[0], sizes[1] * 2);
 }
 
+// An edge that moves 16 pixels between the two fields of each frame, as a
+// camera records motion: woven together, the frame is combed.
+void drawMovingEdge(AVFrame* frame, int index)
+{
+    for (int y = 0; y < frame->height; ++y) {
+        const int edge = frame->width / 4 + index * 32 + (y % 2) * 16;
+        for (int x = 0; x < frame->width; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = x < edge ? 200 : 40;
+    }
+    for (int plane = 1; plane <= 2; ++plane)
+        for (int y = 0; y < frame->height / 2; ++y)
+            std::memset(
+                frame->data[plane] + y * frame->linesize[plane], 128, size_t(frame->width / 2));
+}
+
+// How much each line differs from the next (the two fields of a frame).
+double fieldDifference(const testsupport::DecodedPicture& picture)
+{
+    double sum = 0;
+    for (int y = 0; y + 1 < picture.height; y += 2)
+        for (int x = 0; x < picture.width; ++x)
+            sum += std::abs(picture.at(0, x, y) - picture.at(0, x, y + 1));
+    return sum / (double(picture.width) * picture.height / 2);
+}
+
+TEST_F(VideoConverterTest, MakeProgressiveDeinterlacesAndKeepOriginalLeavesTheFields)
+{
+    RecordingOptions options;
+    options.width = 1920;
+    options.height = 1080;
+    options.durationSeconds = 0.16;
+    options.interlacedTopFirst = true;
+    options.draw = drawMovingEdge;
+    const QString input
+        = testsupport::makeRecording(dir.file(QStringLiteral("interlaced.mp4")), options);
+    const double sourceCombing = fieldDifference(testsupport::decodePicture(input, 3));
+    ASSERT_GT(sourceCombing, 1.0);
+
+    const DeinterlacingSettings makeProgressive { true, DeinterlacingMethod::yadif, std::nullopt,
+        true };
+    struct Case {
+        const char* name;
+        std::optional<DeinterlacingSettings> deinterlacing;
+        bool combed;
+    };
+    const Case cases[] = {
+        { "Make Progressive", makeProgressive, false },
+        { "Keep Original", std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.file(QStringLiteral("progressive.mp4"));
+        QFuture<void> future = converter->convertVideo(input, output,
+            videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, VideoFrameRate::source,
+                QualityMode::constant(10)),
+            c.deinterlacing);
+        clock.advance(0.1);
+        waitFor(future);
+        ASSERT_EQ(failureOf(future), nullptr);
+
+        EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 4u);
+        const testsupport::DecodedPicture picture = testsupport::decodePicture(output, 3);
+        ASSERT_TRUE(picture.ok());
+        const double combing = fieldDifference(picture);
+        if (c.combed)
+            EXPECT_GT(combing, sourceCombing * 0.7);
+        else
+            EXPECT_LT(combing, sourceCombing * 0.3);
+    }
+}
+
 } // namespace

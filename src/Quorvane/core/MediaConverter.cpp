@@ -237,6 +237,11 @@ void MediaConverter::startFile()
     std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
     if (const auto found = run.deinterlacing.constFind(input); found != run.deinterlacing.cend())
         deinterlacing = *found;
+    // "Keep Original" keeps interlaced pictures as they are, whatever the file's settings say.
+    const std::optional<ConversionEngine::DeinterlacingSettings> engineDeinterlacing
+        = run.settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive
+        ? deinterlacing
+        : std::nullopt;
     const QString folder = run.useSourceDirectory ? QFileInfo(input).path() : run.outputDirectory;
     const QString output = OutputNaming::buildOutputURL(input, format, run.settings.videoSettings,
         run.settings.audioSettings, run.options, folder, deinterlacing,
@@ -262,7 +267,7 @@ void MediaConverter::startFile()
             future = engine_->convertVideo(input, writePath,
                 SettingsMapping::mapVideoSettings(
                     run.settings.videoSettings, *format.videoFormat()),
-                deinterlacing, channel);
+                engineDeinterlacing, channel);
     } catch (...) {
         failFile(std::current_exception(), step.audio);
         return;

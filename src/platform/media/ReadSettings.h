@@ -19,6 +19,13 @@ struct AudioReadSettings {
     uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0 is the usual layout for the channel count
 };
 
+// The order of an interlaced picture's fields, for deinterlacing.
+enum class FieldParity {
+    automatic, // as each frame says
+    topFirst,
+    bottomFirst,
+};
+
 // What a video output hands out: frames of this pixel format and size. The
 // source's colour matrix, range, primaries and transfer stay tagged on every
 // frame, so that a writer converting back uses the same matrix.
@@ -26,6 +33,9 @@ struct VideoReadSettings {
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE; // NONE keeps the decoded format
     int width = 0; // 0 keeps the decoded size
     int height = 0;
+    // YADIF on the decoded frames, before scaling: one progressive frame per frame.
+    bool deinterlace = false;
+    FieldParity fieldParity = FieldParity::automatic;
 };
 
 } // namespace platform::media

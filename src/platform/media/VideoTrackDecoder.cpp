@@ -41,6 +41,14 @@ std::optional<MediaError> VideoTrackDecoder::open(ReaderSession& session)
     frame_.reset(av_frame_alloc());
     if (!frame_)
         return session.errorFor(MediaErrorCode::unknown, QStringLiteral("Out of memory."));
+    if (settings_.deinterlace) {
+        const auto parity = settings_.fieldParity == FieldParity::topFirst
+            ? VideoDeinterlacer::Parity::topFieldFirst
+            : settings_.fieldParity == FieldParity::bottomFirst
+            ? VideoDeinterlacer::Parity::bottomFieldFirst
+            : VideoDeinterlacer::Parity::automatic;
+        deinterlacer_ = std::make_unique<VideoDeinterlacer>(stream->time_base, parity);
+    }
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         defaultDuration_ = ticksToTime(
             session, av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base));
@@ -117,8 +125,27 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
 std::optional<SampleBuffer> VideoTrackDecoder::next(ReaderSession& session)
 {
     while (session.isReading() && !finished_) {
+        if (deinterlacer_) {
+            if (FramePtr progressive = deinterlacer_->pull()) {
+                std::optional<SampleBuffer> buffer = convert(session, *progressive);
+                if (buffer)
+                    return buffer;
+                continue;
+            }
+        }
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received == 0) {
+            if (deinterlacer_) {
+                const int pushed = deinterlacer_->push(*frame_);
+                av_frame_unref(frame_.get());
+                if (pushed < 0) {
+                    session.fail(session.errorFor(MediaErrorCode::unknown,
+                        QStringLiteral("Frames of “%1” cannot be deinterlaced: %2")
+                            .arg(QFileInfo(session.path()).fileName(), ffmpegErrorText(pushed))));
+                    return std::nullopt;
+                }
+                continue;
+            }
             std::optional<SampleBuffer> buffer = convert(session, *frame_);
             av_frame_unref(frame_.get());
             if (buffer)
@@ -126,6 +153,12 @@ std::optional<SampleBuffer> VideoTrackDecoder::next(ReaderSession& session)
             continue;
         }
         if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && draining_)) {
+            if (deinterlacer_ && !deinterlacerFinished_) {
+                // The frame the filter holds back comes out now.
+                deinterlacerFinished_ = true;
+                deinterlacer_->finish();
+                continue;
+            }
             finished_ = true;
             return std::nullopt;
         }
