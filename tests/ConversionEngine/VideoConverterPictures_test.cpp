@@ -114,7 +114,11 @@ TEST_F(VideoConverterTest, MakeProgressiveDeinterlacesAndKeepOriginalLeavesTheFi
         waitFor(future);
         ASSERT_EQ(failureOf(future), nullptr);
 
-        EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 4u);
+        // One frame per frame, at the source's times.
+        const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+        ASSERT_EQ(video.frameCount(), 4u);
+        for (size_t i = 0; i < video.frameCount(); ++i)
+            EXPECT_NEAR(video.timestamps[i] - video.timestamps[0], double(i) / 25, 1e-6);
         const testsupport::DecodedPicture picture = testsupport::decodePicture(output, 3);
         ASSERT_TRUE(picture.ok());
         const double combing = fieldDifference(picture);

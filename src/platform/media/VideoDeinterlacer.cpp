@@ -89,6 +89,9 @@ FramePtr VideoDeinterlacer::pull()
     FramePtr frame(av_frame_alloc());
     if (!frame || av_buffersink_get_frame(sink_, frame.get()) < 0)
         return nullptr;
+    // YADIF counts in half the input's ticks (it can make two frames of one).
+    if (frame->pts != AV_NOPTS_VALUE)
+        frame->pts = av_rescale_q(frame->pts, av_buffersink_get_time_base(sink_), timeBase_);
     frame->best_effort_timestamp = frame->pts;
     frame->interlaced_frame = 0;
     frame->top_field_first = 0;
