@@ -4,6 +4,7 @@
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/CreationDateStamp.h"
 #include "ConversionEngine/ErrorHandler.h"
+#include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/OutputDisplayMatrix.h"
 #include "ConversionEngine/OutputMetadata.h"
 #include "ConversionEngine/SourceTrackFormats.h"
@@ -162,6 +163,8 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
     settings.frameDuration = outputSettings_.frameDuration.isValid()
         ? outputSettings_.frameDuration
         : sourceFrameDuration(videoTrack_->nominalFrameRate);
+    colour_ = outputColour(*videoTrack_, outputSettings_.height);
+    settings.color = colour_.tags;
     // The stored orientation is kept; players turn the picture as the source's did.
     settings.displayMatrix = outputDisplayMatrix(
         videoTrack_->preferredTransform, outputSettings_.width, outputSettings_.height);
@@ -215,6 +218,8 @@ void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
     media::VideoReadSettings readSettings { media::encoderPixelFormat(
                                                 writerCodec(outputSettings_.codec)),
         outputSettings_.width, outputSettings_.height };
+    readSettings.sourceMatrix = colour_.sourceMatrix;
+    readSettings.matrix = colour_.matrix;
     if (request.deinterlacing && request.deinterlacing->shouldDeinterlace) {
         readSettings.deinterlace = true;
         readSettings.fieldParity = fieldParity(request.deinterlacing->fieldDominance);

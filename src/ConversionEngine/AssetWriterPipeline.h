@@ -3,6 +3,7 @@
 #include "ConversionEngine/DeinterlacingSettings.h"
 #include "ConversionEngine/EnhancedProgressTracker.h"
 #include "ConversionEngine/FrameRateDecision.h"
+#include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/PendingMetadata.h"
 #include "ConversionEngine/SampleFeedLoop.h"
 #include "ConversionEngine/VideoAudioSettings.h"
@@ -71,6 +72,7 @@ private:
     std::optional<platform::media::AssetTrack> videoTrack_;
     std::optional<platform::media::AssetTrack> audioTrack_;
     VideoOutputSettings outputSettings_;
+    OutputColour colour_;
     VideoAudioSettings audioSettings_;
     VideoFrameRate frameRate_ = VideoFrameRate::source;
     FrameRateMode frameRateMode_ = FrameRateMode::keepSource;

@@ -129,4 +129,91 @@ TEST_F(VideoConverterTest, MakeProgressiveDeinterlacesAndKeepOriginalLeavesTheFi
     }
 }
 
+struct Rgb {
+    double r, g, b;
+};
+
+// A limited-range 8-bit YUV pixel as RGB 0…255, read with the given matrix coefficients.
+Rgb toRgb(int y8, int u8, int v8, double kr, double kb)
+{
+    const double y = (y8 - 16) / 219.0;
+    const double cb = (u8 - 128) / 224.0;
+    const double cr = (v8 - 128) / 224.0;
+    const double kg = 1 - kr - kb;
+    const double r = y + 2 * (1 - kr) * cr;
+    const double b = y + 2 * (1 - kb) * cb;
+    const double g = (y - kr * r - kb * b) / kg;
+    return { r * 255, g * 255, b * 255 };
+}
+
+// The green bar of 75 % colour bars, (0, 191, 0), written with BT.601 coefficients.
+void drawBt601Green(AVFrame* frame, int)
+{
+    const double y = 0.587 * 191 / 255;
+    testsupport::fillPicture(frame, int(std::lround(16 + 219 * y)),
+        int(std::lround(128 + 224 * (-y / 1.772))), int(std::lround(128 + 224 * (-y / 1.402))));
+}
+
+TEST_F(VideoConverterTest, OutputsAreTaggedWithTheColourOfTheirPixels)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        AVColorPrimaries primaries;
+        AVColorTransferCharacteristic transfer;
+        AVColorSpace matrix;
+        std::optional<VideoResolution> resolution;
+        const char* wantPrimaries;
+        const char* wantTransfer;
+        const char* wantMatrix;
+        double kr, kb; // how the output's pixels must be read to give the source's green
+    };
+    const Case cases[] = {
+        { "BT.601 SD scaled to 1080p", 720, 576, AVCOL_PRI_BT470BG, AVCOL_TRC_SMPTE170M,
+            AVCOL_SPC_SMPTE170M, VideoResolution::hd1080, "bt709", "bt709", "bt709", 0.2126,
+            0.0722 },
+        { "untagged SD kept at its size", 720, 576, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED,
+            AVCOL_SPC_UNSPECIFIED, std::nullopt, "bt470bg", "smpte170m", "smpte170m", 0.299,
+            0.114 },
+        { "HDR keeps its tags", 320, 240, AVCOL_PRI_BT2020, AVCOL_TRC_SMPTE2084,
+            AVCOL_SPC_BT2020_NCL, std::nullopt, "bt2020", "smpte2084", "bt2020nc", 0.2627, 0.0593 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        options.durationSeconds = 0.12;
+        options.primaries = c.primaries;
+        options.transfer = c.transfer;
+        options.matrix = c.matrix;
+        options.draw = drawBt601Green;
+        const QString input
+            = testsupport::makeRecording(dir.file(QStringLiteral("bars.mp4")), options);
+        const QString output = dir.file(QStringLiteral("bars-out.mp4"));
+        ASSERT_EQ(
+            convert(input, output, videoSettings(VideoFormat::mp4, VideoCodec::h264, c.resolution)),
+            nullptr);
+
+        const testsupport::ProbeResult probed = testsupport::probe(output);
+        ASSERT_TRUE(probed.ok() && probed.first(QStringLiteral("video")));
+        const testsupport::ProbedStream& video = *probed.first(QStringLiteral("video"));
+        EXPECT_EQ(video.colorPrimaries, QLatin1String(c.wantPrimaries));
+        EXPECT_EQ(video.colorTransfer, QLatin1String(c.wantTransfer));
+        EXPECT_EQ(video.colorMatrix, QLatin1String(c.wantMatrix));
+
+        const testsupport::DecodedPicture picture = testsupport::decodePicture(output, 1);
+        ASSERT_TRUE(picture.ok());
+        const int x = picture.width / 2;
+        const int y = picture.height / 2;
+        const Rgb green = toRgb(picture.at(0, x, y), picture.at(1, x / 2, y / 2),
+            picture.at(2, x / 2, y / 2), c.kr, c.kb);
+        if (c.primaries == AVCOL_PRI_BT2020)
+            continue; // not 601 pixels to begin with: only the tags matter
+        EXPECT_NEAR(green.r, 0, 4);
+        EXPECT_NEAR(green.g, 191, 4);
+        EXPECT_NEAR(green.b, 0, 4);
+    }
+}
+
 } // namespace

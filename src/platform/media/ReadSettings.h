@@ -26,9 +26,9 @@ enum class FieldParity {
     bottomFirst,
 };
 
-// What a video output hands out: frames of this pixel format and size. The
-// source's colour matrix, range, primaries and transfer stay tagged on every
-// frame, so that a writer converting back uses the same matrix.
+// What a video output hands out: frames of this pixel format, size and
+// colour matrix. The matrix and range stay tagged on every frame, so that a
+// writer converting back uses the same matrix.
 struct VideoReadSettings {
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE; // NONE keeps the decoded format
     int width = 0; // 0 keeps the decoded size
@@ -36,6 +36,10 @@ struct VideoReadSettings {
     // YADIF on the decoded frames, before scaling: one progressive frame per frame.
     bool deinterlace = false;
     FieldParity fieldParity = FieldParity::automatic;
+    // The matrix of frames that name none; UNSPECIFIED takes BT.709.
+    AVColorSpace sourceMatrix = AVCOL_SPC_UNSPECIFIED;
+    // The matrix frames are converted to; UNSPECIFIED keeps the source's.
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
 };
 
 } // namespace platform::media

@@ -82,7 +82,14 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
         = settings_.pixelFormat == AV_PIX_FMT_NONE ? sourceFormat : settings_.pixelFormat;
     const int width = settings_.width > 0 ? settings_.width : frame.width;
     const int height = settings_.height > 0 ? settings_.height : frame.height;
-    if (format == sourceFormat && width == frame.width && height == frame.height)
+    const AVColorSpace sourceMatrix = frame.colorspace != AVCOL_SPC_UNSPECIFIED
+        ? frame.colorspace
+        : (settings_.sourceMatrix != AVCOL_SPC_UNSPECIFIED ? settings_.sourceMatrix
+                                                           : AVCOL_SPC_BT709);
+    const AVColorSpace matrix
+        = settings_.matrix != AVCOL_SPC_UNSPECIFIED ? settings_.matrix : sourceMatrix;
+    if (format == sourceFormat && width == frame.width && height == frame.height
+        && matrix == sourceMatrix)
         return SampleBuffer::video(&frame, time, duration);
 
     // The cached-context call frees the old context when it makes a new one.
@@ -96,11 +103,11 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
                     QString::fromLatin1(av_get_pix_fmt_name(format)))));
         return std::nullopt;
     }
-    // Convert with the source's own matrix and range, and keep them tagged:
-    // an RGB frame keeps the source's range so that a writer converting it
-    // back to YUV restores the same range.
-    const int* coefficients = sws_getCoefficients(frame.colorspace);
-    sws_setColorspaceDetails(scaler_.get(), coefficients, swsRange(frame.color_range), coefficients,
+    // Convert from the source's own matrix and range to the matrix asked
+    // for, and keep them tagged: an RGB frame keeps the source's range so
+    // that a writer converting it back to YUV restores the same range.
+    sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(sourceMatrix),
+        swsRange(frame.color_range), sws_getCoefficients(matrix),
         isRgb(format) ? 1 : swsRange(frame.color_range), 0, 1 << 16, 1 << 16);
     converted->format = format;
     converted->width = width;
@@ -115,7 +122,7 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
         session.fail(session.errorFor(MediaErrorCode::unknown, ffmpegErrorText(result)));
         return std::nullopt;
     }
-    converted->colorspace = frame.colorspace;
+    converted->colorspace = matrix;
     converted->color_range = frame.color_range;
     converted->color_primaries = frame.color_primaries;
     converted->color_trc = frame.color_trc;
