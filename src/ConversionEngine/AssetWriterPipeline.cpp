@@ -160,6 +160,7 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
     settings.height = outputSettings_.height;
     settings.averageBitRate = outputSettings_.averageBitRate;
     settings.quality = outputSettings_.quality;
+    settings.sampleAspectRatio = outputSettings_.sampleAspectRatio;
     settings.frameDuration = outputSettings_.frameDuration.isValid()
         ? outputSettings_.frameDuration
         : sourceFrameDuration(videoTrack_->nominalFrameRate);

@@ -216,4 +216,50 @@ TEST_F(VideoConverterTest, OutputsAreTaggedWithTheColourOfTheirPixels)
     }
 }
 
+TEST_F(VideoConverterTest, NonSquarePixelsKeepTheDisplayShape)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        AVRational sampleAspect;
+        std::optional<VideoResolution> resolution;
+        int wantWidth, wantHeight;
+        AVRational wantAspect;
+        double displayAspect;
+    };
+    const Case cases[] = {
+        { "PAL widescreen at its size", 720, 576, { 64, 45 }, std::nullopt, 720, 576, { 64, 45 },
+            16.0 / 9 },
+        { "PAL widescreen at 720p", 720, 576, { 64, 45 }, VideoResolution::hd720, 1280, 720,
+            { 1, 1 }, 16.0 / 9 },
+        { "NTSC DVD widescreen at its size", 720, 480, { 32, 27 }, std::nullopt, 720, 480,
+            { 32, 27 }, 16.0 / 9 },
+        { "square pixels at 720p", 640, 480, { 1, 1 }, VideoResolution::hd720, 960, 720, { 1, 1 },
+            4.0 / 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        options.durationSeconds = 0.08;
+        options.sampleAspect = c.sampleAspect;
+        const QString input
+            = testsupport::makeRecording(dir.file(QStringLiteral("wide.mp4")), options);
+        const QString output = dir.file(QStringLiteral("wide-out.mp4"));
+        ASSERT_EQ(
+            convert(input, output, videoSettings(VideoFormat::mp4, VideoCodec::h264, c.resolution)),
+            nullptr);
+
+        const testsupport::DecodedPicture picture = testsupport::decodePicture(output, 0);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_EQ(picture.width, c.wantWidth);
+        EXPECT_EQ(picture.height, c.wantHeight);
+        const AVRational aspect
+            = picture.sampleAspect.num > 0 ? picture.sampleAspect : AVRational { 1, 1 };
+        EXPECT_EQ(av_cmp_q(aspect, c.wantAspect), 0) << aspect.num << ":" << aspect.den;
+        EXPECT_NEAR(picture.width * av_q2d(aspect) / picture.height, c.displayAspect, 0.01);
+    }
+}
+
 } // namespace

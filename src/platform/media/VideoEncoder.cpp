@@ -94,7 +94,10 @@ CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globa
     context->width = settings.width;
     context->height = settings.height;
     context->pix_fmt = encoderPixelFormat(settings.codec);
-    context->sample_aspect_ratio = AVRational { 1, 1 };
+    context->sample_aspect_ratio
+        = settings.sampleAspectRatio.num > 0 && settings.sampleAspectRatio.den > 0
+        ? settings.sampleAspectRatio
+        : AVRational { 1, 1 };
     context->time_base = AVRational { 1, settings.effectiveTimescale() };
     if (settings.frameDuration.isValid())
         context->framerate = av_inv_q(AVRational {

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 }
 
 #include <QString>
@@ -60,6 +61,7 @@ struct VideoOutputSettings {
     // `frameDuration` and 1/600 s exactly.
     int32_t timescale = 0;
     ColorDescription color;
+    AVRational sampleAspectRatio { 1, 1 }; // the shape of one pixel on screen
     std::optional<DisplayMatrix> displayMatrix; // none: shown as stored
 
     int32_t effectiveTimescale() const;
