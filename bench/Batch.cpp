@@ -1,4 +1,5 @@
 #include "BenchVerb.h"
+#include "Interlacing.h"
 
 #include "Quorvane/core/MediaConverter.h"
 
@@ -14,6 +15,7 @@
 // quorvane-bench batch DIR --format mp4|mov|aiff|wav|m4a|caf
 //     mp4, mov (as convert-video): [--codec h264|h265|prores422|prores4444]
 //         [--size 720p|1080p|4k] [--fps 23.976|...|60] [--crf N]
+//         [--interlacing make-progressive|keep-original]
 //     aiff, wav, m4a, caf (as convert-audio): [--codec aac|alac|pcm|he-aac|he-aac-v2]
 //         [--rate 44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]
 //     [--out FOLDER] [--overwrite]
@@ -142,6 +144,17 @@ int batch(const QStringList& args)
     if (files.isEmpty())
         return bench::fail(QStringLiteral("no files in ") + folder.path());
 
+    const auto makeProgressive = bench::makeProgressiveOption(options);
+    if (!makeProgressive)
+        return bench::fail(QStringLiteral("unknown --interlacing"));
+    settings.interlacingHandlingMode = *makeProgressive ? InterlacingHandlingMode::makeProgressive
+                                                        : InterlacingHandlingMode::keepOriginal;
+    // As the main window does: YADIF settings for each interlaced file.
+    DeinterlacingMap deinterlacing;
+    for (const QString& file : files)
+        if (const auto found = bench::windowDeinterlacing(file))
+            deinterlacing.insert(file, *found);
+
     QTemporaryDir temporaryOutput;
     const QString outputFolder = options.value(QStringLiteral("out"), temporaryOutput.path());
     FileOptions fileOptions;
@@ -151,7 +164,7 @@ int batch(const QStringList& args)
     QString failure;
     const bench::Stopwatch stopwatch;
     const QFuture<void> future = converter.convertFiles(files, settings, fileOptions, outputFolder,
-        {}, level, false, [&](const QString& message) { failure = message; });
+        deinterlacing, level, false, [&](const QString& message) { failure = message; });
     QFutureWatcher<void> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
@@ -170,7 +183,8 @@ int batch(const QStringList& args)
 const bench::BenchVerb verb(QStringLiteral("batch"),
     QStringLiteral("DIR --format mp4|mov|aiff|wav|m4a|caf; video: [--codec "
                    "h264|h265|prores422|prores4444] [--size 720p|1080p|4k] [--fps 23.976|...|60] "
-                   "[--crf N]; audio: [--codec aac|alac|pcm|he-aac|he-aac-v2] [--rate "
+                   "[--crf N] [--interlacing make-progressive|keep-original]; audio: [--codec "
+                   "aac|alac|pcm|he-aac|he-aac-v2] [--rate "
                    "44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]; "
                    "[--out FOLDER] [--overwrite]"),
     batch);

@@ -1,4 +1,5 @@
 #include "BenchVerb.h"
+#include "Interlacing.h"
 
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/VideoConverter.h"
@@ -15,6 +16,7 @@
 
 // quorvane-bench convert-video IN OUT --container mp4|mov --codec h264|hevc|prores422|prores4444
 //     [--size 720p|1080p|4k] [--fps 23.976|...|60] [--crf N]
+//     [--interlacing make-progressive|keep-original]
 // Runs VideoConverter.convertVideo the way the batch does and prints the wall
 // time, the output frames per second of wall time and the peak resident memory.
 namespace
@@ -94,6 +96,10 @@ int convertVideo(const QStringList& args)
     if (!crfIsNumber)
         return bench::fail(QStringLiteral("--crf needs a number"));
 
+    const auto makeProgressive = bench::makeProgressiveOption(options);
+    if (!makeProgressive)
+        return bench::fail(QStringLiteral("unknown --interlacing"));
+
     const VideoConversionSettings settings { *container, *codec, resolution, ResolutionMode::fit,
         frameRate, QualityMode::constant(crf), VideoExportQuality::high };
     const QString input = options.positional().at(0);
@@ -101,7 +107,8 @@ int convertVideo(const QStringList& args)
 
     VideoConverter converter;
     const bench::Stopwatch stopwatch;
-    QFuture<void> future = converter.convertVideo(input, output, settings, std::nullopt);
+    const auto deinterlacing = *makeProgressive ? bench::windowDeinterlacing(input) : std::nullopt;
+    QFuture<void> future = converter.convertVideo(input, output, settings, deinterlacing);
     QFutureWatcher<void> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
@@ -123,7 +130,8 @@ int convertVideo(const QStringList& args)
 
 const bench::BenchVerb verb(QStringLiteral("convert-video"),
     QStringLiteral("IN OUT --container mp4|mov --codec h264|hevc|prores422|prores4444 "
-                   "[--size 720p|1080p|4k] [--fps 23.976|24|25|29.97|30|50|59.94|60] [--crf N]"),
+                   "[--size 720p|1080p|4k] [--fps 23.976|24|25|29.97|30|50|59.94|60] [--crf N] "
+                   "[--interlacing make-progressive|keep-original]"),
     convertVideo);
 
 } // namespace

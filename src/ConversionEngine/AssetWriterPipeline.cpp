@@ -4,6 +4,7 @@
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/CreationDateStamp.h"
 #include "ConversionEngine/ErrorHandler.h"
+#include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/OutputDisplayMatrix.h"
 #include "ConversionEngine/OutputMetadata.h"
 #include "ConversionEngine/SourceTrackFormats.h"
@@ -48,6 +49,15 @@ media::VideoCodec writerCodec(VideoCodec codec)
         return media::VideoCodec::proRes4444;
     }
     return media::VideoCodec::h264;
+}
+
+media::FieldParity fieldParity(std::optional<FieldDominance> dominance)
+{
+    if (dominance == FieldDominance::topFieldFirst)
+        return media::FieldParity::topFirst;
+    if (dominance == FieldDominance::bottomFieldFirst)
+        return media::FieldParity::bottomFirst;
+    return media::FieldParity::automatic;
 }
 
 // The caller chose this address and kept or removed what was there; a file
@@ -100,7 +110,7 @@ void AssetWriterPipeline::convertWithAssetWriter(
     try {
         prepare(request, crf);
         startWriting();
-        startReading();
+        startReading(request);
         feed();
         finish(request.outputPath);
     } catch (...) {
@@ -151,9 +161,12 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
     settings.height = outputSettings_.height;
     settings.averageBitRate = outputSettings_.averageBitRate;
     settings.quality = outputSettings_.quality;
+    settings.sampleAspectRatio = outputSettings_.sampleAspectRatio;
     settings.frameDuration = outputSettings_.frameDuration.isValid()
         ? outputSettings_.frameDuration
         : sourceFrameDuration(videoTrack_->nominalFrameRate);
+    colour_ = outputColour(*videoTrack_, outputSettings_.height);
+    settings.color = colour_.tags;
     // The stored orientation is kept; players turn the picture as the source's did.
     settings.displayMatrix = outputDisplayMatrix(
         videoTrack_->preferredTransform, outputSettings_.width, outputSettings_.height);
@@ -201,12 +214,20 @@ void AssetWriterPipeline::startWriting()
     Console::line(QStringLiteral("✅ Writer started successfully"));
 }
 
-void AssetWriterPipeline::startReading()
+void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
 {
     reader_ = std::make_unique<AssetReader>(asset_);
-    videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_,
-        media::VideoReadSettings { media::encoderPixelFormat(writerCodec(outputSettings_.codec)),
-            outputSettings_.width, outputSettings_.height });
+    media::VideoReadSettings readSettings { media::encoderPixelFormat(
+                                                writerCodec(outputSettings_.codec)),
+        outputSettings_.width, outputSettings_.height };
+    readSettings.sourceMatrix = colour_.sourceMatrix;
+    readSettings.matrix = colour_.matrix;
+    if (request.deinterlacing && request.deinterlacing->shouldDeinterlace) {
+        readSettings.deinterlace = true;
+        readSettings.fieldParity = fieldParity(request.deinterlacing->fieldDominance);
+        Console::line(QStringLiteral("🎞️ Deinterlacing with YADIF before scaling"));
+    }
+    videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_, readSettings);
     reader_->addOutput(videoOutput_);
     if (audioInput_) {
         audioOutput_ = AssetReaderTrackOutput::audio(*audioTrack_,

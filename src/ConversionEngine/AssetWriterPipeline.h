@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ConversionEngine/DeinterlacingSettings.h"
 #include "ConversionEngine/EnhancedProgressTracker.h"
 #include "ConversionEngine/FrameRateDecision.h"
+#include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/PendingMetadata.h"
 #include "ConversionEngine/SampleFeedLoop.h"
 #include "ConversionEngine/VideoAudioSettings.h"
@@ -31,6 +33,8 @@ struct VideoConversionRequest {
     // Set when the converter is going away: the work ends at the next frame
     // and its output is deleted. Optional; outlives the work.
     const std::atomic<bool>* stopRequested = nullptr;
+    // How to treat the input's interlaced pictures; none leaves them as decoded.
+    std::optional<DeinterlacingSettings> deinterlacing;
 };
 
 // Writes one video output from an opened asset: a writer with a video input
@@ -59,7 +63,7 @@ private:
     void addAudioInput();
     void applyMetadata(const VideoConversionRequest& request);
     void startWriting();
-    void startReading();
+    void startReading(const VideoConversionRequest& request);
     void feed();
     void finish(const QString& outputPath);
     void progressUpdate(double value, const QString& message, ConversionPhase phase);
@@ -72,6 +76,7 @@ private:
     std::optional<platform::media::AssetTrack> videoTrack_;
     std::optional<platform::media::AssetTrack> audioTrack_;
     VideoOutputSettings outputSettings_;
+    OutputColour colour_;
     VideoAudioSettings audioSettings_;
     VideoFrameRate frameRate_ = VideoFrameRate::source;
     FrameRateMode frameRateMode_ = FrameRateMode::keepSource;

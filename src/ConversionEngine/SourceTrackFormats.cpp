@@ -29,6 +29,7 @@ SourceVideoFormat sourceVideoFormat(const AssetTrack& track)
     SourceVideoFormat format;
     format.naturalWidth = track.width;
     format.naturalHeight = track.height;
+    format.sampleAspectRatio = track.sampleAspectRatio;
     if (track.formatDescriptions.empty())
         return format;
     const platform::media::FormatDescription& description = track.formatDescriptions.front();

@@ -74,7 +74,7 @@ QFuture<void> VideoConverter::failedFuture(std::exception_ptr error)
 }
 
 QFuture<void> VideoConverter::convertVideo(const QString& inputPath, const QString& outputPath,
-    const VideoConversionSettings& settings, std::optional<DeinterlacingSettings>,
+    const VideoConversionSettings& settings, std::optional<DeinterlacingSettings> deinterlacing,
     ProgressChannel progress)
 {
     // A refused call must not take over the running conversion's progress,
@@ -104,7 +104,7 @@ QFuture<void> VideoConverter::convertVideo(const QString& inputPath, const QStri
     }
 
     VideoConversionRequest request { inputPath, outputPath, settings,
-        PendingMetadata::readSnapshot(inputPath), &stopRequested_ };
+        PendingMetadata::readSnapshot(inputPath), &stopRequested_, deinterlacing };
 
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();

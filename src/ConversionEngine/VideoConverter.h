@@ -57,7 +57,8 @@ public:
     // finishes on success, or carries the thrown exception: a ConversionError,
     // or a platform::media::MediaException when the input cannot be opened
     // as media at all. On failure no output is left at `outputPath`.
-    // `deinterlacing` is accepted and not used: frames are written as decoded.
+    // With `deinterlacing` asking for it, the pictures are deinterlaced with
+    // YADIF (one frame per frame) before scaling; without, written as decoded.
     QFuture<void> convertVideo(const QString& inputPath, const QString& outputPath,
         const VideoConversionSettings& settings, std::optional<DeinterlacingSettings> deinterlacing,
         ProgressChannel progress = {});

@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/pixdesc.h>
+#include <libavutil/rational.h>
 }
 
 #include <algorithm>
@@ -111,7 +112,12 @@ VideoOutputSettings createVideoOutputSettings(const SourceVideoFormat& source, i
         Console::line(QStringLiteral("📐 Using naturalSize: ") + pixelText(sourceWidth)
             + QStringLiteral("×") + pixelText(sourceHeight) + QStringLiteral(" (fallback)"));
     }
-    const VideoDimensions size = outputDimensions(sourceWidth, sourceHeight, resolution);
+    const bool anamorphic = std::isfinite(source.sampleAspectRatio) && source.sampleAspectRatio > 0
+        && source.sampleAspectRatio != 1.0;
+    // A chosen size is fitted to what the viewer sees, not to the stored pixels.
+    const double fittedWidth
+        = anamorphic && resolution ? sourceWidth * source.sampleAspectRatio : sourceWidth;
+    const VideoDimensions size = outputDimensions(fittedWidth, sourceHeight, resolution);
 
     ColorTexts color;
     if (source.hasFormatDescription) {
@@ -124,6 +130,8 @@ VideoOutputSettings createVideoOutputSettings(const SourceVideoFormat& source, i
     describeEncoder(settings);
     settings.width = size.width;
     settings.height = size.height;
+    if (anamorphic && !resolution)
+        settings.sampleAspectRatio = av_d2q(source.sampleAspectRatio, 65535);
     if (codec == VideoCodec::h264 || codec == VideoCodec::hevc)
         settings.averageBitRate = crfBitrate(crf, size.width, size.height);
     else

@@ -32,6 +32,8 @@ struct SourceVideoFormat {
     std::optional<QString> colorPrimaries;
     std::optional<QString> transferFunction;
     std::optional<QString> yCbCrMatrix;
+    // The shape of one stored pixel on screen (width ÷ height); 1 for square pixels.
+    double sampleAspectRatio = 1.0;
 };
 
 // The encoder settings of a video output, as plain values for the writer.
@@ -46,7 +48,9 @@ struct VideoOutputSettings {
     int width = 0;
     int height = 0;
     std::optional<int64_t> averageBitRate; // H.264 and HEVC, bits per second
-    std::optional<float> quality; // ProRes, 0…1; recorded, the profile sets the rate
+    std::optional<float> quality; // ProRes, 0…1: the encoder's quantiser
+    // The pixel shape: the source's at its own size, square at a chosen size.
+    AVRational sampleAspectRatio { 1, 1 };
     // One frame of the requested rate; invalid keeps the source's own rate.
     platform::media::MediaTime frameDuration;
 
@@ -56,7 +60,9 @@ struct VideoOutputSettings {
 
 // Builds the output settings from the source track, the settled CRF (not yet
 // clamped), the codec, the requested resolution (none keeps the source size)
-// and the requested frame rate, and reports the decisions on the console.
+// and the requested frame rate, and reports the decisions on the console. A
+// source with non-square pixels keeps them at its own size; a chosen size is
+// fitted to its display size and has square pixels.
 // Throws ConversionError::invalidFileStructure("Invalid video dimensions")
 // for a source without a usable size.
 VideoOutputSettings createVideoOutputSettings(const SourceVideoFormat& source, int crf,

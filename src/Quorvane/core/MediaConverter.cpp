@@ -244,6 +244,11 @@ void MediaConverter::startFile()
     std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
     if (const auto found = run.deinterlacing.constFind(input); found != run.deinterlacing.cend())
         deinterlacing = *found;
+    // "Keep Original" keeps interlaced pictures as they are, whatever the file's settings say.
+    const std::optional<ConversionEngine::DeinterlacingSettings> engineDeinterlacing
+        = run.settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive
+        ? deinterlacing
+        : std::nullopt;
     const QString folder = run.useSourceDirectory ? QFileInfo(input).path() : run.outputDirectory;
     // An empty folder would put outputs at the root, a relative one wherever
     // the program happened to start: neither is a place the user chose.
@@ -277,7 +282,7 @@ void MediaConverter::startFile()
             future = engine_->convertVideo(input, writePath,
                 SettingsMapping::mapVideoSettings(
                     run.settings.videoSettings, *format.videoFormat()),
-                deinterlacing, channel);
+                engineDeinterlacing, channel);
     } catch (...) {
         failFile(std::current_exception(), step.audio);
         return;

@@ -7,10 +7,21 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform::media
 {
+
+namespace
+{
+
+// Buffers within this much of where the previous one ended follow on
+// directly: timestamp rounding is not a gap.
+constexpr double placementSlackSeconds = 0.005;
+
+} // namespace
 
 AudioEncoderInput::AudioEncoderInput(AssetWriter& writer, const AudioOutputSettings& settings)
     : AssetWriterInput(writer, MediaType::audio)
@@ -47,11 +58,9 @@ bool AudioEncoderInput::encode(const SampleBuffer& buffer, MediaTime sessionStar
     if (frames <= 0 || !data)
         return frames == 0;
 
+    const bool timed = buffer.presentationTime().isValid();
+    const double seconds = timed ? (buffer.presentationTime() - sessionStart).seconds() : 0.0;
     if (!started_) {
-        const MediaTime offset = buffer.presentationTime().isValid()
-            ? buffer.presentationTime() - sessionStart
-            : MediaTime::zero();
-        const double seconds = offset.seconds();
         if (seconds < 0) {
             // Samples before the session start are not part of the output.
             const auto skip = static_cast<int64_t>(std::llround(-seconds * format.sampleRate));
@@ -59,15 +68,44 @@ bool AudioEncoderInput::encode(const SampleBuffer& buffer, MediaTime sessionStar
                 return true;
             data += skip * format.bytesPerFrame();
             frames -= static_cast<int>(skip);
+            placedUntil_ = 0;
         } else {
             startOffset_ = std::llround(seconds * encoder_->sampleRate());
+            placedUntil_ = static_cast<double>(startOffset_) / encoder_->sampleRate();
         }
         started_ = true;
+    } else if (timed) {
+        const double gap = seconds - placedUntil_;
+        if (gap > placementSlackSeconds) {
+            // A hole in the source's sound is heard as silence of its length.
+            encodeSilence(format, std::llround(gap * format.sampleRate));
+        } else if (gap < -placementSlackSeconds) {
+            // What the output already holds is not written twice.
+            const auto skip = static_cast<int64_t>(std::llround(-gap * format.sampleRate));
+            if (skip >= frames)
+                return true;
+            data += skip * format.bytesPerFrame();
+            frames -= static_cast<int>(skip);
+        }
     }
 
     const std::span<const float> samples = converter_->convert(format, data, frames);
     encodeSamples(samples.data(), samples.size());
+    placedUntil_ += static_cast<double>(frames) / format.sampleRate;
     return true;
+}
+
+void AudioEncoderInput::encodeSilence(const AudioBufferFormat& format, int64_t frames)
+{
+    constexpr int64_t chunk = 4096;
+    const std::vector<uint8_t> zeros(
+        size_t(std::min(frames, chunk)) * size_t(format.bytesPerFrame()));
+    for (int64_t left = frames; left > 0; left -= chunk) {
+        const auto count = static_cast<int>(std::min(left, chunk));
+        const std::span<const float> samples = converter_->convert(format, zeros.data(), count);
+        encodeSamples(samples.data(), samples.size());
+    }
+    placedUntil_ += static_cast<double>(frames) / format.sampleRate;
 }
 
 void AudioEncoderInput::drain()

@@ -13,8 +13,9 @@ class AudioSampleConverter;
 
 // The audio input of an AssetWriter. Appended buffers hold interleaved PCM
 // (int16 or float32) at any rate and channel layout; they are resampled to
-// the output settings and encoded by an AudioEncoder. Audio is laid out
-// contiguously from the first buffer's time on.
+// the output settings and encoded by an AudioEncoder. Each buffer is placed
+// at its own time: a gap after the previous buffer becomes silence, an
+// overlap is trimmed, so the sound keeps to the source's timeline.
 class AudioEncoderInput final : public AssetWriterInput
 {
 public:
@@ -32,6 +33,7 @@ private:
     void drain() override;
 
     void encodeSamples(const float* samples, size_t sampleCount);
+    void encodeSilence(const AudioBufferFormat& format, int64_t frames);
     void writeEncoded(PacketPtr packet);
 
     AudioOutputSettings settings_;
@@ -40,6 +42,7 @@ private:
     PacketSink sink_;
     bool started_ = false;
     int64_t startOffset_ = 0; // output samples between the session start and the first sample
+    double placedUntil_ = 0; // seconds after the session start where the written sound ends
 };
 
 } // namespace platform::media

@@ -7,12 +7,19 @@ extern "C" {
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace platform::media
 {
 
 namespace
 {
+
+// Frames whose timestamp differs from the running sample count by more than
+// 1/100 s start a new position: a dropout or an undecodable packet leaves a
+// gap the writer fills with silence, a repeat an overlap it trims. Smaller
+// differences are timestamp rounding and keep the count.
+constexpr int64_t placementSlack = 100;
 
 // Mono plays at its own level on the front left and right (or on every
 // channel of a layout without them); the default mix puts it 3 dB down.
@@ -142,6 +149,21 @@ MediaTime AudioTrackDecoder::frameTime(ReaderSession& session, const AVFrame& fr
         format_.sampleRate);
 }
 
+void AudioTrackDecoder::placeFrame(ReaderSession& session, const AVFrame& frame)
+{
+    if (frame.best_effort_timestamp == AV_NOPTS_VALUE) {
+        if (nextPosition_ == AV_NOPTS_VALUE)
+            nextPosition_ = 0;
+        return;
+    }
+    // What the resampler still holds comes out ahead of this frame.
+    const int64_t pending = swr_get_delay(resampler_.get(), format_.sampleRate);
+    const int64_t start = frameTime(session, frame).value - pending;
+    if (nextPosition_ == AV_NOPTS_VALUE
+        || std::llabs(start - nextPosition_) > int64_t(format_.sampleRate) / placementSlack)
+        nextPosition_ = start;
+}
+
 std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, const AVFrame* frame)
 {
     if (frame && !configureResampler(session, *frame))
@@ -149,6 +171,8 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, c
     if (!resampler_)
         return std::nullopt;
     const int inputSamples = frame ? frame->nb_samples : 0;
+    if (frame)
+        placeFrame(session, *frame);
     const int capacity = swr_get_out_samples(resampler_.get(), inputSamples);
     if (capacity <= 0)
         return std::nullopt;
@@ -163,7 +187,7 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, c
         return std::nullopt;
     }
     if (nextPosition_ == AV_NOPTS_VALUE)
-        nextPosition_ = frame ? frameTime(session, *frame).value : 0;
+        nextPosition_ = 0;
     int64_t kept = converted;
     if (endPosition_ != AV_NOPTS_VALUE)
         kept = std::clamp<int64_t>(endPosition_ - nextPosition_, 0, converted);

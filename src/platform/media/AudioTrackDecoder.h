@@ -11,8 +11,8 @@ namespace platform::media
 {
 
 // Decodes an audio stream and resamples it to interleaved PCM at the rate and
-// channel layout asked for. Timestamps count the samples handed out, from
-// the first decoded frame's time on the file's timeline.
+// channel layout asked for. Each buffer carries its frame's own time on the
+// file's timeline; between jumps the times count the samples handed out.
 class AudioTrackDecoder : public TrackDecoder
 {
 public:
@@ -25,6 +25,8 @@ public:
 private:
     bool configureResampler(ReaderSession& session, const AVFrame& frame);
     std::optional<SampleBuffer> convert(ReaderSession& session, const AVFrame* frame);
+    // Moves the running position to the frame's own time when it jumped.
+    void placeFrame(ReaderSession& session, const AVFrame& frame);
     MediaTime frameTime(ReaderSession& session, const AVFrame& frame) const;
 
     int streamIndex_;

@@ -41,6 +41,7 @@ int64_t indexedDataEnd(AVStream* stream)
 ReaderSession::ReaderSession(const QString& path)
     : path_(path)
     , input_(openMediaInput(path))
+    , continuity_(input_.context.get())
 {
 }
 
@@ -120,6 +121,7 @@ PacketPtr ReaderSession::nextPacket(int streamIndex)
         const auto found = streams_.find(packet->stream_index);
         if (found == streams_.end())
             continue;
+        continuity_.mend(*packet, *context->streams[packet->stream_index]);
         noteRead(*packet);
         if (packet->stream_index == streamIndex)
             return packet;

@@ -2,6 +2,7 @@
 
 #include "platform/media/MediaInput.h"
 #include "platform/media/SampleBufferReader.h"
+#include "platform/media/TimestampContinuity.h"
 
 #include <QString>
 
@@ -58,6 +59,7 @@ private:
 
     QString path_;
     MediaInput input_;
+    TimestampContinuity continuity_;
     std::map<int, StreamState> streams_;
     AssetReaderStatus status_ = AssetReaderStatus::Unknown;
     std::optional<MediaError> error_;

@@ -306,8 +306,13 @@ AssetTrack describeTrack(
         track.width = parameters->width;
         track.height = parameters->height;
         track.pixelFormat = static_cast<AVPixelFormat>(parameters->format);
-        if (parameters->sample_aspect_ratio.num > 0 && parameters->sample_aspect_ratio.den > 0)
-            track.sampleAspectRatio = av_q2d(parameters->sample_aspect_ratio);
+        // The container's pixel shape ('pasp') wins over the bitstream's, as players read it.
+        const AVRational aspect
+            = stream->sample_aspect_ratio.num > 0 && stream->sample_aspect_ratio.den > 0
+            ? stream->sample_aspect_ratio
+            : parameters->sample_aspect_ratio;
+        if (aspect.num > 0 && aspect.den > 0)
+            track.sampleAspectRatio = av_q2d(aspect);
         if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
             track.nominalFrameRate = float(av_q2d(stream->avg_frame_rate));
         track.fieldOrder = fieldOrder(parameters->field_order);

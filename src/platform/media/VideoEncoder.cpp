@@ -6,6 +6,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform::media
 {
 
@@ -31,6 +34,17 @@ const char* encoderName(VideoCodec codec)
     return "";
 }
 
+} // namespace
+
+int proResQuantiser(float quality)
+{
+    const float clamped = std::isfinite(quality) ? std::clamp(quality, 0.0f, 1.0f) : 1.0f;
+    return static_cast<int>(std::lround(1.0f + (1.0f - clamped) * 15.0f));
+}
+
+namespace
+{
+
 void setCodecOptions(
     AVCodecContext* context, const VideoOutputSettings& settings, AVDictionary** options)
 {
@@ -54,6 +68,11 @@ void setCodecOptions(
                   settings.codec == VideoCodec::proRes422 ? "standard" : "4444", 0),
             "Setting encoder options");
         check(av_dict_set(options, "vendor", "apl0", 0), "Setting encoder options");
+        if (settings.quality) {
+            // prores_ks takes a fixed quantiser from the global quality.
+            context->flags |= AV_CODEC_FLAG_QSCALE;
+            context->global_quality = proResQuantiser(*settings.quality) * FF_QP2LAMBDA;
+        }
         break;
     }
 }
@@ -75,7 +94,10 @@ CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globa
     context->width = settings.width;
     context->height = settings.height;
     context->pix_fmt = encoderPixelFormat(settings.codec);
-    context->sample_aspect_ratio = AVRational { 1, 1 };
+    context->sample_aspect_ratio
+        = settings.sampleAspectRatio.num > 0 && settings.sampleAspectRatio.den > 0
+        ? settings.sampleAspectRatio
+        : AVRational { 1, 1 };
     context->time_base = AVRational { 1, settings.effectiveTimescale() };
     if (settings.frameDuration.isValid())
         context->framerate = av_inv_q(AVRational {

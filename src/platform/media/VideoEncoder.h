@@ -8,9 +8,12 @@ namespace platform::media
 
 // Opens the libavcodec encoder for `settings`: libx264 (High profile, CABAC,
 // automatic level, average bit rate), libx265 (average bit rate), prores_ks
-// (422 standard or 4444, 10-bit). Throws MediaException: encoderNotFound when
-// the encoder is missing, unknown when it refuses the settings.
+// (422 standard or 4444, 10-bit, quantiser from the quality). Throws MediaException:
+// encoderNotFound when the encoder is missing, unknown when it refuses the settings.
 CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globalHeader);
+
+// The prores_ks quantiser for a quality of 0…1: 1 (finest) at 1, 16 at 0.
+int proResQuantiser(float quality);
 
 // The sample entry tag the stream is written with (0: the muxer's default).
 // HEVC is tagged 'hvc1', the form QuickTime-family players require.

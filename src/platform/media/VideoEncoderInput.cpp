@@ -42,6 +42,7 @@ void VideoEncoderInput::describeStream(AVStream* stream) const
     if (const uint32_t tag = videoCodecTag(settings_.codec))
         stream->codecpar->codec_tag = tag;
     stream->time_base = context_->time_base;
+    stream->sample_aspect_ratio = context_->sample_aspect_ratio;
     if (context_->framerate.num > 0) {
         stream->avg_frame_rate = context_->framerate;
         stream->r_frame_rate = context_->framerate;

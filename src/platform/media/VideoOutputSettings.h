@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 }
 
 #include <QString>
@@ -52,7 +53,7 @@ struct VideoOutputSettings {
     int width = 0;
     int height = 0;
     std::optional<int64_t> averageBitRate; // H.264 / HEVC, bits per second
-    std::optional<float> quality; // ProRes, 0…1; recorded, the profile sets the rate
+    std::optional<float> quality; // ProRes, 0…1: sets the quantiser (1 is finest)
     // The expected duration of one frame (the stream's nominal rate). Frame
     // times still come from the appended buffers.
     MediaTime frameDuration;
@@ -60,6 +61,7 @@ struct VideoOutputSettings {
     // `frameDuration` and 1/600 s exactly.
     int32_t timescale = 0;
     ColorDescription color;
+    AVRational sampleAspectRatio { 1, 1 }; // the shape of one pixel on screen
     std::optional<DisplayMatrix> displayMatrix; // none: shown as stored
 
     int32_t effectiveTimescale() const;

@@ -41,6 +41,14 @@ std::optional<MediaError> VideoTrackDecoder::open(ReaderSession& session)
     frame_.reset(av_frame_alloc());
     if (!frame_)
         return session.errorFor(MediaErrorCode::unknown, QStringLiteral("Out of memory."));
+    if (settings_.deinterlace) {
+        const auto parity = settings_.fieldParity == FieldParity::topFirst
+            ? VideoDeinterlacer::Parity::topFieldFirst
+            : settings_.fieldParity == FieldParity::bottomFirst
+            ? VideoDeinterlacer::Parity::bottomFieldFirst
+            : VideoDeinterlacer::Parity::automatic;
+        deinterlacer_ = std::make_unique<VideoDeinterlacer>(stream->time_base, parity);
+    }
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         defaultDuration_ = ticksToTime(
             session, av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base));
@@ -74,7 +82,14 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
         = settings_.pixelFormat == AV_PIX_FMT_NONE ? sourceFormat : settings_.pixelFormat;
     const int width = settings_.width > 0 ? settings_.width : frame.width;
     const int height = settings_.height > 0 ? settings_.height : frame.height;
-    if (format == sourceFormat && width == frame.width && height == frame.height)
+    const AVColorSpace sourceMatrix = frame.colorspace != AVCOL_SPC_UNSPECIFIED
+        ? frame.colorspace
+        : (settings_.sourceMatrix != AVCOL_SPC_UNSPECIFIED ? settings_.sourceMatrix
+                                                           : AVCOL_SPC_BT709);
+    const AVColorSpace matrix
+        = settings_.matrix != AVCOL_SPC_UNSPECIFIED ? settings_.matrix : sourceMatrix;
+    if (format == sourceFormat && width == frame.width && height == frame.height
+        && matrix == sourceMatrix)
         return SampleBuffer::video(&frame, time, duration);
 
     // The cached-context call frees the old context when it makes a new one.
@@ -88,11 +103,11 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
                     QString::fromLatin1(av_get_pix_fmt_name(format)))));
         return std::nullopt;
     }
-    // Convert with the source's own matrix and range, and keep them tagged:
-    // an RGB frame keeps the source's range so that a writer converting it
-    // back to YUV restores the same range.
-    const int* coefficients = sws_getCoefficients(frame.colorspace);
-    sws_setColorspaceDetails(scaler_.get(), coefficients, swsRange(frame.color_range), coefficients,
+    // Convert from the source's own matrix and range to the matrix asked
+    // for, and keep them tagged: an RGB frame keeps the source's range so
+    // that a writer converting it back to YUV restores the same range.
+    sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(sourceMatrix),
+        swsRange(frame.color_range), sws_getCoefficients(matrix),
         isRgb(format) ? 1 : swsRange(frame.color_range), 0, 1 << 16, 1 << 16);
     converted->format = format;
     converted->width = width;
@@ -107,7 +122,7 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
         session.fail(session.errorFor(MediaErrorCode::unknown, ffmpegErrorText(result)));
         return std::nullopt;
     }
-    converted->colorspace = frame.colorspace;
+    converted->colorspace = matrix;
     converted->color_range = frame.color_range;
     converted->color_primaries = frame.color_primaries;
     converted->color_trc = frame.color_trc;
@@ -117,8 +132,27 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
 std::optional<SampleBuffer> VideoTrackDecoder::next(ReaderSession& session)
 {
     while (session.isReading() && !finished_) {
+        if (deinterlacer_) {
+            if (FramePtr progressive = deinterlacer_->pull()) {
+                std::optional<SampleBuffer> buffer = convert(session, *progressive);
+                if (buffer)
+                    return buffer;
+                continue;
+            }
+        }
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received == 0) {
+            if (deinterlacer_) {
+                const int pushed = deinterlacer_->push(*frame_);
+                av_frame_unref(frame_.get());
+                if (pushed < 0) {
+                    session.fail(session.errorFor(MediaErrorCode::unknown,
+                        QStringLiteral("Frames of “%1” cannot be deinterlaced: %2")
+                            .arg(QFileInfo(session.path()).fileName(), ffmpegErrorText(pushed))));
+                    return std::nullopt;
+                }
+                continue;
+            }
             std::optional<SampleBuffer> buffer = convert(session, *frame_);
             av_frame_unref(frame_.get());
             if (buffer)
@@ -126,6 +160,12 @@ std::optional<SampleBuffer> VideoTrackDecoder::next(ReaderSession& session)
             continue;
         }
         if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && draining_)) {
+            if (deinterlacer_ && !deinterlacerFinished_) {
+                // The frame the filter holds back comes out now.
+                deinterlacerFinished_ = true;
+                deinterlacer_->finish();
+                continue;
+            }
             finished_ = true;
             return std::nullopt;
         }

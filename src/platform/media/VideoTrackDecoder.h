@@ -2,14 +2,17 @@
 
 #include "platform/media/ReadSettings.h"
 #include "platform/media/TrackDecoder.h"
+#include "platform/media/VideoDeinterlacer.h"
+
+#include <memory>
 
 namespace platform::media
 {
 
 // Decodes a video stream and hands out frames in the pixel format and size
 // asked for, converted once per frame with swscale (or the decoded frame
-// itself when it already matches). Timestamps are the frames' own, on the
-// file's timeline.
+// itself when it already matches), deinterlaced first when asked. Timestamps are the frames' own,
+// on the file's timeline.
 class VideoTrackDecoder : public TrackDecoder
 {
 public:
@@ -30,6 +33,8 @@ private:
     FramePtr frame_;
     SwsContextPtr scaler_;
     MediaTime defaultDuration_;
+    std::unique_ptr<VideoDeinterlacer> deinterlacer_;
+    bool deinterlacerFinished_ = false;
     bool draining_ = false;
     bool finished_ = false;
 };

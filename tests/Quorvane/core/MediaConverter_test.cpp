@@ -177,6 +177,26 @@ TEST_F(MediaConverterTest, VideoFilesGetTheirDeinterlacingEntryAndMappedSettings
         s("in2 (H.265_720p_CRF23_Progressive_AAC_128k_48kHz_LUFS-23).mp4"));
 }
 
+TEST_F(MediaConverterTest, KeepOriginalHandsNoDeinterlacingToTheEngine)
+{
+    const QStringList files = makeInputs(1, QStringLiteral("mov"));
+    ConversionSettings settings = mp4Settings();
+    settings.interlacingHandlingMode = InterlacingHandlingMode::keepOriginal;
+    const ConversionEngine::DeinterlacingSettings yadif { true,
+        ConversionEngine::DeinterlacingMethod::yadif, std::nullopt, true };
+    FileOptions options;
+    options.includeSettingsInFilename = true;
+
+    h.engine->finishAtOnce = true;
+    const QFuture<void> batch
+        = start(files, settings, options, { { files[0], yadif } }, AudioLevelTarget::none());
+    ASSERT_TRUE(waitFor(batch));
+
+    ASSERT_EQ(h.engine->calls.size(), 1u);
+    EXPECT_EQ(h.engine->calls[0].deinterlacing, std::nullopt);
+    EXPECT_FALSE(QFileInfo(h.engine->calls[0].output).fileName().contains(s("Progressive")));
+}
+
 // ---- The first failure ends the batch --------------------------------------------------
 
 struct FailureCase {

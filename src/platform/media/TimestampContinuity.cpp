@@ -1,0 +1,53 @@
+#include "platform/media/TimestampContinuity.h"
+
+namespace platform::media
+{
+
+namespace
+{
+
+constexpr int64_t backwardSlack = AV_TIME_BASE / 10;
+constexpr int64_t forwardLimit = 10LL * AV_TIME_BASE;
+
+} // namespace
+
+TimestampContinuity::TimestampContinuity(const AVFormatContext* context)
+    : enabled_(context && context->iformat && (context->iformat->flags & AVFMT_TS_DISCONT))
+{
+}
+
+void TimestampContinuity::mend(AVPacket& packet, const AVStream& stream)
+{
+    const int64_t stamp = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+    if (!enabled_ || stamp == AV_NOPTS_VALUE)
+        return;
+    const int64_t time = av_rescale_q(stamp, stream.time_base, AV_TIME_BASE_Q);
+    const int64_t duration
+        = packet.duration > 0 ? av_rescale_q(packet.duration, stream.time_base, AV_TIME_BASE_Q) : 0;
+
+    const auto found = streams_.find(stream.index);
+    if (found == streams_.end()) {
+        streams_[stream.index] = StreamState { 0, time, time + duration };
+    } else {
+        StreamState& state = found->second;
+        if (time < state.time - backwardSlack || time > state.end + forwardLimit) {
+            ++state.recording;
+            // The first stream to enter a recording decides where it starts.
+            if (state.recording == offsets_.size())
+                offsets_.push_back(offsets_.back() + state.end - time);
+        }
+        state.time = time;
+        state.end = time + duration;
+    }
+
+    const int64_t offset = offsets_[streams_[stream.index].recording];
+    if (offset == 0)
+        return;
+    const int64_t shift = av_rescale_q(offset, AV_TIME_BASE_Q, stream.time_base);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts += shift;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts += shift;
+}
+
+} // namespace platform::media

@@ -1,0 +1,142 @@
+// Real recordings on the timeline: sound with dropouts stays where the source
+// placed it, and transport streams joined end to end play through.
+
+#include "AudioConverterTestSupport.h"
+#include "VideoConverterTestSupport.h"
+#include "support/RecordingFixtures.h"
+
+#include <cmath>
+
+namespace
+{
+
+using namespace videotest;
+using testsupport::RecordingOptions;
+using testsupport::RecordingSound;
+using testsupport::VideoContainer;
+
+constexpr double beepSeconds = 6.0;
+
+// A quiet tone throughout and a loud 1 kHz beep at 6 s; the picture is dark
+// but for a white frame at 6 s, so the beep's frame can be found in the output.
+RecordingOptions beepRecording(VideoContainer container, double holeFrom, double holeTo)
+{
+    RecordingOptions options;
+    options.container = container;
+    options.durationSeconds = 8.0;
+    options.sound = RecordingSound::Aac;
+    options.signal = [](double t) {
+        if (t >= beepSeconds && t < beepSeconds + 0.2)
+            return 0.7 * std::sin(2 * M_PI * 1000 * t);
+        return 0.1 * std::sin(2 * M_PI * 220 * t);
+    };
+    options.draw = [](AVFrame* frame, int index) {
+        const bool white = index == int(beepSeconds * 25);
+        testsupport::fillPicture(frame, white ? 235 : 40, 128, 128);
+    };
+    options.soundDropouts = { { holeFrom, holeTo } };
+    return options;
+}
+
+// The first time (seconds from the stream's first sample) the sound is louder than the tone.
+double beepOnset(const testsupport::DecodedAudio& audio, double after)
+{
+    for (int64_t i = std::llround(after * audio.sampleRate); i < audio.frames(); ++i)
+        if (std::fabs(audio.samples[size_t(i * audio.channels)]) > 0.4)
+            return double(i) / audio.sampleRate;
+    return -1;
+}
+
+double rmsBetween(const testsupport::DecodedAudio& audio, double from, double to)
+{
+    double sum = 0;
+    int64_t count = 0;
+    for (int64_t i = std::llround(from * audio.sampleRate);
+         i < std::min<int64_t>(audio.frames(), std::llround(to * audio.sampleRate)); ++i, ++count)
+        sum += double(audio.samples[size_t(i * audio.channels)])
+            * audio.samples[size_t(i * audio.channels)];
+    return count ? std::sqrt(sum / double(count)) : -1;
+}
+
+// The time of the white frame, relative to the first picture.
+double whiteFrameTime(const testsupport::DecodedVideo& video)
+{
+    for (size_t i = 0; i < video.frameCount(); ++i)
+        if (video.meanLuma[i] > 150)
+            return video.timestamps[i] - video.timestamps.front();
+    return -1;
+}
+
+TEST_F(VideoConverterTest, SoundWithADropoutKeepsItsHoleAsSilenceAndStaysInSync)
+{
+    struct Case {
+        const char* name;
+        VideoContainer container;
+        double holeFrom;
+        double holeTo;
+    };
+    const Case cases[] = {
+        { "mp4 with a 2 s hole", VideoContainer::Mp4, 3.0, 5.0 },
+        { "transport stream with a 1 s dropout", VideoContainer::MpegTs, 4.0, 5.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = testsupport::makeRecording(
+            dir.file(QStringLiteral("hole.") + (c.container == VideoContainer::Mp4 ? "mp4" : "ts")),
+            beepRecording(c.container, c.holeFrom, c.holeTo));
+        const QString output = dir.file(QStringLiteral("hole-out.mp4"));
+        ASSERT_EQ(convert(input, output), nullptr);
+
+        const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+        const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+        ASSERT_TRUE(video.ok() && audio.ok());
+        const double soundSeconds = double(audio.frames()) / audio.sampleRate;
+        const double pictureSeconds = double(video.frameCount()) / 25.0;
+        EXPECT_NEAR(soundSeconds, pictureSeconds, 0.1);
+        EXPECT_LT(rmsBetween(audio, c.holeFrom + 0.1, c.holeTo - 0.1), 0.005);
+        EXPECT_GT(rmsBetween(audio, c.holeTo + 0.1, beepSeconds - 0.1), 0.05);
+        // One AAC packet (21 ms) of slack, and the encoder's own delay.
+        EXPECT_NEAR(beepOnset(audio, c.holeTo), whiteFrameTime(video), 0.03);
+    }
+}
+
+TEST_F(VideoConverterTest, AudioOnlyOutputsKeepADropoutAsSilence)
+{
+    const QString input = testsupport::makeRecording(
+        dir.file(QStringLiteral("hole.mp4")), beepRecording(VideoContainer::Mp4, 3.0, 5.0));
+    const QString output = dir.file(QStringLiteral("hole.wav"));
+    AudioConverter audioConverter;
+    ASSERT_EQ(audiotest::convert(audioConverter, input, output, AudioFormat::wav,
+                  audiotest::settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16)),
+        nullptr);
+
+    const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+    ASSERT_TRUE(audio.ok());
+    EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, 8.0, 0.05);
+    EXPECT_LT(rmsBetween(audio, 3.1, 4.9), 0.005);
+    EXPECT_NEAR(beepOnset(audio, 5.0), beepSeconds, 0.03);
+}
+
+TEST_F(VideoConverterTest, JoinedTransportStreamsPlayThroughWithTheirSound)
+{
+    RecordingOptions options;
+    options.container = VideoContainer::MpegTs;
+    options.durationSeconds = 5.0;
+    options.sound = RecordingSound::Aac;
+    options.signal = [](double t) { return 0.2 * std::sin(2 * M_PI * 330 * t); };
+    const QString part = testsupport::makeRecording(dir.file(QStringLiteral("part.ts")), options);
+    const QString input = testsupport::joinFiles(dir.file(QStringLiteral("joined.ts")), part, part);
+    const QString output = dir.file(QStringLiteral("joined.mp4"));
+    ASSERT_EQ(convert(input, output), nullptr);
+
+    const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+    const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+    ASSERT_TRUE(video.ok() && audio.ok());
+    EXPECT_NEAR(double(video.frameCount()), 250.0, 2.0);
+    EXPECT_NEAR(video.timestamps.back() - video.timestamps.front(), 9.96, 0.05);
+    EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, 10.0, 0.1);
+    // No hole where the recordings meet.
+    EXPECT_GT(rmsBetween(audio, 4.8, 5.2), 0.1);
+}
+
+} // namespace
