@@ -1,4 +1,5 @@
 #include "Quorvane/shell/QuorvaneApp.h"
+#include "Quorvane/shell/HelpWindowOpener.h"
 
 #include "Quorvane/core/AppMemoryManager.h"
 #include "Quorvane/core/MediaConverter.h"

@@ -21,6 +21,7 @@ class MainWindow;
 class MediaConverter;
 class PresetStore;
 class QVNAppDelegate;
+class HelpWindowOpener;
 class WindowManager;
 
 // For tests: how the main window gets its batch converter and shows its
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<QVNAppDelegate> appDelegate_;
     std::unique_ptr<AppMenus> menus_;
     std::unique_ptr<WindowManager> windowManager_;
+    std::unique_ptr<HelpWindowOpener> helpOpener_; // made with the Help menu
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<InstanceServer> instanceServer_;
 };

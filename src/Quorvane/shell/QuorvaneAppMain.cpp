@@ -1,3 +1,4 @@
+#include "Quorvane/shell/AppearanceMode.h"
 #include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceServer.h"
 #include "Quorvane/shell/QVNAppDelegate.h"
@@ -38,6 +39,8 @@ int QuorvaneApp::main(int argc, char** argv)
     // The icon installed with the desktop entry, where it is installed.
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane")));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Yesterday's "Dark" is today's, before the first window shows.
+    applyStoredAppearance();
 
     const QStringList files = absolutePaths(QApplication::arguments().mid(1));
 

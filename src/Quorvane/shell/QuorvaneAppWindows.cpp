@@ -1,5 +1,11 @@
 #include "Quorvane/core/PresetStore.h"
+#include "Quorvane/shell/AboutView.h"
+#include "Quorvane/shell/HelpMenu.h"
+#include "Quorvane/shell/HelpView.h"
+#include "Quorvane/shell/HelpWindowOpener.h"
+#include "Quorvane/shell/PresetManagerView.h"
 #include "Quorvane/shell/QuorvaneApp.h"
+#include "Quorvane/shell/SettingsView.h"
 #include "Quorvane/shell/WindowManager.h"
 #include "Quorvane/shell/WindowScene.h"
 
@@ -10,16 +16,53 @@
 namespace Quorvane
 {
 
+namespace
+{
+
+const QString makerName = QStringLiteral("The Quorvane developers");
+const QString aboutDescription
+    = QStringLiteral("Fast, professional audio and video conversion for Linux.");
+
+// The Help menu's view of the program's windows.
+class WindowManagerHelpOpener final : public HelpWindowOpener
+{
+public:
+    explicit WindowManagerHelpOpener(WindowManager& windows)
+        : windows_(windows)
+    {
+    }
+
+    QList<QWidget*> windows() const override { return windows_.windows(); }
+    QString windowIdentifier(QWidget* window) const override
+    {
+        return WindowManager::identifierOf(window);
+    }
+    void openWindow(const QString& identifier) override { windows_.openWindowByID(identifier); }
+    void bringToFront(QWidget* window) override { WindowManager::bringToFront(window); }
+
+private:
+    WindowManager& windows_;
+};
+
+} // namespace
+
 void QuorvaneApp::registerWindowContents()
 {
-    // One factory per window group; a group without one opens an empty
-    // window with its title and size.
-    [[maybe_unused]] WindowManager& windows = *windowManager_;
+    WindowManager& windows = *windowManager_;
+    PresetStore& presets = *presetStore_;
+    windows.setContentFactory(WindowID::settings, [] { return new SettingsView; });
+    windows.setContentFactory(WindowID::help, [] { return new HelpView; });
+    windows.setContentFactory(
+        WindowID::about, [] { return new AboutView(makerName, aboutDescription); });
+    windows.setContentFactory(
+        WindowID::presetManager, [&presets] { return new PresetManagerView(presets); });
 }
 
-void QuorvaneApp::fillHelpMenu(QMenu&)
+void QuorvaneApp::fillHelpMenu(QMenu& menu)
 {
-    // The help topics go here, before "About Quorvane".
+    if (!helpOpener_)
+        helpOpener_ = std::make_unique<WindowManagerHelpOpener>(*windowManager_);
+    Quorvane::fillHelpMenu(menu, *helpOpener_);
 }
 
 } // namespace Quorvane

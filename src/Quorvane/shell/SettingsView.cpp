@@ -19,7 +19,7 @@ namespace Quorvane
 {
 
 // One line of text cut in the middle when it does not fit, as long paths are.
-class MiddleElidedLabel : public QWidget
+class SettingsFolderLabel : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -236,7 +236,7 @@ QWidget* SettingsView::makeOutputDirectoryBox()
     auto* pathRow = new RoundedSurface(6);
     auto* rowLayout = new QHBoxLayout(pathRow);
     rowLayout->setContentsMargins(12, 8, 12, 8);
-    pathLabel_ = new MiddleElidedLabel;
+    pathLabel_ = new SettingsFolderLabel;
     pathLabel_->setFont(scaledFont(font(), captionScale));
     pathLabel_->setForegroundRole(QPalette::PlaceholderText);
     pathLabel_->setText(model_.defaultOutputDirectory());

@@ -10,7 +10,7 @@ class QFileDialog;
 namespace Quorvane
 {
 
-class MiddleElidedLabel;
+class SettingsFolderLabel;
 
 // The content of a settings window: the theme picker, the default output
 // folder with its chooser, and what the file manager offers. Reads and
@@ -41,7 +41,7 @@ private:
 
     SettingsViewModel model_;
     QButtonGroup* themePicker_ = nullptr;
-    MiddleElidedLabel* pathLabel_ = nullptr;
+    SettingsFolderLabel* pathLabel_ = nullptr;
     QFileDialog* folderChooser_ = nullptr;
 };
 

@@ -54,6 +54,9 @@ TEST(ConversionEndToEnd, TwoFilesThroughTheRealWindow)
     m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::m4a));
     m.setSelectedAudioCodec(AudioCodec::aac);
     m.setSelectedAudioBitrate(AudioBitrate::kbps128);
+    // The window starts on the first preset, which normalises loudness.
+    m.setLevelMode(ContentView::LevelMode::none);
+    EXPECT_EQ(m.selectedLevelProcessing(), AudioLevelTarget::none());
     EXPECT_TRUE(convert->isEnabled());
     const QString shown = preview->text().section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(shown, s("Audio/m4a/first (AAC_128k_48kHz).m4a"));
