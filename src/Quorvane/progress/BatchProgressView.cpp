@@ -6,6 +6,7 @@
 #include "Quorvane/progress/FileProgressRow.h"
 #include "Quorvane/progress/MetricView.h"
 #include "Quorvane/progress/ProgressColors.h"
+#include "Quorvane/progress/ProgressStyle.h"
 #include "Quorvane/progress/ProgressTexts.h"
 #include "Quorvane/progress/SymbolIcon.h"
 
@@ -22,45 +23,9 @@
 namespace Quorvane
 {
 
-namespace
-{
-
-QFont scaledFont(double factor, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, bool secondary = false)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-// A rounded panel on the control background.
-class Panel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Base));
-        painter.drawRoundedRect(rect(), 8, 8);
-    }
-};
-
-} // namespace
+using ProgressStyle::Panel;
+using ProgressStyle::plainLabel;
+using ProgressStyle::scaledFont;
 
 BatchProgressView::BatchProgressView(BatchProgressManager& progressManager, QWidget* parent)
     : QWidget(parent)
@@ -237,11 +202,7 @@ void BatchProgressView::refreshControls()
 
 void BatchProgressView::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::Window));
-    painter.drawRoundedRect(rect(), 12, 12);
+    ProgressStyle::paintRoundedBackground(*this, QPalette::Window, 12);
 }
 
 } // namespace Quorvane

@@ -4,6 +4,7 @@
 #include "Quorvane/progress/HeartbeatDot.h"
 #include "Quorvane/progress/MetricView.h"
 #include "Quorvane/progress/ProgressColors.h"
+#include "Quorvane/progress/ProgressStyle.h"
 #include "Quorvane/progress/ProgressTexts.h"
 #include "Quorvane/progress/ProgressTrack.h"
 #include "Quorvane/progress/SymbolIcon.h"
@@ -19,46 +20,11 @@
 namespace Quorvane
 {
 
+using ProgressStyle::Panel;
+using ProgressStyle::plainLabel;
+using ProgressStyle::scaledFont;
+
 using ConversionEngine::EnhancedProgressTracker;
-
-namespace
-{
-
-QFont scaledFont(double factor, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, bool secondary = false)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-class Panel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Base));
-        painter.drawRoundedRect(rect(), 8, 8);
-    }
-};
-
-} // namespace
 
 EnhancedProgressView::EnhancedProgressView(
     EnhancedProgressTracker& progressTracker, QWidget* parent)
@@ -219,11 +185,7 @@ void EnhancedProgressView::refresh()
 
 void EnhancedProgressView::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::Window));
-    painter.drawRoundedRect(rect(), 12, 12);
+    ProgressStyle::paintRoundedBackground(*this, QPalette::Window, 12);
 }
 
 } // namespace Quorvane

@@ -1,6 +1,7 @@
 #include "Quorvane/progress/MetricView.h"
 
 #include "Quorvane/progress/ProgressColors.h"
+#include "Quorvane/progress/ProgressStyle.h"
 #include "Quorvane/progress/SymbolIcon.h"
 
 #include <QApplication>
@@ -65,11 +66,7 @@ MetricCard::MetricCard(
 
 void MetricCard::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::Window));
-    painter.drawRoundedRect(rect(), 8, 8);
+    ProgressStyle::paintRoundedBackground(*this, QPalette::Window, 8);
 }
 
 } // namespace Quorvane

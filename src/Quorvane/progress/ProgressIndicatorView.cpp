@@ -3,6 +3,7 @@
 #include "ConversionEngine/EnhancedProgressTracker.h"
 #include "Quorvane/progress/HeartbeatDot.h"
 #include "Quorvane/progress/ProgressColors.h"
+#include "Quorvane/progress/ProgressStyle.h"
 #include "Quorvane/progress/ProgressTexts.h"
 
 #include <QApplication>
@@ -16,18 +17,9 @@
 namespace Quorvane
 {
 
-using ConversionEngine::EnhancedProgressTracker;
+using ProgressStyle::scaledFont;
 
-namespace
-{
-QFont scaledFont(double factor, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
-} // namespace
+using ConversionEngine::EnhancedProgressTracker;
 
 ProgressIndicatorView::ProgressIndicatorView(
     EnhancedProgressTracker& progressTracker, bool compact, QWidget* parent)
