@@ -329,3 +329,37 @@ TEST(MetadataEditorPanel, HeaderBodyAndDateChoicesFollowTheModel)
     model.setMetadataArtist(QStringLiteral("Read"));
     EXPECT_EQ(panel.textFields()[1]->text(), QStringLiteral("Read"));
 }
+
+TEST(MetadataHandOff, EditedTagsAndTheCustomDateReachAVideoOutput)
+{
+    mainwindowtest::RealModelFixture fixture;
+    ContentView& model = *fixture.model;
+    testsupport::VideoFixtureOptions options;
+    options.durationSeconds = 0.2;
+    const QString clip
+        = testsupport::makeVideoFile(fixture.dir.file(QStringLiteral("in/holiday.mp4")), options);
+
+    model.setSelectedFiles({ clip });
+    model.setSelectedOutputFormat(OutputFormat::video(VideoFormat::mov));
+    model.setSelectedResolution(std::nullopt);
+    model.setIncludeSettingsInFilename(false);
+    model.setCreateSubfolders(false);
+    model.setIsMetadataEditorExpanded(true);
+    model.setMetadataTitle(QStringLiteral("Holiday"));
+    model.setMetadataArtist(QStringLiteral("Ann"));
+    model.setMetadataUseCustomDate(true);
+    model.setMetadataCustomCreationDate(utc(2023, 4, 5));
+    model.startConversion();
+    ASSERT_TRUE(fixture.waitForBatchEnd());
+    ASSERT_TRUE(fixture.alerts.alerts.isEmpty())
+        << fixture.alerts.alerts.first().informativeText.toStdString();
+
+    const testsupport::ProbeResult output
+        = testsupport::probe(fixture.dir.file(QStringLiteral("out/holiday.mov")));
+    ASSERT_TRUE(output.ok()) << output.error.toStdString();
+    EXPECT_EQ(output.tags.value(QStringLiteral("title")), QStringLiteral("Holiday"));
+    EXPECT_EQ(output.tags.value(QStringLiteral("artist")), QStringLiteral("Ann"));
+    EXPECT_TRUE(output.tags.value(QStringLiteral("creation_time"))
+                    .startsWith(QStringLiteral("2023-04-05T10:00:00")))
+        << output.tags.value(QStringLiteral("creation_time")).toStdString();
+}
