@@ -189,12 +189,17 @@ TEST(FileList, DroppedFilesJoinOneByOneAndEachRefusedFileRaisesItsOwnAlert)
         QStringLiteral("file:relative.mp4"),
         QString(),
     };
+    Console::Capture console;
     EXPECT_TRUE(model.handleFileDrop(dropped));
     // Each file joins in its own step, after the drop has returned.
     EXPECT_TRUE(model.selectedFiles().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(
         model.selectedFiles(), (QStringList { "/m/one.mp4", "/m/two & three.flac", "/m/one.mp4" }));
+    // Every supported file dropped starts a metadata reading of its own.
+    EXPECT_EQ(console.lines().filter(QStringLiteral("Reading metadata from: ")),
+        (QStringList { "Reading metadata from: one.mp4", "Reading metadata from: two & three.flac",
+            "Reading metadata from: one.mp4" }));
     ASSERT_EQ(fixture.alerts.alerts.size(), 2);
     for (const Alert& alert : fixture.alerts.alerts) {
         EXPECT_EQ(alert.style, Alert::Style::warning);
