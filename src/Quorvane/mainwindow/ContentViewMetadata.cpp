@@ -7,7 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QFileInfo>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -132,10 +132,13 @@ void ContentView::readFileMetadata(const QString& path)
     Console::line(QStringLiteral("Reading metadata from: ") + name);
     const quint64 reading = ++metadataReadingsStarted_;
 
-    // Opening the file happens on a worker; the result is applied here.
-    QFuture<FileMetadataReading> future
-        = QtConcurrent::run([path] { return readMetadataOfFile(path); });
-    future.then(this, [this, path, name, reading](const FileMetadataReading& result) {
+    // Opening the file happens on a worker; the result is applied here. The
+    // watcher belongs to this model, so a result that arrives after the
+    // window is gone is dropped.
+    auto* watcher = new QFutureWatcher<FileMetadataReading>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, name, reading] {
+        watcher->deleteLater();
+        const FileMetadataReading result = watcher->result();
         if (!result.readable) {
             Console::line(QStringLiteral("Error reading metadata from ") + name
                 + QStringLiteral(": ") + result.error);
@@ -172,6 +175,7 @@ void ContentView::readFileMetadata(const QString& path)
             populateMetadataFields();
         }
     });
+    watcher->setFuture(QtConcurrent::run([path] { return readMetadataOfFile(path); }));
 }
 
 void ContentView::populateMetadataFields()

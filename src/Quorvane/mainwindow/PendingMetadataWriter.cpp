@@ -5,7 +5,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QFileInfo>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace Quorvane
@@ -44,14 +44,10 @@ PendingMetadataWriter::PendingMetadataWriter(
     : QObject(parent)
     , defaults_(defaults)
     , readCreationDate_(std::move(readCreationDate))
-    , alive_(std::make_shared<bool>(true))
 {
 }
 
-PendingMetadataWriter::~PendingMetadataWriter()
-{
-    *alive_ = false;
-}
+PendingMetadataWriter::~PendingMetadataWriter() = default;
 
 QString PendingMetadataWriter::entryKey(const QString& inputPath)
 {
@@ -99,22 +95,24 @@ void PendingMetadataWriter::runNext()
         return;
     }
 
-    // Reading dates opens files: never on the GUI thread.
+    // Reading dates opens files: never on the GUI thread. The watcher
+    // belongs to this writer, so dates that arrive after it is gone are
+    // dropped.
     const DateReader reader = readCreationDate_;
-    QFuture<QList<std::optional<QDateTime>>> reading = QtConcurrent::run([reader, unknown] {
-        QList<std::optional<QDateTime>> dates;
-        for (const QString& file : unknown)
-            dates.append(reader(file));
-        return dates;
-    });
-    std::weak_ptr<bool> alive = alive_;
-    reading.then(this, [this, alive, job, unknown](const QList<std::optional<QDateTime>>& dates) {
-        if (alive.expired() || !*alive.lock())
-            return;
+    auto* watcher = new QFutureWatcher<QList<std::optional<QDateTime>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job, unknown] {
+        watcher->deleteLater();
+        const QList<std::optional<QDateTime>> dates = watcher->result();
         for (qsizetype i = 0; i < unknown.size(); ++i)
             creationDates_.insert(unknown[i], dates.value(i));
         finish(job);
     });
+    watcher->setFuture(QtConcurrent::run([reader, unknown] {
+        QList<std::optional<QDateTime>> dates;
+        for (const QString& file : unknown)
+            dates.append(reader(file));
+        return dates;
+    }));
 }
 
 void PendingMetadataWriter::finish(const Job& job)

@@ -70,7 +70,6 @@ private:
     QQueue<Job> jobs_;
     bool busy_ = false;
     QHash<QString, std::optional<QDateTime>> creationDates_;
-    std::shared_ptr<bool> alive_;
 };
 
 } // namespace Quorvane
