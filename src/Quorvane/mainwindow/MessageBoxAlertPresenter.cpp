@@ -100,9 +100,10 @@ void MessageBoxAlertPresenter::showNext()
         box->setEscapeButton(box->buttons().first());
 
     current_ = box;
-    QObject::connect(box, &QObject::destroyed, [this, box] {
-        if (current_ == box || !current_)
-            showNext();
+    // The box is mid-destruction here: forget it without looking at it.
+    QObject::connect(box, &QObject::destroyed, [this] {
+        current_ = nullptr;
+        showNext();
     });
     box->open();
 }
