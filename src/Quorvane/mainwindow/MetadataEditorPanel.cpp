@@ -241,8 +241,9 @@ QWidget* MetadataEditorPanel::makeBody()
         row->addWidget(field, 1);
         rows->addLayout(row);
         const auto setter = spec.set;
-        connect(field, &QLineEdit::textEdited, &model_,
-            [this, setter](const QString& text) { (model_.*setter)(text); });
+        ContentView* model = &model_;
+        connect(field, &QLineEdit::textEdited, model,
+            [model, setter](const QString& text) { (model->*setter)(text); });
         textFields_.append(field);
     }
     infoGroup->addLayout(rows);
