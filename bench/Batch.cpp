@@ -16,6 +16,7 @@
 //     mp4, mov (as convert-video): [--codec h264|h265|prores422|prores4444]
 //         [--size 720p|1080p|4k] [--fps 23.976|...|60] [--crf N]
 //         [--interlacing make-progressive|keep-original]
+//         [--passthrough | --audio-codec aac|alac|pcm|he-aac|he-aac-v2 and the sound options below]
 //     aiff, wav, m4a, caf (as convert-audio): [--codec aac|alac|pcm|he-aac|he-aac-v2]
 //         [--rate 44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]
 //     [--out FOLDER] [--overwrite]
@@ -31,6 +32,50 @@ template <typename T> std::optional<T> lookup(const std::map<QString, T>& table,
 {
     const auto found = table.find(key);
     return found == table.end() ? std::nullopt : std::optional<T>(found->second);
+}
+
+// The sound options: --<codecKey> (`fallbackCodec` when absent), --rate,
+// --depth, --bitrate and --dbfs or --lufs.
+std::optional<QString> readSound(const bench::Options& options, const QString& codecKey,
+    const QString& fallbackCodec, ConversionSettings& settings, AudioLevelTarget& level)
+{
+    const std::map<QString, AudioCodec> audioCodecs { { QStringLiteral("aac"), AudioCodec::aac },
+        { QStringLiteral("alac"), AudioCodec::alac }, { QStringLiteral("pcm"), AudioCodec::pcm },
+        { QStringLiteral("he-aac"), AudioCodec::heAac },
+        { QStringLiteral("he-aac-v2"), AudioCodec::heAacV2 } };
+    const std::map<QString, SampleRate> rates { { QStringLiteral("44100"), SampleRate::rate44100 },
+        { QStringLiteral("48000"), SampleRate::rate48000 },
+        { QStringLiteral("96000"), SampleRate::rate96000 } };
+    const std::map<QString, BitDepth> depths { { QStringLiteral("16"), BitDepth::depth16 },
+        { QStringLiteral("24"), BitDepth::depth24 } };
+
+    const auto codec = lookup(audioCodecs, options.value(codecKey, fallbackCodec));
+    if (!codec)
+        return QStringLiteral("unknown --") + codecKey;
+    settings.audioSettings.codec = *codec;
+    const auto rate = lookup(rates, options.value(QStringLiteral("rate"), QStringLiteral("48000")));
+    if (!rate)
+        return QStringLiteral("unknown --rate");
+    settings.audioSettings.sampleRate = *rate;
+    if (const auto depth = options.value(QStringLiteral("depth"))) {
+        settings.audioSettings.bitDepth = lookup(depths, *depth);
+        if (!settings.audioSettings.bitDepth)
+            return QStringLiteral("unknown --depth ") + *depth;
+    } else if (*codec == AudioCodec::pcm) {
+        settings.audioSettings.bitDepth = BitDepth::depth16;
+    }
+    if (const auto bitsPerSecond = options.value(QStringLiteral("bitrate"))) {
+        settings.audioSettings.bitrate = fromRawValue<AudioBitrate>(bitsPerSecond->toInt() / 1000);
+        if (!settings.audioSettings.bitrate)
+            return QStringLiteral("unknown --bitrate ") + *bitsPerSecond;
+    } else if (*codec != AudioCodec::pcm && *codec != AudioCodec::alac) {
+        settings.audioSettings.bitrate = AudioBitrate::kbps128;
+    }
+    if (const auto dbfs = options.value(QStringLiteral("dbfs")))
+        level = AudioLevelTarget::dbFS(dbfs->toFloat());
+    else if (const auto lufs = options.value(QStringLiteral("lufs")))
+        level = AudioLevelTarget::integratedLUFS(lufs->toFloat());
+    return std::nullopt;
 }
 
 // The settings the options ask for, or the reason they cannot be used.
@@ -53,16 +98,6 @@ std::optional<QString> readSettings(
                                                          VideoResolution::p720 },
         { QStringLiteral("1080p"), VideoResolution::p1080 },
         { QStringLiteral("4k"), VideoResolution::p2160 } };
-    const std::map<QString, AudioCodec> audioCodecs { { QStringLiteral("aac"), AudioCodec::aac },
-        { QStringLiteral("alac"), AudioCodec::alac }, { QStringLiteral("pcm"), AudioCodec::pcm },
-        { QStringLiteral("he-aac"), AudioCodec::heAac },
-        { QStringLiteral("he-aac-v2"), AudioCodec::heAacV2 } };
-    const std::map<QString, SampleRate> rates { { QStringLiteral("44100"), SampleRate::rate44100 },
-        { QStringLiteral("48000"), SampleRate::rate48000 },
-        { QStringLiteral("96000"), SampleRate::rate96000 } };
-    const std::map<QString, BitDepth> depths { { QStringLiteral("16"), BitDepth::depth16 },
-        { QStringLiteral("24"), BitDepth::depth24 } };
-
     const auto format = lookup(formats, options.value(QStringLiteral("format"), QString()));
     if (!format)
         return QStringLiteral("--format must be mp4, mov, aiff, wav, m4a or caf");
@@ -90,40 +125,17 @@ std::optional<QString> readSettings(
         if (!isNumber)
             return QStringLiteral("--crf needs a number");
         settings.videoSettings.quality = QualityMode::constant(crf);
-        // A video's sound is always AAC; these only name the output.
-        settings.audioSettings.codec = AudioCodec::aac;
-        settings.audioSettings.bitrate = AudioBitrate::kbps128;
-        return std::nullopt;
+        if (options.has(QStringLiteral("passthrough"))) {
+            settings.audioHandling = AudioHandlingMode::passthrough;
+            settings.audioSettings.codec = AudioCodec::aac; // names the output
+            settings.audioSettings.bitrate = AudioBitrate::kbps128;
+            return std::nullopt;
+        }
+        return readSound(
+            options, QStringLiteral("audio-codec"), QStringLiteral("aac"), settings, level);
     }
 
-    const auto codec
-        = lookup(audioCodecs, options.value(QStringLiteral("codec"), QStringLiteral("pcm")));
-    if (!codec)
-        return QStringLiteral("unknown --codec");
-    settings.audioSettings.codec = *codec;
-    const auto rate = lookup(rates, options.value(QStringLiteral("rate"), QStringLiteral("48000")));
-    if (!rate)
-        return QStringLiteral("unknown --rate");
-    settings.audioSettings.sampleRate = *rate;
-    if (const auto depth = options.value(QStringLiteral("depth"))) {
-        settings.audioSettings.bitDepth = lookup(depths, *depth);
-        if (!settings.audioSettings.bitDepth)
-            return QStringLiteral("unknown --depth ") + *depth;
-    } else if (*codec == AudioCodec::pcm) {
-        settings.audioSettings.bitDepth = BitDepth::depth16;
-    }
-    if (const auto bitsPerSecond = options.value(QStringLiteral("bitrate"))) {
-        settings.audioSettings.bitrate = fromRawValue<AudioBitrate>(bitsPerSecond->toInt() / 1000);
-        if (!settings.audioSettings.bitrate)
-            return QStringLiteral("unknown --bitrate ") + *bitsPerSecond;
-    } else if (*codec != AudioCodec::pcm && *codec != AudioCodec::alac) {
-        settings.audioSettings.bitrate = AudioBitrate::kbps128;
-    }
-    if (const auto dbfs = options.value(QStringLiteral("dbfs")))
-        level = AudioLevelTarget::dbFS(dbfs->toFloat());
-    else if (const auto lufs = options.value(QStringLiteral("lufs")))
-        level = AudioLevelTarget::integratedLUFS(lufs->toFloat());
-    return std::nullopt;
+    return readSound(options, QStringLiteral("codec"), QStringLiteral("pcm"), settings, level);
 }
 
 int batch(const QStringList& args)
@@ -183,7 +195,8 @@ int batch(const QStringList& args)
 const bench::BenchVerb verb(QStringLiteral("batch"),
     QStringLiteral("DIR --format mp4|mov|aiff|wav|m4a|caf; video: [--codec "
                    "h264|h265|prores422|prores4444] [--size 720p|1080p|4k] [--fps 23.976|...|60] "
-                   "[--crf N] [--interlacing make-progressive|keep-original]; audio: [--codec "
+                   "[--crf N] [--interlacing make-progressive|keep-original] [--passthrough | "
+                   "--audio-codec CODEC and the audio options]; audio: [--codec "
                    "aac|alac|pcm|he-aac|he-aac-v2] [--rate "
                    "44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]; "
                    "[--out FOLDER] [--overwrite]"),

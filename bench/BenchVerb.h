@@ -9,7 +9,8 @@
 
 // quorvane-bench is a set of verbs; each lives in a file of its own and
 // registers itself with a static BenchVerb object.
-namespace bench {
+namespace bench
+{
 
 using VerbFunction = std::function<int(const QStringList& args)>;
 
@@ -24,7 +25,8 @@ struct RegisteredVerb {
 std::map<QString, RegisteredVerb>& verbs();
 
 // "--name value" options after the positional arguments.
-class Options {
+class Options
+{
 public:
     explicit Options(const QStringList& args);
     QStringList positional() const { return positional_; }
@@ -41,7 +43,8 @@ private:
 double peakRssMb();
 
 // Seconds of wall time since the stopwatch was made.
-class Stopwatch {
+class Stopwatch
+{
 public:
     Stopwatch();
     double seconds() const;

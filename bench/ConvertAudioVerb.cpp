@@ -6,6 +6,7 @@
 // it: the call on this (GUI) thread, the work on the converter's worker.
 
 #include "BenchVerb.h"
+#include "SoundOptions.h"
 
 #include "ConversionEngine/AudioConverter.h"
 #include "ConversionEngine/ConversionError.h"
@@ -21,25 +22,6 @@ namespace
 
 using namespace ConversionEngine;
 
-template <typename E, typename R> std::optional<E> parse(const QString& name, R raw)
-{
-    std::optional<E> value = fromRawValue<E>(raw);
-    if (!value)
-        bench::fail(QStringLiteral("unsupported ") + name);
-    return value;
-}
-
-// The codec's raw value from its name on the command line: the HE-AAC ones
-// ("HE-AAC", "HE-AAC v2") are spelled without capitals or blanks there.
-QString codecRawValue(const QString& name)
-{
-    if (name == QLatin1String("he-aac"))
-        return QStringLiteral("HE-AAC");
-    if (name == QLatin1String("he-aac-v2"))
-        return QStringLiteral("HE-AAC v2");
-    return name;
-}
-
 int convertAudio(const QStringList& args)
 {
     const bench::Options options(args);
@@ -49,29 +31,14 @@ int convertAudio(const QStringList& args)
     const QString out = options.positional()[1];
 
     const QString formatName = options.value(QStringLiteral("format"), QStringLiteral("wav"));
-    const auto format = parse<AudioFormat>(QStringLiteral("format"),
+    const auto format = fromRawValue<AudioFormat>(
         formatName == QLatin1String("caf") ? QStringLiteral("CAF") : formatName);
-    const auto codec = parse<AudioCodec>(QStringLiteral("codec"),
-        codecRawValue(options.value(QStringLiteral("codec"), QStringLiteral("pcm"))));
-    const auto rate = parse<SampleRate>(QStringLiteral("rate"),
-        options.value(QStringLiteral("rate"), QStringLiteral("48000")).toFloat());
-    if (!format || !codec || !rate)
-        return 1;
-    AudioSettings settings { *codec, *rate, std::nullopt, std::nullopt, AudioLevelTarget::none() };
-    if (auto depth = options.value(QStringLiteral("depth"))) {
-        settings.bitDepth = parse<BitDepth>(QStringLiteral("depth"), depth->toInt());
-        if (!settings.bitDepth)
-            return 1;
-    }
-    if (auto bitrate = options.value(QStringLiteral("bitrate"))) {
-        settings.bitrate = parse<AudioBitrate>(QStringLiteral("bitrate"), bitrate->toInt());
-        if (!settings.bitrate)
-            return 1;
-    }
-    if (auto lufs = options.value(QStringLiteral("lufs")))
-        settings.levelProcessing = AudioLevelTarget::integratedLUFS(lufs->toFloat());
-    else if (auto dbfs = options.value(QStringLiteral("dbfs")))
-        settings.levelProcessing = AudioLevelTarget::dbFS(dbfs->toFloat());
+    if (!format)
+        return bench::fail(QStringLiteral("unsupported format"));
+    AudioSettings settings;
+    if (const auto problem
+        = bench::readEngineSound(options, QStringLiteral("codec"), QStringLiteral("pcm"), settings))
+        return bench::fail(*problem);
 
     double duration = 0;
     try {

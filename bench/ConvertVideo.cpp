@@ -1,5 +1,6 @@
 #include "BenchVerb.h"
 #include "Interlacing.h"
+#include "SoundOptions.h"
 
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/VideoConverter.h"
@@ -17,6 +18,9 @@
 // quorvane-bench convert-video IN OUT --container mp4|mov --codec h264|hevc|prores422|prores4444
 //     [--size 720p|1080p|4k] [--fps 23.976|...|60] [--crf N]
 //     [--interlacing make-progressive|keep-original]
+//     [--passthrough | --audio-codec aac|alac|pcm|he-aac|he-aac-v2 [--rate HZ] [--depth 16|24]
+//      [--bitrate BPS] [--lufs TARGET | --dbfs TARGET]]
+// Without sound options the sound is the converter's default AAC.
 // Runs VideoConverter.convertVideo the way the batch does and prints the wall
 // time, the output frames per second of wall time and the peak resident memory.
 namespace
@@ -100,8 +104,16 @@ int convertVideo(const QStringList& args)
     if (!makeProgressive)
         return bench::fail(QStringLiteral("unknown --interlacing"));
 
-    const VideoConversionSettings settings { *container, *codec, resolution, ResolutionMode::fit,
+    VideoConversionSettings settings { *container, *codec, resolution, ResolutionMode::fit,
         frameRate, QualityMode::constant(crf), VideoExportQuality::high };
+    settings.sound.passthrough = options.has(QStringLiteral("passthrough"));
+    if (!settings.sound.passthrough && options.has(QStringLiteral("audio-codec"))) {
+        AudioSettings sound {};
+        if (const auto problem = bench::readEngineSound(
+                options, QStringLiteral("audio-codec"), QStringLiteral("aac"), sound))
+            return bench::fail(*problem);
+        settings.sound.encoding = sound;
+    }
     const QString input = options.positional().at(0);
     const QString output = options.positional().at(1);
 
@@ -131,7 +143,9 @@ int convertVideo(const QStringList& args)
 const bench::BenchVerb verb(QStringLiteral("convert-video"),
     QStringLiteral("IN OUT --container mp4|mov --codec h264|hevc|prores422|prores4444 "
                    "[--size 720p|1080p|4k] [--fps 23.976|24|25|29.97|30|50|59.94|60] [--crf N] "
-                   "[--interlacing make-progressive|keep-original]"),
+                   "[--interlacing make-progressive|keep-original] [--passthrough | --audio-codec "
+                   "aac|alac|pcm|he-aac|he-aac-v2 [--rate HZ] [--depth 16|24] [--bitrate BPS] "
+                   "[--lufs TARGET | --dbfs TARGET]]"),
     convertVideo);
 
 } // namespace

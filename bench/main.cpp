@@ -15,7 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quorvane-bench VERB ARGS...\n");
         for (const auto& [name, verb] : all)
             std::fprintf(stderr, "  quorvane-bench %s %s\n", qUtf8Printable(name),
-                         qUtf8Printable(verb.usage));
+                qUtf8Printable(verb.usage));
         return 2;
     }
     const QString verb = args.takeFirst();

@@ -1,5 +1,6 @@
 #include "ConversionEngine/AssetWriterPipeline.h"
 
+#include "ConversionEngine/AudioLevelAnalysis.h"
 #include "ConversionEngine/ConsoleText.h"
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/CreationDateStamp.h"
@@ -141,7 +142,7 @@ void AssetWriterPipeline::prepare(const VideoConversionRequest& request, int crf
     addVideoInput(request, crf);
     audioTrack_ = asset_->firstTrack(TrackKind::Audio);
     if (audioTrack_)
-        addAudioInput();
+        addAudioInput(request);
 
     frameRate_ = request.settings.frameRate;
     frameRateMode_ = decideFrameRateMode(frameRate_, videoTrack_->nominalFrameRate);
@@ -175,21 +176,38 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
     videoInput_ = writer_->addInput(settings);
 }
 
-void AssetWriterPipeline::addAudioInput()
+void AssetWriterPipeline::addAudioInput(const VideoConversionRequest& request)
 {
-    audioSettings_ = videoAudioSettings(sourceAudioFormat(*audioTrack_));
-    media::AudioOutputSettings settings;
-    settings.codec = media::AudioCodec::aac;
-    settings.sampleRate = audioSettings_.sampleRate;
-    settings.channels = audioSettings_.channels;
-    settings.bitRate = audioSettings_.bitRate;
+    soundPlan_ = planVideoSound(*writer_, *audioTrack_, request.settings.sound);
     // A sound the writer cannot take is left out rather than fed to no input.
-    if (!writer_->canAddInput(settings)) {
+    if (!writer_->canAddInput(soundPlan_.encoding)) {
         Console::line(
             QStringLiteral("⚠️ Audio input refused by the writer - converting without sound"));
         return;
     }
-    audioInput_ = writer_->addInput(settings);
+    audioInput_ = writer_->addInput(soundPlan_.encoding);
+    analyzeLevels(request);
+}
+
+void AssetWriterPipeline::analyzeLevels(const VideoConversionRequest& request)
+{
+    switch (soundPlan_.levelTarget.kind()) {
+    case AudioLevelTarget::Kind::dbFS:
+        progressUpdate(0.2, QStringLiteral("Analyzing peak levels for dBFS normalization..."),
+            ConversionPhase::analyzing);
+        break;
+    case AudioLevelTarget::Kind::integratedLUFS:
+        progressUpdate(0.2, QStringLiteral("Analyzing integrated loudness (EBU R128)..."),
+            ConversionPhase::analyzing);
+        break;
+    case AudioLevelTarget::Kind::none:
+        return;
+    }
+    // The gain and limiter run at the output's rate, where the reader delivers.
+    gains_ = AudioLevelAnalysis::measureGains(
+        request.inputPath, soundPlan_.levelTarget, stopRequested_, soundPlan_.encoding.sampleRate);
+    if (stopRequested_ && stopRequested_->load())
+        throw ConversionError::cancelled();
 }
 
 void AssetWriterPipeline::applyMetadata(const VideoConversionRequest& request)
@@ -230,13 +248,14 @@ void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
     videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_, readSettings);
     reader_->addOutput(videoOutput_);
     if (audioInput_) {
+        const media::AudioOutputSettings& encoding = soundPlan_.encoding;
         audioOutput_ = AssetReaderTrackOutput::audio(*audioTrack_,
-            media::AudioReadSettings { media::SampleFormat::Float32, audioSettings_.sampleRate,
-                audioSettings_.channels, 0 });
+            media::AudioReadSettings { media::SampleFormat::Float32, encoding.sampleRate,
+                encoding.channels, encoding.channelLayoutMask });
         reader_->addOutput(audioOutput_);
         Console::line(QStringLiteral("✅ Audio reader configured: ")
-            + QString::number(audioSettings_.sampleRate) + QStringLiteral("Hz, ")
-            + QString::number(audioSettings_.channels) + QStringLiteral(" channels"));
+            + QString::number(encoding.sampleRate) + QStringLiteral("Hz, ")
+            + QString::number(encoding.channels) + QStringLiteral(" channels"));
     }
     if (!reader_->startReading()) {
         const auto fallback
@@ -266,7 +285,8 @@ void AssetWriterPipeline::feed()
     Console::line(
         QStringLiteral("✅ Writer session started at PTS: ") + shortestText(first->time.seconds()));
 
-    SampleFeedLoop loop({ video, *videoInput_, audioOutput_.get(), audioInput_, stopRequested_ },
+    SampleFeedLoop loop(
+        { video, *videoInput_, audioOutput_.get(), audioInput_, stopRequested_, gains_ },
         asset_->duration().seconds(), upsampling, [this](double value, const QString& message) {
             progressUpdate(value, message, ConversionPhase::processingVideo);
         });

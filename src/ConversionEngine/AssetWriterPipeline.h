@@ -6,9 +6,10 @@
 #include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/PendingMetadata.h"
 #include "ConversionEngine/SampleFeedLoop.h"
-#include "ConversionEngine/VideoAudioSettings.h"
+#include "ConversionEngine/AudioLevelGains.h"
 #include "ConversionEngine/VideoConversionSettings.h"
 #include "ConversionEngine/VideoOutputSettings.h"
+#include "ConversionEngine/VideoSoundPlan.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/AssetReaderTrackOutput.h"
@@ -38,7 +39,8 @@ struct VideoConversionRequest {
 };
 
 // Writes one video output from an opened asset: a writer with a video input
-// built from the output settings and, when the source has sound, an AAC input;
+// built from the output settings and, when the source has sound, an input
+// that encodes it as chosen (with the level target's gain) or copies it;
 // the metadata step; a reader whose video output delivers frames already in
 // the encoder's pixel format and size; then one feeding loop until both
 // streams run dry, the writer's finish, the final status and the creation
@@ -60,7 +62,8 @@ public:
 private:
     void prepare(const VideoConversionRequest& request, int crf);
     void addVideoInput(const VideoConversionRequest& request, int crf);
-    void addAudioInput();
+    void addAudioInput(const VideoConversionRequest& request);
+    void analyzeLevels(const VideoConversionRequest& request);
     void applyMetadata(const VideoConversionRequest& request);
     void startWriting();
     void startReading(const VideoConversionRequest& request);
@@ -77,7 +80,8 @@ private:
     std::optional<platform::media::AssetTrack> audioTrack_;
     VideoOutputSettings outputSettings_;
     OutputColour colour_;
-    VideoAudioSettings audioSettings_;
+    VideoSoundPlan soundPlan_;
+    AudioLevelGains gains_;
     VideoFrameRate frameRate_ = VideoFrameRate::source;
     FrameRateMode frameRateMode_ = FrameRateMode::keepSource;
     std::unique_ptr<platform::media::AssetReader> reader_;

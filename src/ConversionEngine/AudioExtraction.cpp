@@ -9,7 +9,6 @@
 #include "platform/foundation/Console.h"
 
 #include "platform/media/AudioEncoderInput.h"
-#include "platform/media/HeAacAudioEncoder.h"
 
 #include <QFileInfo>
 
@@ -29,26 +28,6 @@ using platform::media::MediaTime;
 using platform::media::SampleFormat;
 using platform::media::TrackKind;
 namespace MediaErrorCode = platform::media::MediaErrorCode;
-
-namespace
-{
-
-// Why the writer refused the input, as the user is told. HE-AAC has limits
-// of its own that a user can act on (at most two channels, at most 48 kHz
-// for HE-AAC v2): those are named. Any other refusal is a pairing or a value
-// the settings should never have offered.
-QString writerInputRefusal(const platform::media::AudioOutputSettings& settings)
-{
-    using platform::media::AudioCodec;
-    if (settings.codec == AudioCodec::heAac || settings.codec == AudioCodec::heAacV2) {
-        if (std::optional<QString> limit
-            = platform::media::HeAacAudioEncoder::settingsProblem(settings))
-            return *limit;
-    }
-    return QStringLiteral("incompatible output format settings");
-}
-
-} // namespace
 
 AudioExtraction::AudioExtraction(AudioExtractionRequest request, TrackerUpdates tracker,
     platform::foundation::Clock& clock, const std::atomic<bool>& stopRequested)
@@ -225,7 +204,7 @@ void AudioExtraction::openOutput()
     if (!writer_->canAddInput(settings))
         fail(QStringLiteral("Cannot configure audio writer"),
             ConversionError::conversionFailed(
-                QStringLiteral("Cannot add writer input - ") + writerInputRefusal(settings)));
+                QStringLiteral("Cannot add writer input - ") + EncoderLimits::refusal(settings)));
     input_ = writer_->addInput(settings);
     tracker_.update(
         0.25, QStringLiteral("Audio conversion setup complete"), ConversionPhase::processingAudio);

@@ -81,4 +81,14 @@ QStringList fit(AudioOutputSettings& settings, int chosenRate)
     return lines;
 }
 
+QString refusal(const AudioOutputSettings& settings)
+{
+    if (isHeAac(settings.codec)) {
+        if (std::optional<QString> limit
+            = platform::media::HeAacAudioEncoder::settingsProblem(settings))
+            return *limit;
+    }
+    return QStringLiteral("incompatible output format settings");
+}
+
 } // namespace ConversionEngine::EncoderLimits

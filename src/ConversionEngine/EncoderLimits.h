@@ -23,6 +23,12 @@ namespace EncoderLimits
 // writer to refuse.
 QStringList fit(platform::media::AudioOutputSettings& settings, int chosenRate);
 
+// Why a writer refused an input with `settings`, as the user is told. HE-AAC
+// has limits of its own that a user can act on (at most two channels, at most
+// 48 kHz for HE-AAC v2): those are named. Any other refusal is a pairing or a
+// value the settings should never have offered.
+QString refusal(const platform::media::AudioOutputSettings& settings);
+
 } // namespace EncoderLimits
 
 } // namespace ConversionEngine

@@ -107,6 +107,7 @@ const SampleBuffer* SampleFeedLoop::peekAudio()
         // A packet that could not be decoded leaves a gap, not a failure.
         if (sample->isValid() && sample->frameCount() > 0) {
             nonFinite_.clean(*sample);
+            streams_.gains.apply(*sample);
             pendingAudio_ = std::move(sample);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionEngine/AudioLevelGains.h"
 #include "ConversionEngine/NonFiniteSamples.h"
 #include "ConversionEngine/VideoFrameFeed.h"
 #include "platform/media/AssetWriter.h"
@@ -47,6 +48,8 @@ public:
         // When set, each turn of the loop checks it and ends with
         // ConversionError::cancelled.
         const std::atomic<bool>* stopRequested = nullptr;
+        // The level target's gain, applied to each decoded sound buffer.
+        AudioLevelGains gains = {};
     };
 
     SampleFeedLoop(Streams streams, double assetSeconds, bool upsampling, Progress progress);

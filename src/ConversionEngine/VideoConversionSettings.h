@@ -7,6 +7,7 @@
 #include "ConversionEngine/VideoFormat.h"
 #include "ConversionEngine/VideoFrameRate.h"
 #include "ConversionEngine/VideoResolution.h"
+#include "ConversionEngine/VideoSoundSettings.h"
 
 #include <optional>
 
@@ -22,6 +23,7 @@ struct VideoConversionSettings {
     VideoFrameRate frameRate; // source keeps the input's rate
     QualityMode qualityMode;
     VideoExportQuality exportQuality;
+    VideoSoundSettings sound = {};
 };
 
 } // namespace ConversionEngine

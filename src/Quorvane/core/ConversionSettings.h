@@ -43,7 +43,7 @@ struct AudioSettings {
 struct ConversionSettings {
     OutputFormat outputFormat;
     VideoSettings videoSettings;
-    AudioHandlingMode audioHandling = AudioHandlingMode::reencode; // carried, never acted on
+    AudioHandlingMode audioHandling = AudioHandlingMode::reencode; // a video output's sound
     AudioSettings audioSettings;
     InterlacingHandlingMode interlacingHandlingMode = InterlacingHandlingMode::keepOriginal;
 

@@ -278,11 +278,13 @@ void MediaConverter::startFile()
                 SettingsMapping::mapAudioFormat(*audioFormat),
                 SettingsMapping::mapAudioSettings(run.settings.audioSettings, run.levelTarget),
                 channel);
-        else
-            future = engine_->convertVideo(input, writePath,
-                SettingsMapping::mapVideoSettings(
-                    run.settings.videoSettings, *format.videoFormat()),
-                engineDeinterlacing, channel);
+        else {
+            ConversionEngine::VideoConversionSettings video = SettingsMapping::mapVideoSettings(
+                run.settings.videoSettings, *format.videoFormat());
+            video.sound = SettingsMapping::mapVideoSound(
+                run.settings.audioHandling, run.settings.audioSettings, run.levelTarget);
+            future = engine_->convertVideo(input, writePath, video, engineDeinterlacing, channel);
+        }
     } catch (...) {
         failFile(std::current_exception(), step.audio);
         return;

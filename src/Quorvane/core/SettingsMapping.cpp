@@ -187,6 +187,14 @@ engine::AudioSettings mapAudioSettings(
         bitDepth, bitrate, levelTarget };
 }
 
+engine::VideoSoundSettings mapVideoSound(
+    AudioHandlingMode handling, const AudioSettings& settings, const AudioLevelTarget& levelTarget)
+{
+    if (handling == AudioHandlingMode::passthrough)
+        return engine::VideoSoundSettings { true, std::nullopt };
+    return engine::VideoSoundSettings { false, mapAudioSettings(settings, levelTarget) };
+}
+
 engine::AudioFormat mapAudioFormat(AudioFormat format)
 {
     return toEngine(format);

@@ -31,6 +31,11 @@ ConversionEngine::AudioBitrate toEngine(AudioBitrate bitrate);
 ConversionEngine::VideoConversionSettings mapVideoSettings(
     const VideoSettings& settings, VideoFormat container);
 
+// The sound of a video output: the source's packets copied under
+// passthrough; otherwise encoded as `settings` say, at `levelTarget`.
+ConversionEngine::VideoSoundSettings mapVideoSound(
+    AudioHandlingMode handling, const AudioSettings& settings, const AudioLevelTarget& levelTarget);
+
 // The engine settings of an audio output, with the level target unchanged.
 ConversionEngine::AudioSettings mapAudioSettings(
     const AudioSettings& settings, const AudioLevelTarget& levelTarget);

@@ -170,7 +170,14 @@ TEST_F(MediaConverterTest, VideoFilesGetTheirDeinterlacingEntryAndMappedSettings
     EXPECT_EQ(first.videoSettings->resolution, ConversionEngine::VideoResolution::hd720);
     EXPECT_EQ(first.videoSettings->outputFormat, ConversionEngine::VideoFormat::mp4);
     EXPECT_EQ(h.engine->calls[1].deinterlacing, yadif);
-    // The level target only enters the name of a video output.
+    // The sound is re-encoded as chosen, at the level target the name carries.
+    const ConversionEngine::VideoSoundSettings& sound = first.videoSettings->sound;
+    EXPECT_FALSE(sound.passthrough);
+    ASSERT_TRUE(sound.encoding);
+    EXPECT_EQ(sound.encoding->codec, ConversionEngine::AudioCodec::aac);
+    EXPECT_EQ(sound.encoding->bitrate, ConversionEngine::AudioBitrate::kbps128);
+    EXPECT_EQ(sound.encoding->sampleRate, ConversionEngine::SampleRate::rate48000);
+    EXPECT_EQ(sound.encoding->levelProcessing, AudioLevelTarget::integratedLUFS(-23));
     EXPECT_EQ(
         QFileInfo(first.output).fileName(), s("in1 (H.265_720p_CRF23_AAC_128k_48kHz_LUFS-23).mp4"));
     EXPECT_EQ(QFileInfo(h.engine->calls[1].output).fileName(),
@@ -195,6 +202,23 @@ TEST_F(MediaConverterTest, KeepOriginalHandsNoDeinterlacingToTheEngine)
     ASSERT_EQ(h.engine->calls.size(), 1u);
     EXPECT_EQ(h.engine->calls[0].deinterlacing, std::nullopt);
     EXPECT_FALSE(QFileInfo(h.engine->calls[0].output).fileName().contains(s("Progressive")));
+}
+
+TEST_F(MediaConverterTest, PassthroughAsksTheEngineToCopyTheSound)
+{
+    const QStringList files = makeInputs(1, QStringLiteral("mov"));
+    ConversionSettings settings = mp4Settings();
+    settings.audioHandling = AudioHandlingMode::passthrough;
+
+    h.engine->finishAtOnce = true;
+    const QFuture<void> batch
+        = start(files, settings, {}, {}, AudioLevelTarget::integratedLUFS(-23));
+    ASSERT_TRUE(waitFor(batch));
+
+    ASSERT_EQ(h.engine->calls.size(), 1u);
+    const ConversionEngine::VideoSoundSettings& sound = h.engine->calls[0].videoSettings->sound;
+    EXPECT_TRUE(sound.passthrough);
+    EXPECT_FALSE(sound.encoding);
 }
 
 // ---- The first failure ends the batch --------------------------------------------------

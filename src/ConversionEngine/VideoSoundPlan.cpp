@@ -1,0 +1,99 @@
+#include "ConversionEngine/VideoSoundPlan.h"
+
+#include "ConversionEngine/AudioWriterSettings.h"
+#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/EncoderLimits.h"
+#include "ConversionEngine/SourceTrackFormats.h"
+#include "ConversionEngine/VideoAudioSettings.h"
+#include "platform/foundation/Console.h"
+#include "platform/media/HeAacAudioEncoder.h"
+
+namespace ConversionEngine
+{
+
+using platform::foundation::Console;
+using platform::media::AssetTrack;
+using platform::media::AssetWriter;
+using platform::media::AudioOutputSettings;
+
+namespace
+{
+
+AudioOutputSettings defaultEncoding(const AssetTrack& track)
+{
+    const VideoAudioSettings aac = videoAudioSettings(sourceAudioFormat(track));
+    AudioOutputSettings settings;
+    settings.codec = platform::media::AudioCodec::aac;
+    settings.sampleRate = aac.sampleRate;
+    settings.channels = aac.channels;
+    settings.bitRate = aac.bitRate;
+    return settings;
+}
+
+QString containerName(const AssetWriter& writer)
+{
+    return writer.fileType() == platform::media::AssetFileType::mpeg4 ? QStringLiteral("MP4")
+                                                                      : QStringLiteral("MOV");
+}
+
+QString encodingText(const AudioOutputSettings& settings)
+{
+    QString text = platform::media::displayName(settings.codec);
+    if (settings.codec == platform::media::AudioCodec::pcm
+        || settings.codec == platform::media::AudioCodec::alac)
+        text += QStringLiteral(" %1-bit").arg(settings.effectiveBitDepth());
+    else if (settings.bitRate)
+        text += QStringLiteral(" %1 kb/s").arg(*settings.bitRate / 1000);
+    return text;
+}
+
+VideoSoundPlan chosenEncoding(
+    const AssetWriter& writer, const AssetTrack& track, const AudioSettings& chosen)
+{
+    const std::optional<SourceAudioFormat> source = sourceAudioFormat(track);
+    if (!source || source->channelsPerFrame < 1)
+        return { false, defaultEncoding(track), AudioLevelTarget::none() };
+
+    VideoSoundPlan plan { false,
+        AudioWriterSettings::make(chosen, *track.formatDescriptions.front().audio, track.bitDepth),
+        chosen.levelProcessing };
+    for (const QString& line :
+        EncoderLimits::fit(plan.encoding, static_cast<int>(rawValue(chosen.sampleRate))))
+        Console::line(line);
+
+    // What no container can change is refused as for an audio output.
+    const bool heAac = plan.encoding.codec == platform::media::AudioCodec::heAac
+        || plan.encoding.codec == platform::media::AudioCodec::heAacV2;
+    if (heAac && platform::media::HeAacAudioEncoder::settingsProblem(plan.encoding))
+        throw ConversionError::conversionFailed(
+            QStringLiteral("Cannot add writer input - ") + EncoderLimits::refusal(plan.encoding));
+    if (!writer.canAddInput(plan.encoding)) {
+        Console::line(
+            QStringLiteral("⚠️ %1 cannot hold %2 sound - encoding AAC instead")
+                .arg(containerName(writer), platform::media::displayName(plan.encoding.codec)));
+        plan.encoding = defaultEncoding(track);
+        return plan;
+    }
+    Console::line(QStringLiteral("🎵 Source Audio: ") + QString::number(source->channelsPerFrame)
+        + QStringLiteral(" ch, ") + QString::number(static_cast<qint64>(source->sampleRate))
+        + QStringLiteral(" Hz"));
+    Console::line(QStringLiteral("🎵 Output Audio: ") + QString::number(plan.encoding.channels)
+        + QStringLiteral(" ch, ") + QString::number(plan.encoding.sampleRate)
+        + QStringLiteral(" Hz, ") + encodingText(plan.encoding));
+    return plan;
+}
+
+} // namespace
+
+VideoSoundPlan planVideoSound(
+    const AssetWriter& writer, const AssetTrack& track, const VideoSoundSettings& sound)
+{
+    // Copying the source's packets is not built yet: its sound is encoded.
+    if (sound.passthrough)
+        return { false, defaultEncoding(track), AudioLevelTarget::none() };
+    if (sound.encoding)
+        return chosenEncoding(writer, track, *sound.encoding);
+    return { false, defaultEncoding(track), AudioLevelTarget::none() };
+}
+
+} // namespace ConversionEngine

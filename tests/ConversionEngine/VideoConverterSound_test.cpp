@@ -1,0 +1,200 @@
+// The sound of video outputs: the chosen codec, rate, depth or bit rate and
+// level target, read back from the written files.
+#include "AudioDecodeBack.h"
+#include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
+#include "LevelTestSignals.h"
+#include "VideoConverterTestSupport.h"
+#include "platform/foundation/Console.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QFile>
+
+using namespace videotest;
+using platform::foundation::Console;
+using testsupport::VideoFixtureOptions;
+
+namespace
+{
+
+VideoConversionSettings withSound(VideoFormat container, AudioSettings sound)
+{
+    VideoConversionSettings settings = videoSettings(container);
+    settings.sound.encoding = sound;
+    return settings;
+}
+
+AudioSettings encoding(AudioCodec codec, SampleRate rate, std::optional<BitDepth> depth,
+    std::optional<AudioBitrate> bitrate, AudioLevelTarget level = AudioLevelTarget::none())
+{
+    return AudioSettings { codec, rate, depth, bitrate, level };
+}
+
+float loudnessOf(const audiotest::DecodedSound& sound)
+{
+    return IntegratedLoudnessAnalyzer::analyze(
+        LevelTestSignals::bufferSource(sound.samples, sound.sampleRate, sound.channels))
+        .integratedLUFS;
+}
+
+// Bits per second of the first audio stream: its packets' bytes over its
+// decoded length.
+double audioBitRate(const QString& path)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return 0;
+    avformat_find_stream_info(context, nullptr);
+    const int index = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    int64_t bytes = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (index >= 0 && av_read_frame(context, packet) >= 0) {
+        if (packet->stream_index == index)
+            bytes += packet->size;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    const double seconds = audiotest::decodeSound(path).seconds();
+    return seconds > 0 ? bytes * 8.0 / seconds : 0;
+}
+
+class VideoConverterSoundTest : public VideoConverterTest
+{
+protected:
+    // A 2 s clip with a 44.1 kHz stereo AAC tone far louder than broadcast level.
+    QString loudClip()
+    {
+        VideoFixtureOptions options;
+        options.durationSeconds = 2.0;
+        options.withAudio = true;
+        options.audioSampleRate = 44100;
+        return source(QStringLiteral("loud.mp4"), options);
+    }
+};
+
+TEST_F(VideoConverterSoundTest, ChosenCodecRateDepthAndLoudnessReachTheOutput)
+{
+    const QString input = loudClip();
+    const QString output = dir.file(QStringLiteral("pcm.mov"));
+    Console::Capture console;
+    const std::exception_ptr failure = convert(input, output,
+        withSound(VideoFormat::mov,
+            encoding(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth24, std::nullopt,
+                AudioLevelTarget::integratedLUFS(-23.0f))));
+    ASSERT_FALSE(failure) << describe(failure).toStdString();
+
+    const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+    ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+    EXPECT_TRUE(facts.codecName.startsWith(QLatin1String("pcm_s24")))
+        << facts.codecName.toStdString();
+    EXPECT_EQ(facts.sampleRate, 48000);
+    EXPECT_EQ(facts.channels, 2);
+
+    const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+    ASSERT_TRUE(sound.ok());
+    EXPECT_NEAR(loudnessOf(sound), -23.0, 0.2);
+    // Picture and sound keep one length.
+    const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+    ASSERT_TRUE(video.ok());
+    EXPECT_NEAR(sound.seconds(), video.frameCount() / 25.0, 0.1);
+    EXPECT_TRUE(console.contains(QStringLiteral("🎵 Output Audio: 2 ch, 48000 Hz, PCM 24-bit")))
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(VideoConverterSoundTest, EachOfferedCodecIsWrittenAsChosen)
+{
+    const QString input = loudClip();
+    struct Case {
+        const char* name;
+        VideoFormat container;
+        AudioSettings sound;
+        const char* codecName;
+        const char* profileName; // empty: not looked at
+        int sampleRate;
+        double bitRate; // 0: not looked at
+    };
+    const Case cases[] = {
+        { "alac.mp4", VideoFormat::mp4,
+            encoding(AudioCodec::alac, SampleRate::rate48000, std::nullopt, std::nullopt), "alac",
+            "", 48000, 0 },
+        { "aac.mp4", VideoFormat::mp4,
+            encoding(AudioCodec::aac, SampleRate::rate44100, std::nullopt, AudioBitrate::kbps128),
+            "aac", "LC", 44100, 0 }, // FFmpeg's AAC spends less than asked on a pure tone
+        { "heaac.mov", VideoFormat::mov,
+            encoding(AudioCodec::heAac, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps64),
+            "aac", "HE-AAC", 48000, 64000 },
+        { "heaacv2.mp4", VideoFormat::mp4,
+            encoding(
+                AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps32),
+            "aac", "HE-AACv2", 48000, 32000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.file(QString::fromLatin1(c.name));
+        const std::exception_ptr failure = convert(input, output, withSound(c.container, c.sound));
+        ASSERT_FALSE(failure) << describe(failure).toStdString();
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+        EXPECT_EQ(facts.codecName, QLatin1String(c.codecName));
+        if (*c.profileName) {
+            EXPECT_EQ(facts.profileName, QLatin1String(c.profileName));
+        }
+        EXPECT_EQ(facts.sampleRate, c.sampleRate);
+        EXPECT_EQ(facts.channels, 2);
+        if (c.bitRate > 0) {
+            EXPECT_NEAR(audioBitRate(output), c.bitRate, c.bitRate * 0.15);
+        }
+        EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 50u);
+    }
+}
+
+TEST_F(VideoConverterSoundTest, PeakTargetHoldsOnTheVideosSound)
+{
+    const QString input = loudClip();
+    const QString output = dir.file(QStringLiteral("peak.mov"));
+    const std::exception_ptr failure = convert(input, output,
+        withSound(VideoFormat::mov,
+            encoding(AudioCodec::pcm, SampleRate::rate96000, BitDepth::depth24, std::nullopt,
+                AudioLevelTarget::dbFS(-6.0f))));
+    ASSERT_FALSE(failure) << describe(failure).toStdString();
+    const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+    ASSERT_TRUE(sound.ok());
+    EXPECT_EQ(sound.sampleRate, 96000);
+    EXPECT_NEAR(20.0 * std::log10(sound.peak()), -6.0, 0.3);
+}
+
+TEST_F(VideoConverterSoundTest, ACodecTheContainerCannotHoldBecomesAacWithAConsoleLine)
+{
+    const QString input = loudClip();
+    const QString output = dir.file(QStringLiteral("pcm.mp4"));
+    Console::Capture console;
+    const std::exception_ptr failure = convert(input, output,
+        withSound(VideoFormat::mp4,
+            encoding(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16, std::nullopt)));
+    ASSERT_FALSE(failure) << describe(failure).toStdString();
+    EXPECT_EQ(audiotest::probeAudio(output).codecName, QLatin1String("aac"));
+    EXPECT_TRUE(
+        console.contains(QStringLiteral("⚠️ MP4 cannot hold PCM sound - encoding AAC instead")))
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(VideoConverterSoundTest, HeAacOfMoreThanTwoChannelsIsRefusedBeforeAnyFileExists)
+{
+    VideoFixtureOptions options;
+    options.withAudio = true;
+    options.audioChannels = 6;
+    const QString input = source(QStringLiteral("surround.mp4"), options);
+    const QString output = dir.file(QStringLiteral("surround.mov"));
+    const std::exception_ptr failure = convert(input, output,
+        withSound(VideoFormat::mov,
+            encoding(
+                AudioCodec::heAac, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps64)));
+    const QString text = describe(failure);
+    EXPECT_TRUE(text.contains(QLatin1String("Cannot add writer input - "))) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+} // namespace
