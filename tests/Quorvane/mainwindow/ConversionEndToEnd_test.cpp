@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "ConversionEngine/AudioLevelAnalysis.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "support/MediaFixtures.h"
@@ -82,4 +83,43 @@ TEST(ConversionEndToEnd, TwoFilesThroughTheRealWindow)
         EXPECT_EQ(sound->codecName, s("aac"));
         EXPECT_NEAR(result.duration, 0.3, 0.1);
     }
+}
+
+// The window's first preset names its video outputs after PCM 24-bit sound at
+// −23 LUFS; the written file has exactly that sound.
+TEST(ConversionEndToEnd, FirstPresetsVideoOutputHasTheSoundItsNameSays)
+{
+    RealModelFixture f;
+    ContentView& m = *f.model;
+    MainWindowView view(m);
+    view.resize(1100, 900);
+    view.show();
+
+    testsupport::VideoFixtureOptions clip;
+    clip.durationSeconds = 1.5;
+    clip.withAudio = true;
+    clip.audioSampleRate = 44100;
+    const QString input = testsupport::makeVideoFile(f.dir.file(s("in/clip.mp4")), clip);
+    m.setSelectedFiles({ input });
+    auto* convert = view.findChild<QPushButton*>(s("convertButton"));
+    auto* preview = view.findChild<QLabel*>(s("outputPreviewText"));
+    ASSERT_TRUE(convert && preview);
+    const QString shown = preview->text().section(QLatin1Char('\n'), 0, 0);
+    ASSERT_TRUE(shown.endsWith(s("_PCM_48kHz_24bit_LUFS-23).mov"))) << shown.toStdString();
+
+    QTest::mouseClick(convert, Qt::LeftButton);
+    ASSERT_TRUE(f.waitForBatchEnd());
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+
+    const QString path = m.outputDirectory() + s("/") + shown;
+    const testsupport::ProbeResult result = testsupport::probe(path);
+    ASSERT_TRUE(result.ok()) << path.toStdString() << ": " << result.error.toStdString();
+    const testsupport::ProbedStream* sound = result.first(s("audio"));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->codecName.startsWith(s("pcm_s24"))) << sound->codecName.toStdString();
+    EXPECT_EQ(sound->sampleRate, 48000);
+    EXPECT_NEAR(
+        ConversionEngine::AudioLevelAnalysis::analyzeIntegratedLoudness(path).integratedLUFS, -23.0,
+        0.3);
 }
