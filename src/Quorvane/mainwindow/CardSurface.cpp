@@ -1,5 +1,7 @@
 #include "Quorvane/mainwindow/CardSurface.h"
 
+#include "Quorvane/mainwindow/TextStyles.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -53,7 +55,7 @@ void CardSurface::paintEvent(QPaintEvent*)
     }
     if (look_.filled) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Base));
+        painter.setBrush(TextStyles::surfaceColor(palette()));
         painter.drawRoundedRect(surface, radius, radius);
     }
 }

@@ -36,7 +36,7 @@ protected:
         shade.setColorAt(0, QColor(0, 0, 0, 0));
         shade.setColorAt(1, QColor(0, 0, 0, 26)); // black at 10 %
         painter.fillRect(QRect(0, 0, width(), shadowHeight), shade);
-        painter.fillRect(rect().adjusted(0, shadowHeight, 0, 0), palette().color(QPalette::Base));
+        painter.fillRect(rect().adjusted(0, shadowHeight, 0, 0), TextStyles::surfaceColor(palette()));
     }
 };
 

@@ -46,4 +46,13 @@ QColor accentColor()
     return QColor::fromRgbF(0.42f, 0.25f, 0.75f);
 }
 
+QColor surfaceColor(const QPalette& palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor window = palette.color(QPalette::Window);
+    if (base.lightness() >= window.lightness())
+        return base;
+    return window.lighter(125);
+}
+
 } // namespace Quorvane::TextStyles
