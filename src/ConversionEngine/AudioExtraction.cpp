@@ -8,8 +8,8 @@
 #include "ConversionEngine/ErrorHandler.h"
 #include "platform/foundation/Console.h"
 
+#include "platform/media/AudioEncoder.h"
 #include "platform/media/AudioEncoderInput.h"
-#include "platform/media/HeAacAudioEncoder.h"
 
 #include <QFileInfo>
 
@@ -33,18 +33,16 @@ namespace MediaErrorCode = platform::media::MediaErrorCode;
 namespace
 {
 
-// Why the writer refused the input, as the user is told. HE-AAC has limits
-// of its own that a user can act on (at most two channels, at most 48 kHz
-// for HE-AAC v2): those are named. Any other refusal is a pairing or a value
-// the settings should never have offered.
-QString writerInputRefusal(const platform::media::AudioOutputSettings& settings)
+// Why the writer refused the input, as the user is told. What the encoder
+// cannot code is a limit a user can act on (HE-AAC takes at most two
+// channels and HE-AAC v2 at most 48 kHz): it is named.
+// Any other refusal is a pairing or a value the settings should never have
+// offered.
+QString writerInputRefusal(
+    const platform::media::AudioOutputSettings& settings, platform::media::AssetFileType fileType)
 {
-    using platform::media::AudioCodec;
-    if (settings.codec == AudioCodec::heAac || settings.codec == AudioCodec::heAacV2) {
-        if (std::optional<QString> limit
-            = platform::media::HeAacAudioEncoder::settingsProblem(settings))
-            return *limit;
-    }
+    if (std::optional<QString> limit = platform::media::audioEncoderProblem(settings, fileType))
+        return *limit;
     return QStringLiteral("incompatible output format settings");
 }
 
@@ -224,8 +222,8 @@ void AudioExtraction::openOutput()
         platform::foundation::Console::line(line);
     if (!writer_->canAddInput(settings))
         fail(QStringLiteral("Cannot configure audio writer"),
-            ConversionError::conversionFailed(
-                QStringLiteral("Cannot add writer input - ") + writerInputRefusal(settings)));
+            ConversionError::conversionFailed(QStringLiteral("Cannot add writer input - ")
+                + writerInputRefusal(settings, *containerType)));
     input_ = writer_->addInput(settings);
     tracker_.update(
         0.25, QStringLiteral("Audio conversion setup complete"), ConversionPhase::processingAudio);
