@@ -8,6 +8,7 @@
 #include "ConversionEngine/ErrorHandler.h"
 #include "platform/foundation/Console.h"
 
+#include "platform/media/AudioEncoder.h"
 #include "platform/media/AudioEncoderInput.h"
 
 #include <QFileInfo>
@@ -203,8 +204,8 @@ void AudioExtraction::openOutput()
         platform::foundation::Console::line(line);
     if (!writer_->canAddInput(settings))
         fail(QStringLiteral("Cannot configure audio writer"),
-            ConversionError::conversionFailed(
-                QStringLiteral("Cannot add writer input - ") + EncoderLimits::refusal(settings)));
+            ConversionError::conversionFailed(QStringLiteral("Cannot add writer input - ")
+                + EncoderLimits::refusal(settings, *containerType)));
     input_ = writer_->addInput(settings);
     tracker_.update(
         0.25, QStringLiteral("Audio conversion setup complete"), ConversionPhase::processingAudio);

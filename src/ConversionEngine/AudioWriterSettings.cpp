@@ -1,5 +1,6 @@
 #include "ConversionEngine/AudioWriterSettings.h"
 
+#include <bit>
 #include <cmath>
 
 namespace ConversionEngine
@@ -48,6 +49,8 @@ AudioOutputSettings AudioWriterSettings::make(const AudioSettings& settings,
     output.codec = mediaCodec(settings.codec);
     output.sampleRate = outputSampleRate(settings.sampleRate, source.sampleRate);
     output.channels = source.channelsPerFrame;
+    if (std::popcount(source.channelLayoutMask) == source.channelsPerFrame)
+        output.channelLayoutMask = source.channelLayoutMask;
     switch (settings.codec) {
     case AudioCodec::pcm:
         output.bitDepth = settings.bitDepth ? rawValue(*settings.bitDepth) : defaultPcmBitDepth;

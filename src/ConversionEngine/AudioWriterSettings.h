@@ -12,7 +12,9 @@ namespace ConversionEngine
 //
 // - Sample rate: the chosen rate when the source runs at exactly 44.1, 48 or
 //   96 kHz; any other source rate is kept (22.05 kHz stays 22.05 kHz).
-// - Channels: the source's.
+// - Channels: the source's, in the source's layout. An encoder with layouts
+//   of its own (ALAC) takes them in its layout for that many channels,
+//   in the source's order: nothing is mixed.
 // - PCM: 16 or 24 bit as chosen, 16 when nothing was chosen; the container
 //   decides the byte order.
 // - ALAC: the source's depth: 16 stays 16, deeper or float sources become

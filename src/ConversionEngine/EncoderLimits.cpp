@@ -1,5 +1,6 @@
 #include "ConversionEngine/EncoderLimits.h"
 
+#include "platform/media/AudioEncoder.h"
 #include "platform/media/HeAacAudioEncoder.h"
 #include "platform/media/HeAacStreamPlan.h"
 
@@ -81,13 +82,10 @@ QStringList fit(AudioOutputSettings& settings, int chosenRate)
     return lines;
 }
 
-QString refusal(const AudioOutputSettings& settings)
+QString refusal(const AudioOutputSettings& settings, platform::media::AssetFileType fileType)
 {
-    if (isHeAac(settings.codec)) {
-        if (std::optional<QString> limit
-            = platform::media::HeAacAudioEncoder::settingsProblem(settings))
-            return *limit;
-    }
+    if (std::optional<QString> limit = platform::media::audioEncoderProblem(settings, fileType))
+        return *limit;
     return QStringLiteral("incompatible output format settings");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/AssetFileType.h"
 #include "platform/media/AudioOutputSettings.h"
 
 #include <QStringList>
@@ -23,11 +24,13 @@ namespace EncoderLimits
 // writer to refuse.
 QStringList fit(platform::media::AudioOutputSettings& settings, int chosenRate);
 
-// Why a writer refused an input with `settings`, as the user is told. HE-AAC
-// has limits of its own that a user can act on (at most two channels, at most
-// 48 kHz for HE-AAC v2): those are named. Any other refusal is a pairing or a
-// value the settings should never have offered.
-QString refusal(const platform::media::AudioOutputSettings& settings);
+// Why a writer of `fileType` refused an input with `settings`, as the user is
+// told. What the encoder cannot code is a limit a user can act on (HE-AAC
+// takes at most two channels and HE-AAC v2 at most 48 kHz): it is named. Any
+// other refusal is a pairing or a value the settings should never have
+// offered.
+QString refusal(
+    const platform::media::AudioOutputSettings& settings, platform::media::AssetFileType fileType);
 
 } // namespace EncoderLimits
 

@@ -6,7 +6,7 @@
 #include "ConversionEngine/SourceTrackFormats.h"
 #include "ConversionEngine/VideoAudioSettings.h"
 #include "platform/foundation/Console.h"
-#include "platform/media/HeAacAudioEncoder.h"
+#include "platform/media/AudioEncoder.h"
 
 namespace ConversionEngine
 {
@@ -61,12 +61,11 @@ VideoSoundPlan chosenEncoding(
         EncoderLimits::fit(plan.encoding, static_cast<int>(rawValue(chosen.sampleRate))))
         Console::line(line);
 
-    // What no container can change is refused as for an audio output.
-    const bool heAac = plan.encoding.codec == platform::media::AudioCodec::heAac
-        || plan.encoding.codec == platform::media::AudioCodec::heAacV2;
-    if (heAac && platform::media::HeAacAudioEncoder::settingsProblem(plan.encoding))
+    // What the encoder cannot code is refused as for an audio output.
+    if (const std::optional<QString> problem
+        = platform::media::audioEncoderProblem(plan.encoding, writer.fileType()))
         throw ConversionError::conversionFailed(
-            QStringLiteral("Cannot add writer input - ") + EncoderLimits::refusal(plan.encoding));
+            QStringLiteral("Cannot add writer input - ") + *problem);
     if (!writer.canAddInput(plan.encoding)) {
         Console::line(
             QStringLiteral("⚠️ %1 cannot hold %2 sound - encoding AAC instead")

@@ -24,6 +24,7 @@ AudioStreamFacts probeAudio(const QString& path)
     facts.codecName = audio->codecName;
     facts.sampleRate = audio->sampleRate;
     facts.channels = audio->channels;
+    facts.channelLayout = audio->channelLayout;
     facts.bitsPerCodedSample = audio->bitsPerCodedSample;
     facts.bitsPerRawSample = audio->bitsPerRawSample;
     facts.profileName = audio->profileName;

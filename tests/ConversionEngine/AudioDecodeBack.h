@@ -18,6 +18,7 @@ struct AudioStreamFacts {
     QString codecName; // "pcm_s24be", "alac", "aac", ...
     int sampleRate = 0;
     int channels = 0;
+    QString channelLayout; // "stereo", "5.1(side)", "7.1(wide)", ...
     int bitsPerCodedSample = 0;
     int bitsPerRawSample = 0;
     QString profileName; // "LC", "HE-AAC", "HE-AACv2"; empty when none

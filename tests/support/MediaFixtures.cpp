@@ -147,11 +147,13 @@ void encodeAndWrite(AVFormatContext* format, AVCodecContext* encoder, AVStream* 
 class SignalSource
 {
 public:
-    SignalSource(Signal signal, double frequency, double amplitude, int sampleRate)
+    SignalSource(
+        Signal signal, double frequency, double amplitude, int sampleRate, uint32_t seed = 22222u)
         : signal_(signal)
         , frequency_(frequency)
         , amplitude_(amplitude)
         , sampleRate_(sampleRate)
+        , state_(seed)
     {
     }
     double sample(int64_t index)
@@ -173,7 +175,7 @@ private:
     double frequency_;
     double amplitude_;
     int sampleRate_;
-    uint32_t state_ = 22222u;
+    uint32_t state_;
 };
 
 // Writes `value` (−1…1) into sample `index` of channel `channel` of `frame`.
@@ -203,8 +205,11 @@ void putSample(AVFrame* frame, int index, int channel, int channels, double valu
 void writeSignal(AVFormatContext* format, AVCodecContext* encoder, AVStream* stream,
     const AudioFixtureOptions& options, int64_t ptsOffset = 0)
 {
-    SignalSource source(options.signal, options.frequency, options.amplitude, encoder->sample_rate);
     const int channels = encoder->ch_layout.nb_channels;
+    std::vector<SignalSource> sources;
+    for (int c = 0; c < (options.distinctChannels ? channels : 1); ++c)
+        sources.emplace_back(options.signal, options.frequency * (c + 1), options.amplitude,
+            encoder->sample_rate, 22222u + uint32_t(c));
     const int64_t total = std::llround(options.durationSeconds * encoder->sample_rate);
     const int chunk = encoder->frame_size > 0 ? encoder->frame_size : 1024;
     FramePtr frame(av_frame_alloc());
@@ -217,9 +222,14 @@ void writeSignal(AVFormatContext* format, AVCodecContext* encoder, AVStream* str
         check(av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout), "frame layout");
         check(av_frame_get_buffer(frame.get(), 0), "audio frame buffer");
         for (int i = 0; i < count; ++i) {
-            const double value = source.sample(done + i);
-            for (int c = 0; c < channels; ++c)
-                putSample(frame.get(), i, c, channels, value);
+            if (options.distinctChannels) {
+                for (int c = 0; c < channels; ++c)
+                    putSample(frame.get(), i, c, channels, sources[size_t(c)].sample(done + i));
+            } else {
+                const double value = sources.front().sample(done + i);
+                for (int c = 0; c < channels; ++c)
+                    putSample(frame.get(), i, c, channels, value);
+            }
         }
         frame->pts = done;
         encodeAndWrite(format, encoder, stream, frame.get(), ptsOffset);
@@ -338,7 +348,11 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
     OutputContextPtr format = openOutput(path, formatName);
     CodecContextPtr encoder = openEncoder(codec, [&](AVCodecContext* c) {
         c->sample_rate = options.sampleRate;
-        av_channel_layout_default(&c->ch_layout, options.channels);
+        if (options.channelLayoutMask != 0)
+            check(av_channel_layout_from_mask(&c->ch_layout, options.channelLayoutMask),
+                "channel layout");
+        else
+            av_channel_layout_default(&c->ch_layout, options.channels);
         c->time_base = { 1, options.sampleRate };
         if (codec->id == AV_CODEC_ID_AAC) {
             c->sample_fmt = AV_SAMPLE_FMT_FLTP;

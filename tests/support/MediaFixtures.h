@@ -43,6 +43,10 @@ struct AudioFixtureOptions {
     Signal signal = Signal::Sine;
     double frequency = 440.0;
     double amplitude = 0.5; // linear peak, 1.0 = full scale
+    // Each channel its own signal: channel c's sine at frequency × (c + 1),
+    // its own noise. Otherwise every channel carries the same.
+    bool distinctChannels = false;
+    uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0: FFmpeg's usual layout for `channels`
     bool alac = false; // M4a only: Apple Lossless instead of AAC
     int aacBitRate = 128000; // AAC and MP3
     FixtureTags tags; // container tags, FFmpeg keys ("title", "artist", ...)

@@ -121,6 +121,9 @@ ProbedStream describe(const AVStream* stream)
     if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
         result.sampleRate = parameters->sample_rate;
         result.channels = parameters->ch_layout.nb_channels;
+        char layout[64] = {};
+        if (av_channel_layout_describe(&parameters->ch_layout, layout, sizeof layout) > 0)
+            result.channelLayout = QString::fromUtf8(layout);
         result.bitsPerCodedSample = parameters->bits_per_coded_sample;
         result.bitsPerRawSample = parameters->bits_per_raw_sample;
         const char* sampleFormat

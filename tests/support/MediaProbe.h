@@ -35,6 +35,7 @@ struct ProbedStream {
     // Audio
     int sampleRate = 0;
     int channels = 0;
+    QString channelLayout; // FFmpeg's name: "stereo", "5.1(side)", "7.1(wide)", ...
     int bitsPerCodedSample = 0;
     int bitsPerRawSample = 0;
     QString sampleFormat;

@@ -52,8 +52,10 @@ public:
 
     // Whether an input with these settings can be added now (before
     // startWriting, and a pairing of codec and container that decoders read).
-    // HE-AAC settings its encoder cannot code (more than two channels, a
-    // rate it has no set-up for) are refused here, before any file exists.
+    // Settings the encoder cannot code (HE-AAC with more than two channels
+    // or at a rate it has no set-up for, a channel count it has no
+    // layout for) are refused
+    // here, before any file exists.
     bool canAddInput(const AudioOutputSettings& settings) const;
     bool canAddInput(const VideoOutputSettings& settings) const;
     // Why not, as an error; nothing when it can.

@@ -6,17 +6,23 @@
 namespace platform::media
 {
 
-std::unique_ptr<AudioEncoder> createAudioEncoder(
-    const AudioOutputSettings& settings, AssetFileType fileType, bool globalHeader)
+namespace
+{
+
+bool isHeAac(AudioCodec codec)
+{
+    return codec == AudioCodec::heAac || codec == AudioCodec::heAacV2;
+}
+
+// Which of FFmpeg's encoders codes `settings` in a file of `fileType`, and how.
+FFmpegAudioEncoder::Config ffmpegConfig(const AudioOutputSettings& settings, AssetFileType fileType)
 {
     FFmpegAudioEncoder::Config config;
     const bool deep = settings.effectiveBitDepth() == 24;
     switch (settings.codec) {
     case AudioCodec::heAac:
     case AudioCodec::heAacV2:
-        // FFmpeg's own AAC encoder has no SBR or PS (asked for the HE
-        // profiles it writes plain AAC-LC labelled as HE-AAC): ours adds them.
-        return std::make_unique<HeAacAudioEncoder>(settings);
+        break;
     case AudioCodec::pcm: {
         const bool bigEndian = fileType == AssetFileType::aiff;
         config.encoderName = deep ? (bigEndian ? "pcm_s24be" : "pcm_s24le")
@@ -36,7 +42,28 @@ std::unique_ptr<AudioEncoder> createAudioEncoder(
         config.bitsPerRawSample = deep ? 24 : 0;
         break;
     }
-    return std::make_unique<FFmpegAudioEncoder>(config, settings, globalHeader);
+    return config;
+}
+
+} // namespace
+
+std::unique_ptr<AudioEncoder> createAudioEncoder(
+    const AudioOutputSettings& settings, AssetFileType fileType, bool globalHeader)
+{
+    // FFmpeg's own AAC encoder has no SBR or PS (asked for the HE profiles it
+    // writes plain AAC-LC labelled as HE-AAC): ours adds them.
+    if (isHeAac(settings.codec))
+        return std::make_unique<HeAacAudioEncoder>(settings);
+    return std::make_unique<FFmpegAudioEncoder>(
+        ffmpegConfig(settings, fileType), settings, globalHeader);
+}
+
+std::optional<QString> audioEncoderProblem(
+    const AudioOutputSettings& settings, AssetFileType fileType)
+{
+    if (isHeAac(settings.codec))
+        return HeAacAudioEncoder::settingsProblem(settings);
+    return FFmpegAudioEncoder::settingsProblem(ffmpegConfig(settings, fileType), settings);
 }
 
 } // namespace platform::media

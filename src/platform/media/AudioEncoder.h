@@ -4,8 +4,11 @@
 #include "platform/media/AudioOutputSettings.h"
 #include "platform/media/FFmpegPtr.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::media
 {
@@ -45,5 +48,11 @@ public:
 // MediaException when the encoder is missing or refuses the settings.
 std::unique_ptr<AudioEncoder> createAudioEncoder(
     const AudioOutputSettings& settings, AssetFileType fileType, bool globalHeader);
+
+// Why the encoder for `settings` cannot code them, or nothing: HE-AAC with
+// more than two channels or at a rate it has no set-up for, a channel count
+// FFmpeg's encoder has no layout for.
+std::optional<QString> audioEncoderProblem(
+    const AudioOutputSettings& settings, AssetFileType fileType);
 
 } // namespace platform::media

@@ -1,6 +1,7 @@
 #include "platform/media/AudioEncoderInput.h"
 
 #include "platform/media/AudioSampleConverter.h"
+#include "platform/media/EncoderChannelLayout.h"
 #include "platform/media/WriterErrors.h"
 
 extern "C" {
@@ -34,13 +35,10 @@ AudioEncoderInput::~AudioEncoderInput() = default;
 void AudioEncoderInput::open(AssetFileType fileType, bool globalHeader)
 {
     encoder_ = createAudioEncoder(settings_, fileType, globalHeader);
-
-    CodecParametersPtr parameters(avcodec_parameters_alloc());
-    if (!parameters)
-        WriterErrors::check(AVERROR(ENOMEM), "Describing the audio stream", QString());
-    encoder_->copyParameters(parameters.get());
-    converter_
-        = std::make_unique<AudioSampleConverter>(encoder_->sampleRate(), parameters->ch_layout);
+    // Samples are brought to the layout asked for; an encoder with a layout
+    // of its own for that many channels takes them in that order.
+    converter_ = std::make_unique<AudioSampleConverter>(
+        encoder_->sampleRate(), requestedChannelLayout(settings_));
     sink_ = [this](PacketPtr packet) { writeEncoded(std::move(packet)); };
 }
 

@@ -13,7 +13,9 @@ class AudioSampleConverter;
 
 // The audio input of an AssetWriter. Appended buffers hold interleaved PCM
 // (int16 or float32) at any rate and channel layout; they are resampled to
-// the output settings and encoded by an AudioEncoder. Each buffer is placed
+// the output settings and encoded by an AudioEncoder. Buffers with the
+// output's channel count keep their channels in order; others are mixed to
+// the output's layout. Each buffer is placed
 // at its own time: a gap after the previous buffer becomes silence, an
 // overlap is trimmed, so the sound keeps to the source's timeline.
 class AudioEncoderInput final : public AssetWriterInput

@@ -53,7 +53,9 @@ void AudioSampleConverter::configure(const AudioBufferFormat& format)
         throw MediaException(WriterErrors::make(MediaErrorCode::unknown,
             QStringLiteral("Audio samples without a sample rate or channel count")));
     AVChannelLayout inputLayout {};
-    if (format.channelLayoutMask != 0
+    if (format.channels == outputLayout_.nb_channels)
+        check(av_channel_layout_copy(&inputLayout, &outputLayout_), "Setting the channel layout");
+    else if (format.channelLayoutMask != 0
         && __builtin_popcountll(format.channelLayoutMask) == format.channels)
         check(av_channel_layout_from_mask(&inputLayout, format.channelLayoutMask),
             "Setting the channel layout");

@@ -16,6 +16,11 @@ namespace platform::media
 // Brings appended PCM (interleaved int16 or float, any rate and channel
 // layout) to interleaved float at the output rate and layout, with
 // swresample. A change of input format mid-stream is followed.
+//
+// Only a change of channel count mixes channels. Input with the output's
+// count keeps each channel in its place whatever layout it names: between
+// two layouts of one count (5.1 with side or back surrounds, 7.1 and ALAC's
+// 7.1) a mix would only pour channels into each other.
 class AudioSampleConverter
 {
 public:

@@ -1,5 +1,6 @@
 #include "platform/media/FFmpegAudioEncoder.h"
 
+#include "platform/media/EncoderChannelLayout.h"
 #include "platform/media/WriterErrors.h"
 
 extern "C" {
@@ -21,15 +22,11 @@ int check(int averror, const char* what)
     return WriterErrors::check(averror, what, QString());
 }
 
-AVChannelLayout layoutFor(const AudioOutputSettings& settings)
+QString channelsProblem(const AudioOutputSettings& settings)
 {
-    AVChannelLayout layout {};
-    if (settings.channelLayoutMask != 0)
-        check(av_channel_layout_from_mask(&layout, settings.channelLayoutMask),
-            "Setting the channel layout");
-    else
-        av_channel_layout_default(&layout, settings.channels);
-    return layout;
+    return QStringLiteral("%1 cannot be written with %2 channels")
+        .arg(displayName(settings.codec))
+        .arg(settings.channels);
 }
 
 } // namespace
@@ -49,7 +46,12 @@ FFmpegAudioEncoder::FFmpegAudioEncoder(
     context_->sample_fmt = config.sampleFormat;
     context_->sample_rate = settings.sampleRate;
     context_->time_base = AVRational { 1, settings.sampleRate };
-    context_->ch_layout = layoutFor(settings);
+    const std::optional<AVChannelLayout> layout
+        = encoderChannelLayout(*codec, requestedChannelLayout(settings));
+    if (!layout)
+        throw MediaException(
+            WriterErrors::make(MediaErrorCode::unknown, channelsProblem(settings)));
+    context_->ch_layout = *layout;
     context_->bits_per_raw_sample = config.bitsPerRawSample;
     context_->profile = config.profile;
     context_->bit_rate = config.bitRate;
@@ -76,6 +78,17 @@ FFmpegAudioEncoder::FFmpegAudioEncoder(
 }
 
 FFmpegAudioEncoder::~FFmpegAudioEncoder() = default;
+
+std::optional<QString> FFmpegAudioEncoder::settingsProblem(
+    const Config& config, const AudioOutputSettings& settings)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(config.encoderName);
+    if (!codec || settings.channels < 1)
+        return std::nullopt;
+    if (!encoderChannelLayout(*codec, requestedChannelLayout(settings)))
+        return channelsProblem(settings);
+    return std::nullopt;
+}
 
 void FFmpegAudioEncoder::copyParameters(AVCodecParameters* parameters) const
 {

@@ -3,6 +3,9 @@
 #include "platform/media/AudioEncoder.h"
 #include "platform/media/SampleBuffer.h"
 
+#include <QString>
+
+#include <optional>
 #include <vector>
 
 namespace platform::media
@@ -11,6 +14,9 @@ namespace platform::media
 // An AudioEncoder over one of libavcodec's encoders (PCM, AAC-LC, ALAC).
 // Samples collect in a FIFO and go to the encoder in frames of its own frame
 // size (1024 for AAC), converted from float to the encoder's sample format.
+// The channels are coded in the layout the settings ask for, or, where the
+// encoder takes only its own layout for that many channels, in that one:
+// the samples handed in keep their order and are only labelled anew.
 class FFmpegAudioEncoder final : public AudioEncoder
 {
 public:
@@ -24,6 +30,12 @@ public:
 
     FFmpegAudioEncoder(
         const Config& config, const AudioOutputSettings& settings, bool globalHeader);
+
+    // Why the encoder cannot code the settings' channels (it has no layout
+    // with that many), or nothing. A missing encoder is no problem here: it
+    // is reported when the encoder is opened.
+    static std::optional<QString> settingsProblem(
+        const Config& config, const AudioOutputSettings& settings);
     ~FFmpegAudioEncoder() override;
 
     void copyParameters(AVCodecParameters* parameters) const override;

@@ -1,6 +1,6 @@
 #include "platform/media/WriterCompatibility.h"
 
-#include "platform/media/HeAacAudioEncoder.h"
+#include "platform/media/AudioEncoder.h"
 #include "platform/media/WriterErrors.h"
 
 namespace platform::media
@@ -67,10 +67,8 @@ std::optional<MediaError> audioInputProblem(
                            .arg(settings.effectiveBitDepth()));
     if (settings.codec == AudioCodec::aac && settings.effectiveBitRate() <= 0)
         return refused(QStringLiteral("Invalid AAC bit rate %1").arg(settings.effectiveBitRate()));
-    if (settings.codec == AudioCodec::heAac || settings.codec == AudioCodec::heAacV2) {
-        if (const std::optional<QString> problem = HeAacAudioEncoder::settingsProblem(settings))
-            return refused(*problem);
-    }
+    if (const std::optional<QString> problem = audioEncoderProblem(settings, fileType))
+        return refused(*problem);
     return std::nullopt;
 }
 

@@ -13,7 +13,8 @@ namespace platform::media
 // Why an input with these settings cannot go into a file of this type, or
 // nothing when it can. Refused are settings out of range and every pairing
 // that would give a file no decoder reads (AAC in WAV, AIFF or CAF; PCM in
-// MP4 or M4A; ProRes in MP4; any video in an audio container).
+// MP4 or M4A; ProRes in MP4; any video in an audio container), and audio
+// its encoder cannot code (see audioEncoderProblem).
 std::optional<MediaError> audioInputProblem(
     AssetFileType fileType, const AudioOutputSettings& settings);
 std::optional<MediaError> videoInputProblem(
