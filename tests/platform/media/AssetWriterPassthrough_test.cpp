@@ -259,6 +259,46 @@ INSTANTIATE_TEST_SUITE_P(Containers, AacCopy,
     ::testing::Values(AssetFileType::mpeg4, AssetFileType::quickTimeMovie),
     [](const auto& info) { return displayName(info.param).toStdString(); });
 
+// AAC from a transport stream carries ADTS headers, which MP4 keeps in its
+// stream description instead: the copy holds the same frames without them.
+TEST_F(AssetWriterPassthrough, AacFromTransportStreamLosesOnlyItsAdtsHeaders)
+{
+    VideoFixtureOptions options;
+    options.container = VideoContainer::MpegTs;
+    options.durationSeconds = 1.0;
+    options.withAudio = true;
+    const QString source = makeVideoFile(dir.file(QStringLiteral("source.ts")), options);
+    const auto asset = Asset::open(source);
+    const AssetTrack track = *asset->firstTrack(TrackKind::Audio);
+
+    const QString output = dir.file(QStringLiteral("copy.mp4"));
+    const auto writer = AssetWriter::create(output, AssetFileType::mpeg4);
+    AssetWriterInput* input = writer->addPassthroughInput(track);
+    ASSERT_TRUE(writer->startWriting()) << describe(*writer);
+    writer->startSession(MediaTime::zero());
+    AssetReader reader(asset);
+    const auto packets = AssetReaderTrackOutput::packets(track);
+    reader.addOutput(packets);
+    ASSERT_TRUE(reader.startReading());
+    while (std::optional<SampleBuffer> buffer = packets->copyNextSampleBuffer())
+        ASSERT_TRUE(input->append(*buffer)) << describe(*writer);
+    ASSERT_TRUE(writer->finishWriting()) << describe(*writer);
+
+    const FileAudio original = readAudioPackets(source);
+    const FileAudio copied = readAudioPackets(output);
+    ASSERT_EQ(copied.packets.size(), original.packets.size());
+    for (size_t i = 0; i < original.packets.size(); ++i) {
+        const QByteArray& adts = original.packets[i].data;
+        ASSERT_GE(adts.size(), 9);
+        const int header = (adts[1] & 1) ? 7 : 9; // 9 with a CRC
+        ASSERT_EQ(copied.packets[i].data, adts.mid(header)) << "packet " << i;
+    }
+    const DecodedAudio decoded = decodeAudio(output);
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_NEAR(decoded.frames(), decodeAudio(source).frames(), 1024);
+    EXPECT_GT(decoded.rms(0), 0.1);
+}
+
 // Packets carry the times the decoded sound of the same file has, on the
 // asset's timeline: from 0 for a file whose clock starts late, continued
 // across the restarted clock of joined recordings.
