@@ -179,6 +179,10 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
 void AssetWriterPipeline::addAudioInput(const VideoConversionRequest& request)
 {
     soundPlan_ = planVideoSound(*writer_, *audioTrack_, request.settings.sound);
+    if (soundPlan_.copyPackets) {
+        audioInput_ = writer_->addPassthroughInput(*audioTrack_);
+        return;
+    }
     // A sound the writer cannot take is left out rather than fed to no input.
     if (!writer_->canAddInput(soundPlan_.encoding)) {
         Console::line(
@@ -247,7 +251,11 @@ void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
     }
     videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_, readSettings);
     reader_->addOutput(videoOutput_);
-    if (audioInput_) {
+    if (audioInput_ && soundPlan_.copyPackets) {
+        audioOutput_ = AssetReaderTrackOutput::packets(*audioTrack_);
+        reader_->addOutput(audioOutput_);
+        Console::line(QStringLiteral("✅ Audio reader configured: the source's packets"));
+    } else if (audioInput_) {
         const media::AudioOutputSettings& encoding = soundPlan_.encoding;
         audioOutput_ = AssetReaderTrackOutput::audio(*audioTrack_,
             media::AudioReadSettings { media::SampleFormat::Float32, encoding.sampleRate,

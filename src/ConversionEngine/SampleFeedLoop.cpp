@@ -105,7 +105,10 @@ const SampleBuffer* SampleFeedLoop::peekAudio()
             return nullptr;
         }
         // A packet that could not be decoded leaves a gap, not a failure.
-        if (sample->isValid() && sample->frameCount() > 0) {
+        // Copied packets pass as they are.
+        if (sample->kind() == SampleBuffer::Kind::Packet) {
+            pendingAudio_ = std::move(sample);
+        } else if (sample->isValid() && sample->frameCount() > 0) {
             nonFinite_.clean(*sample);
             streams_.gains.apply(*sample);
             pendingAudio_ = std::move(sample);

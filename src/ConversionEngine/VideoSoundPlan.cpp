@@ -87,9 +87,17 @@ VideoSoundPlan chosenEncoding(
 VideoSoundPlan planVideoSound(
     const AssetWriter& writer, const AssetTrack& track, const VideoSoundSettings& sound)
 {
-    // Copying the source's packets is not built yet: its sound is encoded.
-    if (sound.passthrough)
+    if (sound.passthrough) {
+        const std::optional<platform::media::MediaError> problem = writer.passthroughProblem(track);
+        if (!problem) {
+            Console::line(QStringLiteral("🎵 Audio passthrough: copying the source's ")
+                + track.codecName + QStringLiteral(" sound unchanged"));
+            return { true, {}, AudioLevelTarget::none() };
+        }
+        Console::line(QStringLiteral("⚠️ Audio passthrough: ") + problem->description
+            + QStringLiteral(" - encoding AAC instead"));
         return { false, defaultEncoding(track), AudioLevelTarget::none() };
+    }
     if (sound.encoding)
         return chosenEncoding(writer, track, *sound.encoding);
     return { false, defaultEncoding(track), AudioLevelTarget::none() };

@@ -61,6 +61,26 @@ double audioBitRate(const QString& path)
     return seconds > 0 ? bytes * 8.0 / seconds : 0;
 }
 
+// The payloads of the first audio stream's packets, in file order.
+std::vector<QByteArray> audioPackets(const QString& path)
+{
+    std::vector<QByteArray> packets;
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return packets;
+    avformat_find_stream_info(context, nullptr);
+    const int index = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    while (index >= 0 && av_read_frame(context, packet) >= 0) {
+        if (packet->stream_index == index)
+            packets.emplace_back(reinterpret_cast<const char*>(packet->data), packet->size);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    return packets;
+}
+
 class VideoConverterSoundTest : public VideoConverterTest
 {
 protected:
@@ -195,6 +215,66 @@ TEST_F(VideoConverterSoundTest, HeAacOfMoreThanTwoChannelsIsRefusedBeforeAnyFile
     const QString text = describe(failure);
     EXPECT_TRUE(text.contains(QLatin1String("Cannot add writer input - "))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(VideoConverterSoundTest, PassthroughCopiesTheSourcesPacketsUnchanged)
+{
+    const QString input = loudClip();
+    for (const VideoFormat container : { VideoFormat::mp4, VideoFormat::mov }) {
+        const QString output = dir.file(container == VideoFormat::mp4 ? QStringLiteral("copy.mp4")
+                                                                      : QStringLiteral("copy.mov"));
+        VideoConversionSettings settings = videoSettings(container);
+        settings.sound.passthrough = true;
+        // A level target asked for alongside is not applied to copied packets.
+        settings.sound.encoding = encoding(AudioCodec::pcm, SampleRate::rate48000,
+            BitDepth::depth24, std::nullopt, AudioLevelTarget::integratedLUFS(-23.0f));
+        Console::Capture console;
+        const std::exception_ptr failure = convert(input, output, settings);
+        ASSERT_FALSE(failure) << describe(failure).toStdString();
+
+        const std::vector<QByteArray> source = audioPackets(input);
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(audioPackets(output), source);
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        EXPECT_EQ(facts.codecName, QLatin1String("aac"));
+        EXPECT_EQ(facts.sampleRate, 44100);
+        EXPECT_NEAR(audiotest::decodeSound(output).seconds(),
+            audiotest::decodeSound(input).seconds(), 1024.0 / 44100);
+        EXPECT_TRUE(console.contains(
+            QStringLiteral("🎵 Audio passthrough: copying the source's aac sound unchanged")));
+    }
+}
+
+TEST_F(VideoConverterSoundTest, PassthroughOfPcmIntoMp4EncodesAacAndSaysWhy)
+{
+    // A MOV with PCM sound, made by the converter itself.
+    const QString input = dir.file(QStringLiteral("pcm-source.mov"));
+    ASSERT_FALSE(convert(loudClip(), input,
+        withSound(VideoFormat::mov,
+            encoding(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16, std::nullopt))));
+    ASSERT_TRUE(audiotest::probeAudio(input).codecName.startsWith(QLatin1String("pcm_s16")));
+
+    VideoConversionSettings intoMp4 = videoSettings(VideoFormat::mp4);
+    intoMp4.sound.passthrough = true;
+    Console::Capture console;
+    const QString mp4 = dir.file(QStringLiteral("pcm-into.mp4"));
+    const std::exception_ptr failure = convert(input, mp4, intoMp4);
+    ASSERT_FALSE(failure) << describe(failure).toStdString();
+    EXPECT_EQ(audiotest::probeAudio(mp4).codecName, QLatin1String("aac"));
+    const QStringList warnings
+        = console.lines().filter(QStringLiteral("⚠️ Audio passthrough: "));
+    ASSERT_EQ(warnings.size(), 1) << console.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.front().contains(QLatin1String("MP4")));
+    EXPECT_TRUE(warnings.front().endsWith(QLatin1String(" - encoding AAC instead")));
+
+    // A MOV holds the PCM as it is.
+    VideoConversionSettings intoMov = videoSettings(VideoFormat::mov);
+    intoMov.sound.passthrough = true;
+    const QString mov = dir.file(QStringLiteral("pcm-into.mov"));
+    ASSERT_FALSE(convert(input, mov, intoMov));
+    const audiotest::DecodedSound copied = audiotest::decodeSound(mov);
+    const audiotest::DecodedSound original = audiotest::decodeSound(input);
+    EXPECT_EQ(copied.samples, original.samples);
 }
 
 } // namespace

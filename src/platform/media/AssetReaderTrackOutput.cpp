@@ -1,6 +1,7 @@
 #include "platform/media/AssetReaderTrackOutput.h"
 
 #include "platform/media/AudioTrackDecoder.h"
+#include "platform/media/PacketTrackDecoder.h"
 #include "platform/media/VideoTrackDecoder.h"
 
 #include <stdexcept>
@@ -24,6 +25,12 @@ std::shared_ptr<AssetReaderTrackOutput> AssetReaderTrackOutput::video(
         throw std::invalid_argument("a video output needs a video track");
     return std::shared_ptr<AssetReaderTrackOutput>(new AssetReaderTrackOutput(
         track, std::make_unique<VideoTrackDecoder>(track.streamIndex, settings)));
+}
+
+std::shared_ptr<AssetReaderTrackOutput> AssetReaderTrackOutput::packets(const AssetTrack& track)
+{
+    return std::shared_ptr<AssetReaderTrackOutput>(
+        new AssetReaderTrackOutput(track, std::make_unique<PacketTrackDecoder>(track.streamIndex)));
 }
 
 } // namespace platform::media

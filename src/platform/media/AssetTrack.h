@@ -5,7 +5,9 @@
 
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavcodec/codec_par.h>
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -13,6 +15,7 @@ extern "C" {
 #include <QVariantMap>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -92,6 +95,11 @@ struct AssetTrack {
     int profile = -99; // FFmpeg's profile number, -99 when unknown
     bool hasDecoder = false;
     std::vector<FormatDescription> formatDescriptions; // one per track
+    // The stream as the demuxer describes it (a copy made when the asset was
+    // probed), and the time base of its packets: what copying its packets
+    // into another file needs. Null for a track made by hand.
+    std::shared_ptr<const AVCodecParameters> codecParameters;
+    AVRational timeBase { 0, 1 };
 
     MediaTime timeRangeStart;
     MediaTime timeRangeDuration; // invalid when the container does not say

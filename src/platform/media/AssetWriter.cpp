@@ -3,6 +3,7 @@
 #include "platform/media/AudioEncoderInput.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/Muxer.h"
+#include "platform/media/PacketCopyInput.h"
 #include "platform/media/VideoEncoderInput.h"
 #include "platform/media/WriterCompatibility.h"
 #include "platform/media/WriterErrors.h"
@@ -80,6 +81,29 @@ VideoEncoderInput* AssetWriter::addInput(const VideoOutputSettings& settings)
         throw MediaException(*problem);
     auto input = std::unique_ptr<VideoEncoderInput>(new VideoEncoderInput(*this, settings));
     VideoEncoderInput* added = input.get();
+    inputs_.push_back(std::move(input));
+    return added;
+}
+
+std::optional<MediaError> AssetWriter::passthroughProblem(const AssetTrack& track) const
+{
+    if (status_ != Status::unknown)
+        return WriterErrors::make(MediaErrorCode::unknown,
+            QStringLiteral("Inputs can only be added before writing starts"));
+    return platform::media::passthroughProblem(fileType_, track);
+}
+
+bool AssetWriter::canAddPassthroughInput(const AssetTrack& track) const
+{
+    return !passthroughProblem(track);
+}
+
+AssetWriterInput* AssetWriter::addPassthroughInput(const AssetTrack& track)
+{
+    if (const std::optional<MediaError> problem = passthroughProblem(track))
+        throw MediaException(*problem);
+    auto input = std::unique_ptr<PacketCopyInput>(new PacketCopyInput(*this, track));
+    PacketCopyInput* added = input.get();
     inputs_.push_back(std::move(input));
     return added;
 }

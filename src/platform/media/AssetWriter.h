@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/AssetFileType.h"
+#include "platform/media/AssetTrack.h"
 #include "platform/media/AudioOutputSettings.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaTime.h"
@@ -18,6 +19,7 @@ namespace platform::media
 
 class AssetWriterInput;
 class AudioEncoderInput;
+class PacketCopyInput;
 class VideoEncoderInput;
 class Muxer;
 
@@ -66,6 +68,16 @@ public:
     // inputProblem) when it cannot be added.
     AudioEncoderInput* addInput(const AudioOutputSettings& settings);
     VideoEncoderInput* addInput(const VideoOutputSettings& settings);
+
+    // Copying a source track's compressed packets unchanged (passthrough):
+    // whether it can be added now (before startWriting, a track that carries
+    // its stream's parameters, in a codec this container holds), why not,
+    // and the input, which takes the Packet buffers of
+    // AssetReaderTrackOutput::packets. addPassthroughInput throws
+    // MediaException (the passthroughProblem) when it cannot be added.
+    std::optional<MediaError> passthroughProblem(const AssetTrack& track) const;
+    bool canAddPassthroughInput(const AssetTrack& track) const;
+    AssetWriterInput* addPassthroughInput(const AssetTrack& track);
     std::vector<AssetWriterInput*> inputs() const;
 
     // Items written into the file, set before startWriting (see MetadataItems.h

@@ -22,13 +22,16 @@ bool AssetWriterInput::isReadyForMoreMediaData() const
     return writer_.status() == AssetWriter::Status::writing && !finished_;
 }
 
+SampleBuffer::Kind AssetWriterInput::acceptedKind() const
+{
+    return mediaType_ == MediaType::audio ? SampleBuffer::Kind::Audio : SampleBuffer::Kind::Video;
+}
+
 bool AssetWriterInput::append(const SampleBuffer& buffer)
 {
     if (!isReadyForMoreMediaData() || !writer_.sessionStart_)
         return false;
-    const SampleBuffer::Kind expected
-        = mediaType_ == MediaType::audio ? SampleBuffer::Kind::Audio : SampleBuffer::Kind::Video;
-    if (buffer.kind() != expected)
+    if (buffer.kind() != acceptedKind())
         return false;
     try {
         return encode(buffer, *writer_.sessionStart_);

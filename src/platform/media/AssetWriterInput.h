@@ -32,7 +32,7 @@ public:
 
     // Encodes one buffer. Returns false when the buffer is refused (the
     // writer is not writing, no session was started, the input is finished,
-    // the buffer is invalid or of the other media type) or when encoding or
+    // the buffer is invalid or not of the kind the input takes) or when encoding or
     // writing failed; in the latter case the writer's status is failed and
     // its error says why. Buffers timed before the session start are dropped
     // (audio is trimmed to the sample).
@@ -45,6 +45,8 @@ public:
 protected:
     AssetWriterInput(AssetWriter& writer, MediaType mediaType);
 
+    // The kind of buffer the input takes: decoded samples of its media type.
+    virtual SampleBuffer::Kind acceptedKind() const;
     // Creates the encoder; throws MediaException.
     virtual void open(AssetFileType fileType, bool globalHeader) = 0;
     // Describes the encoded stream to the muxer (parameters, time base, tag,

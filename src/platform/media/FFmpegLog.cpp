@@ -22,9 +22,22 @@ namespace
 thread_local QByteArray pendingLine;
 thread_local int pendingLevel = AV_LOG_QUIET;
 thread_local int printPrefix = 1;
+thread_local QStringList* capturedErrors = nullptr; // the innermost FFmpegLogCapture's
 
 void forward(void* context, int level, const char* format, va_list arguments)
 {
+    if (capturedErrors) {
+        if (level > AV_LOG_ERROR)
+            return;
+        // Without the context the line has no "[muxer @ 0x…]" prefix.
+        char line[1024];
+        int prefix = 0;
+        av_log_format_line2(nullptr, level, format, arguments, line, sizeof line, &prefix);
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty())
+            capturedErrors->append(text);
+        return;
+    }
     if (level > AV_LOG_WARNING || level > av_log_get_level())
         return;
     char piece[1024];
@@ -44,6 +57,18 @@ void forward(void* context, int level, const char* format, va_list arguments)
 }
 
 } // namespace
+
+FFmpegLogCapture::FFmpegLogCapture()
+    : outer_(capturedErrors)
+{
+    installFFmpegLogHandler();
+    capturedErrors = &errors_;
+}
+
+FFmpegLogCapture::~FFmpegLogCapture()
+{
+    capturedErrors = outer_;
+}
 
 void installFFmpegLogHandler()
 {

@@ -17,7 +17,7 @@ extern "C" {
 
 // Owners for FFmpeg objects: each one frees its object with the library's own
 // function, so no path through the reader or the writer leaks one.
-// (FramePtr lives in SampleBuffer.h.)
+// (FramePtr and PacketPtr live in SampleBuffer.h.)
 namespace platform::media
 {
 
@@ -26,9 +26,6 @@ struct InputContextDeleter {
 };
 struct CodecContextDeleter {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 struct SwrContextDeleter {
     void operator()(SwrContext* context) const { swr_free(&context); }
@@ -39,7 +36,6 @@ struct SwsContextDeleter {
 
 using InputContextPtr = std::unique_ptr<AVFormatContext, InputContextDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 

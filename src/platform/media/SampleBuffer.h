@@ -3,22 +3,28 @@
 #include "platform/media/MediaTime.h"
 
 extern "C" {
+#include <libavcodec/packet.h>
 #include <libavutil/frame.h>
 }
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
-namespace platform::media {
+namespace platform::media
+{
 
 enum class SampleFormat {
-    Int16,   // signed 16-bit, interleaved
+    Int16, // signed 16-bit, interleaved
     Float32, // 32-bit float, interleaved, nominal range −1…1
 };
 
-inline int bytesPerSample(SampleFormat format) { return format == SampleFormat::Int16 ? 2 : 4; }
+inline int bytesPerSample(SampleFormat format)
+{
+    return format == SampleFormat::Int16 ? 2 : 4;
+}
 
 struct AudioBufferFormat {
     int sampleRate = 0;
@@ -35,12 +41,19 @@ struct FrameDeleter {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
 // One unit of media handed from a reader to a writer: a run of interleaved
-// PCM frames, or one decoded picture. An invalid buffer stands for a packet
-// that could not be decoded; it carries a timestamp and nothing else.
-class SampleBuffer {
+// PCM frames, one decoded picture, or one compressed packet copied as it is.
+// An invalid buffer stands for a packet that could not be decoded; it carries
+// a timestamp and nothing else.
+class SampleBuffer
+{
 public:
-    enum class Kind { Invalid, Audio, Video };
+    enum class Kind { Invalid, Audio, Video, Packet };
 
     static SampleBuffer invalid(MediaTime presentationTime = MediaTime::invalid())
     {
@@ -49,8 +62,8 @@ public:
         return buffer;
     }
 
-    static SampleBuffer audio(const AudioBufferFormat& format, std::vector<uint8_t> bytes,
-                              MediaTime presentationTime)
+    static SampleBuffer audio(
+        const AudioBufferFormat& format, std::vector<uint8_t> bytes, MediaTime presentationTime)
     {
         SampleBuffer buffer;
         buffer.kind_ = Kind::Audio;
@@ -58,8 +71,8 @@ public:
         buffer.bytes_ = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
         buffer.presentationTime_ = presentationTime;
         const int frames = buffer.frameCount();
-        buffer.duration_ = format.sampleRate > 0 ? MediaTime(frames, format.sampleRate)
-                                                 : MediaTime::invalid();
+        buffer.duration_
+            = format.sampleRate > 0 ? MediaTime(frames, format.sampleRate) : MediaTime::invalid();
         return buffer;
     }
 
@@ -71,6 +84,24 @@ public:
         AVFrame* ref = av_frame_clone(frame);
         buffer.frame_ = std::shared_ptr<AVFrame>(ref, FrameDeleter());
         buffer.presentationTime_ = presentationTime;
+        buffer.duration_ = duration;
+        return buffer;
+    }
+
+    // Takes a reference to `packet` (its data, side data and flags); the
+    // buffer shares the payload, never copies it. The packet's own times are
+    // left as they were: the buffer's times are the ones that count.
+    static SampleBuffer packet(const AVPacket* packet, MediaTime presentationTime,
+        MediaTime decodeTime, MediaTime duration)
+    {
+        SampleBuffer buffer;
+        buffer.kind_ = Kind::Packet;
+        AVPacket* ref = av_packet_clone(packet);
+        if (!ref)
+            throw std::bad_alloc();
+        buffer.packet_ = std::shared_ptr<AVPacket>(ref, PacketDeleter());
+        buffer.presentationTime_ = presentationTime;
+        buffer.decodeTime_ = decodeTime;
         buffer.duration_ = duration;
         return buffer;
     }
@@ -104,6 +135,11 @@ public:
     // Video
     const AVFrame* frame() const { return frame_.get(); }
 
+    // Packet
+    const AVPacket* packet() const { return packet_.get(); }
+    // When the packet is decoded; invalid when the source does not say.
+    MediaTime decodeTime() const { return decodeTime_; }
+
 private:
     Kind kind_ = Kind::Invalid;
     MediaTime presentationTime_;
@@ -111,6 +147,8 @@ private:
     AudioBufferFormat audioFormat_;
     std::shared_ptr<std::vector<uint8_t>> bytes_;
     std::shared_ptr<AVFrame> frame_;
+    MediaTime decodeTime_;
+    std::shared_ptr<AVPacket> packet_;
 };
 
 } // namespace platform::media

@@ -20,6 +20,16 @@ uint32_t fromFFmpegTag(uint32_t tag)
     return (tag & 0xff) << 24 | ((tag >> 8) & 0xff) << 16 | ((tag >> 16) & 0xff) << 8 | (tag >> 24);
 }
 
+// A copy the track keeps; null when there is no memory for it (the track
+// then cannot be copied, which a writer reports).
+std::shared_ptr<const AVCodecParameters> copyCodecParameters(const AVCodecParameters* source)
+{
+    CodecParametersPtr copy(avcodec_parameters_alloc());
+    if (!copy || avcodec_parameters_copy(copy.get(), source) < 0)
+        return nullptr;
+    return std::shared_ptr<const AVCodecParameters>(std::move(copy));
+}
+
 bool isPcm(AVCodecID id)
 {
     return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
@@ -279,6 +289,8 @@ AssetTrack describeTrack(
     track.profile = parameters->profile;
     track.hasDecoder = parameters->codec_id != AV_CODEC_ID_NONE
         && avcodec_find_decoder(parameters->codec_id) != nullptr;
+    track.codecParameters = copyCodecParameters(parameters);
+    track.timeBase = stream->time_base;
 
     const int64_t offset = input.startOffset(stream);
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time - offset;

@@ -1,7 +1,12 @@
 #include "platform/media/WriterCompatibility.h"
 
 #include "platform/media/AudioEncoder.h"
+#include "platform/media/MuxerTrial.h"
 #include "platform/media/WriterErrors.h"
+
+extern "C" {
+#include <libavcodec/codec_desc.h>
+}
 
 namespace platform::media
 {
@@ -41,6 +46,60 @@ bool containerTakes(AssetFileType fileType, VideoCodec codec)
     default:
         return false;
     }
+}
+
+bool isPcm(AVCodecID id)
+{
+    return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
+
+// The writer's own codec for a copied stream's codec, where it has one.
+std::optional<AudioCodec> writerAudioCodec(AVCodecID id)
+{
+    if (id == AV_CODEC_ID_AAC)
+        return AudioCodec::aac;
+    if (id == AV_CODEC_ID_ALAC)
+        return AudioCodec::alac;
+    if (isPcm(id))
+        return AudioCodec::pcm;
+    return std::nullopt;
+}
+
+std::optional<VideoCodec> writerVideoCodec(AVCodecID id)
+{
+    if (id == AV_CODEC_ID_H264)
+        return VideoCodec::h264;
+    if (id == AV_CODEC_ID_HEVC)
+        return VideoCodec::hevc;
+    if (id == AV_CODEC_ID_PRORES)
+        return VideoCodec::proRes422;
+    return std::nullopt;
+}
+
+// "an MP4 file", "a MOV file": the container with its article.
+QString fileTypeText(AssetFileType fileType)
+{
+    switch (fileType) {
+    case AssetFileType::mpeg4:
+    case AssetFileType::appleM4A:
+    case AssetFileType::aiff:
+        return QStringLiteral("an %1 file").arg(displayName(fileType));
+    case AssetFileType::quickTimeMovie:
+    case AssetFileType::wave:
+    case AssetFileType::coreAudioFormat:
+        break;
+    }
+    return QStringLiteral("a %1 file").arg(displayName(fileType));
+}
+
+// A codec's name for messages: FFmpeg's long name ("PCM signed 16-bit
+// little-endian"), or its short name when it has none.
+QString codecDisplayName(AVCodecID id)
+{
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    if (descriptor && descriptor->long_name)
+        return QString::fromUtf8(descriptor->long_name);
+    return QString::fromLatin1(avcodec_get_name(id));
 }
 
 } // namespace
@@ -90,6 +149,37 @@ std::optional<MediaError> videoInputProblem(
     if (settings.frameDuration.isValid() && settings.frameDuration.value <= 0)
         return refused(
             QStringLiteral("Invalid frame duration %1").arg(settings.frameDuration.toString()));
+    return std::nullopt;
+}
+
+std::optional<MediaError> passthroughProblem(AssetFileType fileType, const AssetTrack& track)
+{
+    const QString kind = track.isVideo() ? QStringLiteral("video") : QStringLiteral("audio");
+    const AVCodecParameters* parameters = track.codecParameters.get();
+    if (!parameters || parameters->codec_id == AV_CODEC_ID_NONE)
+        return refused(
+            QStringLiteral("The %1 track has no stream description to copy it from").arg(kind));
+    const AVMediaType expectedType = track.isVideo() ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    if (parameters->codec_type != expectedType)
+        return refused(QStringLiteral("The %1 track's stream description is not %1").arg(kind));
+
+    const QString cannot
+        = QStringLiteral("%1 %2 cannot be copied into %3")
+              .arg(codecDisplayName(parameters->codec_id), kind, fileTypeText(fileType));
+    bool takenByRule = true;
+    if (track.isAudio()) {
+        if (const std::optional<AudioCodec> codec = writerAudioCodec(parameters->codec_id))
+            takenByRule = containerTakes(fileType, *codec);
+    } else if (const std::optional<VideoCodec> codec = writerVideoCodec(parameters->codec_id)) {
+        takenByRule = containerTakes(fileType, *codec);
+    } else {
+        // Audio containers hold no pictures at all.
+        takenByRule = containerTakes(fileType, VideoCodec::h264);
+    }
+    if (!takenByRule)
+        return refused(cannot);
+    if (const std::optional<QString> reason = muxerRefusal(fileType, *parameters, track.timeBase))
+        return refused(QStringLiteral("%1 (%2)").arg(cannot, *reason));
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/AssetFileType.h"
+#include "platform/media/AssetTrack.h"
 #include "platform/media/AudioOutputSettings.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/VideoOutputSettings.h"
@@ -19,5 +20,11 @@ std::optional<MediaError> audioInputProblem(
     AssetFileType fileType, const AudioOutputSettings& settings);
 std::optional<MediaError> videoInputProblem(
     AssetFileType fileType, const VideoOutputSettings& settings);
+
+// Why `track`'s packets cannot be copied unchanged into a file of this type,
+// or nothing when they can: a track without its stream's parameters, a
+// pairing the rules above refuse for the same codec, or one the container's
+// muxer refuses.
+std::optional<MediaError> passthroughProblem(AssetFileType fileType, const AssetTrack& track);
 
 } // namespace platform::media
