@@ -103,4 +103,43 @@ TEST(NonFiniteSamples, AFiniteBufferIsLeftAloneAndNotCopied)
         std::vector<float>(result, result + 4), (std::vector<float> { 0.5f, 0.0f, 1.5f, 0.0f }));
 }
 
+// The test runs on blocks of samples with a remainder: a special value is
+// found, or rightly passed over, wherever in a buffer it stands.
+TEST(NonFiniteSamples, EachPositionAndKindOfValueIsJudgedAlone)
+{
+    using platform::media::AudioBufferFormat;
+    using platform::media::SampleBuffer;
+    using platform::media::SampleFormat;
+    using limits = std::numeric_limits<float>;
+    struct Value {
+        float value;
+        bool finite;
+    };
+    const Value values[] = {
+        { limits::quiet_NaN(), false },
+        { -limits::quiet_NaN(), false },
+        { limits::signaling_NaN(), false },
+        { limits::infinity(), false },
+        { -limits::infinity(), false },
+        { limits::max(), true },
+        { -limits::max(), true },
+        { limits::denorm_min(), true },
+        { -0.0f, true },
+    };
+    constexpr size_t length = 21; // two blocks of eight and a remainder of five
+    for (const Value& special : values) {
+        for (size_t position = 0; position < length; ++position) {
+            std::vector<float> samples(length, 0.25f);
+            samples[position] = special.value;
+            std::vector<uint8_t> bytes(length * sizeof(float));
+            std::memcpy(bytes.data(), samples.data(), bytes.size());
+            SampleBuffer buffer
+                = SampleBuffer::audio(AudioBufferFormat { 48000, 1, SampleFormat::Float32, 0 },
+                    std::move(bytes), platform::media::MediaTime::zero());
+            ASSERT_EQ(NonFiniteSamples::zero(buffer), !special.finite)
+                << special.value << " at " << position;
+        }
+    }
+}
+
 } // namespace
