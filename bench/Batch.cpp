@@ -168,7 +168,9 @@ int batch(const QStringList& args)
             deinterlacing.insert(file, *found);
 
     QTemporaryDir temporaryOutput;
-    const QString outputFolder = options.value(QStringLiteral("out"), temporaryOutput.path());
+    // The converter takes only absolute folders, as the window hands it.
+    const QString outputFolder
+        = QDir(options.value(QStringLiteral("out"), temporaryOutput.path())).absolutePath();
     FileOptions fileOptions;
     fileOptions.overwriteExisting = options.has(QStringLiteral("overwrite"));
 

@@ -24,8 +24,12 @@ Options::Options(const QStringList& args)
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg.startsWith(QLatin1String("--"))) {
+            // A flag ("--overwrite", "--passthrough") is followed by the next
+            // option or by nothing; a value may be negative ("--lufs -23").
             const QString name = arg.mid(2);
-            values_[name] = i + 1 < args.size() ? args[++i] : QString();
+            const bool hasValue
+                = i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"));
+            values_[name] = hasValue ? args[++i] : QString();
         } else {
             positional_.append(arg);
         }
