@@ -281,9 +281,15 @@ void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
 void AssetWriterPipeline::feed()
 {
     const bool upsampling = frameRateMode_ == FrameRateMode::upsampling;
+    // Where timestamps may restart, the asset's duration can be one joined
+    // recording's: the schedule then holds gaps by its own limit instead of
+    // ending the picture there.
+    const platform::media::MediaTime scheduleEnd = asset_->timestampsMayRestart()
+        ? platform::media::MediaTime::invalid()
+        : asset_->duration();
     VideoFrameFeed video(*videoOutput_,
         VideoFrameFeed::Converter(
-            FrameRateSchedule(frameRateMode_, frameDuration(frameRate_), asset_->duration())));
+            FrameRateSchedule(frameRateMode_, frameDuration(frameRate_), scheduleEnd)));
 
     Console::line(QStringLiteral("🔄 Starting session with first video sample..."));
     const VideoFrameFeed::Frame* first = video.peek();

@@ -140,3 +140,23 @@ TEST_F(VideoConverterTest, JoinedTransportStreamsPlayThroughWithTheirSound)
 }
 
 } // namespace
+
+TEST_F(VideoConverterTest, JoinedTransportStreamsKeepTheirLengthAtAChosenFrameRate)
+{
+    RecordingOptions options;
+    options.container = VideoContainer::MpegTs;
+    options.durationSeconds = 3.0;
+    options.sound = RecordingSound::Aac;
+    const QString part = testsupport::makeRecording(dir.file(QStringLiteral("part.ts")), options);
+    const QString input = testsupport::joinFiles(dir.file(QStringLiteral("joined.ts")), part, part);
+    for (const VideoFrameRate rate : { VideoFrameRate::fps24, VideoFrameRate::fps50 }) {
+        SCOPED_TRACE(rawValue(rate).toStdString());
+        const QString output = dir.file(QStringLiteral("joined-%1.mp4").arg(rawValue(rate)));
+        ASSERT_EQ(convert(input, output,
+                      videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, rate)),
+            nullptr);
+        const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+        ASSERT_TRUE(video.ok());
+        EXPECT_NEAR(video.timestamps.back() - video.timestamps.front(), 6.0, 0.1);
+    }
+}

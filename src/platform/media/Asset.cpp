@@ -17,6 +17,7 @@ std::shared_ptr<const Asset> Asset::open(const QString& path)
     std::shared_ptr<Asset> asset(new Asset);
     asset->path_ = path;
     asset->formatName_ = QString::fromLatin1(context->iformat->name);
+    asset->timestampsMayRestart_ = (context->iformat->flags & AVFMT_TS_DISCONT) != 0;
     asset->fileSize_ = QFileInfo(path).size();
     asset->overallBitRate_ = context->bit_rate;
     if (context->start_time != AV_NOPTS_VALUE)

@@ -28,6 +28,10 @@ public:
 
     const QString& path() const { return path_; }
     const QString& formatName() const { return formatName_; } // FFmpeg's demuxer name
+    // Whether the format lets timestamps restart (MPEG-TS recordings joined
+    // end to end): the duration then covers only the last clock's run, and
+    // the readers continue the timeline across each restart.
+    bool timestampsMayRestart() const { return timestampsMayRestart_; }
     int64_t fileSize() const { return fileSize_; }
 
     // The longest track, on a timeline that starts at 0. Invalid when the
@@ -54,6 +58,7 @@ private:
 
     QString path_;
     QString formatName_;
+    bool timestampsMayRestart_ = false;
     int64_t fileSize_ = 0;
     MediaTime duration_;
     MediaTime fileStartTime_ = MediaTime::zero();
