@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "support/FFmpegHandles.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -24,28 +26,10 @@ namespace testsupport
 namespace
 {
 
-// Own deleters: the fixtures stay independent of the media layer under test.
-struct OutputContextDeleter {
-    void operator()(AVFormatContext* context) const
-    {
-        if (context && !(context->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextDeleter>;
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using av::CodecPtr;
+using av::FramePtr;
+using av::OutputPtr;
+using av::PacketPtr;
 
 [[noreturn]] void fail(const std::string& what, int code = 0)
 {
@@ -64,7 +48,7 @@ void check(int result, const std::string& what)
         fail(what, result);
 }
 
-OutputContextPtr openOutput(const QString& path, const char* formatName)
+OutputPtr openOutput(const QString& path, const char* formatName)
 {
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_ERROR); // encoders' statistics are noise in test logs
@@ -75,7 +59,7 @@ OutputContextPtr openOutput(const QString& path, const char* formatName)
     const QByteArray file = path.toUtf8();
     check(avformat_alloc_output_context2(&raw, nullptr, formatName, file.constData()),
         "output context");
-    OutputContextPtr context(raw);
+    OutputPtr context(raw);
     if (!(context->oformat->flags & AVFMT_NOFILE))
         check(avio_open(&context->pb, file.constData(), AVIO_FLAG_WRITE),
             "open " + file.toStdString());
@@ -88,10 +72,10 @@ void setTags(AVDictionary** dictionary, const FixtureTags& tags)
         check(av_dict_set(dictionary, key.c_str(), value.c_str(), 0), "tag " + key);
 }
 
-CodecContextPtr openEncoder(const AVCodec* codec, const std::function<void(AVCodecContext*)>& setUp,
+CodecPtr openEncoder(const AVCodec* codec, const std::function<void(AVCodecContext*)>& setUp,
     AVDictionary* options = nullptr)
 {
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    CodecPtr context(avcodec_alloc_context3(codec));
     if (!context)
         fail("codec context");
     setUp(context.get());
@@ -265,7 +249,7 @@ const char* pcmEncoder(AudioContainer container, int bitDepth)
 // A small PNG picture, encoded with FFmpeg's PNG encoder.
 std::vector<uint8_t> makePngPicture()
 {
-    CodecContextPtr encoder = openEncoder(findEncoder("png"), [](AVCodecContext* c) {
+    CodecPtr encoder = openEncoder(findEncoder("png"), [](AVCodecContext* c) {
         c->width = 16;
         c->height = 16;
         c->pix_fmt = AV_PIX_FMT_RGB24;
@@ -345,8 +329,8 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
     if (!codec)
         codec = findEncoder(pcmEncoder(options.container, options.bitDepth));
 
-    OutputContextPtr format = openOutput(path, formatName);
-    CodecContextPtr encoder = openEncoder(codec, [&](AVCodecContext* c) {
+    OutputPtr format = openOutput(path, formatName);
+    CodecPtr encoder = openEncoder(codec, [&](AVCodecContext* c) {
         c->sample_rate = options.sampleRate;
         if (options.channelLayoutMask != 0)
             check(av_channel_layout_from_mask(&c->ch_layout, options.channelLayoutMask),
@@ -466,7 +450,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
     const char* formatName = options.container == VideoContainer::Mp4 ? "mp4"
         : options.container == VideoContainer::Mov                    ? "mov"
                                                                       : "mpegts";
-    OutputContextPtr format = openOutput(path, formatName);
+    OutputPtr format = openOutput(path, formatName);
     const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
     const AVCodec* codec = findEncoder(videoEncoderName(options.codec));
     const bool interlaced = options.fieldOrder == FixtureFieldOrder::TopFirst
@@ -482,7 +466,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         av_dict_set(&codecOptions, "preset", "ultrafast", 0);
         av_dict_set(&codecOptions, "x265-params", "log-level=error", 0);
     }
-    CodecContextPtr video = openEncoder(
+    CodecPtr video = openEncoder(
         codec,
         [&](AVCodecContext* c) {
             c->width = options.width;
@@ -517,7 +501,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         av_display_rotation_set(matrix, *options.rotationDegrees); // clockwise
     }
 
-    CodecContextPtr audio;
+    CodecPtr audio;
     AVStream* audioStream = nullptr;
     if (options.withAudio) {
         audio = openEncoder(findEncoder("aac"), [&](AVCodecContext* c) {

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "support/FFmpegHandles.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -20,31 +22,11 @@ namespace testsupport
 namespace
 {
 
-struct OutputDeleter {
-    void operator()(AVFormatContext* context) const
-    {
-        if (context && !(context->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using OutputPtr = std::unique_ptr<AVFormatContext, OutputDeleter>;
-using InputPtr = std::unique_ptr<AVFormatContext, InputDeleter>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using av::CodecPtr;
+using av::FramePtr;
+using av::InputPtr;
+using av::OutputPtr;
+using av::PacketPtr;
 
 void check(int result, const std::string& what)
 {
