@@ -1,7 +1,7 @@
 // HE-AAC encoding speed (seconds of audio per second, one core) and memory:
 //   build/bench/quorvane-bench heaac-encode --benchmark_filter=heAac
 #include "platform/foundation/ResidentMemory.h"
-#include "platform/media/HeAacEncoder.h"
+#include "platform/media/heaac/HeAacEncoder.h"
 
 #include <benchmark/benchmark.h>
 

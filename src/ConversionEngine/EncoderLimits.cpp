@@ -1,8 +1,8 @@
 #include "ConversionEngine/EncoderLimits.h"
 
 #include "platform/media/AudioEncoder.h"
-#include "platform/media/HeAacAudioEncoder.h"
-#include "platform/media/HeAacStreamPlan.h"
+#include "platform/media/heaac/HeAacAudioEncoder.h"
+#include "platform/media/heaac/HeAacStreamPlan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "platform/media/AudioEncoder.h"
 
 #include "platform/media/FFmpegAudioEncoder.h"
-#include "platform/media/HeAacAudioEncoder.h"
+#include "platform/media/heaac/HeAacAudioEncoder.h"
 
 namespace platform::media
 {

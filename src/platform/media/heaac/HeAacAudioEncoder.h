@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/media/AudioEncoder.h"
+#include "platform/media/heaac/HeAacEncoder.h"
+
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::media
+{
+
+// The writer's AudioEncoder for HE-AAC and HE-AAC v2: our own HeAacEncoder
+// behind the writer's encoder seam. The stream is described as AAC with the
+// encoder's AudioSpecificConfig (which names the output rate) and timed at
+// the core's rate, half the output rate, as decoders of SBR streams expect
+// a container to count: 1024 ticks a packet, the priming as initial_padding
+// and the start of the edit list. Packet times handed to the sink are still
+// in samples of the output rate; the muxer rescales them.
+//
+// The last packet decodes past the end of the input; its duration is cut to
+// the samples that were fed, so the muxer's edit list ends the track where
+// the input ended.
+class HeAacAudioEncoder final : public AudioEncoder
+{
+public:
+    // Why `settings` (codec heAac or heAacV2) cannot be encoded, or nothing.
+    // Cheap: the writer asks when an input is added, before any file exists.
+    static std::optional<QString> settingsProblem(const AudioOutputSettings& settings);
+
+    // Throws MediaException when the encoder refuses the settings.
+    explicit HeAacAudioEncoder(const AudioOutputSettings& settings);
+    ~HeAacAudioEncoder() override;
+
+    void copyParameters(AVCodecParameters* parameters) const override;
+    int sampleRate() const override;
+    // The channels it takes: those of the settings.
+    int channels() const override { return inputChannels_; }
+
+    void encode(const float* interleaved, int frameCount, const PacketSink& sink) override;
+    void finish(const PacketSink& sink) override;
+
+private:
+    struct Pending {
+        PacketPtr packet;
+        int64_t end = 0; // pts + duration
+    };
+
+    // Queues packets, then hands on those that end within the samples fed.
+    void take(std::vector<HeAacPacket> packets, const PacketSink& sink);
+
+    std::unique_ptr<HeAacEncoder> encoder_;
+    int inputChannels_ = 0;
+    int64_t framesFed_ = 0;
+    std::deque<Pending> pending_;
+};
+
+} // namespace platform::media
