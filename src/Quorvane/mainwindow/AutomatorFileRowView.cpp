@@ -4,6 +4,7 @@
 #include "Quorvane/mainwindow/ElidedLabel.h"
 #include "Quorvane/mainwindow/FileSymbols.h"
 #include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,7 +86,8 @@ protected:
     {
         QPainter painter(this);
         painter.setOpacity(shownAmount());
-        FileSymbols::paint(painter, QRectF(2, 2, 16, 16), QStringLiteral("xmark.circle.fill"),
+        // The disc fills 20 of the symbol's 24 units: 16 points across.
+        paintSymbol(painter, QRectF(0.4, 0.4, 19.2, 19.2), QStringLiteral("xmark.circle.fill"),
             palette().color(QPalette::PlaceholderText));
         if (hasFocus()) {
             painter.setRenderHint(QPainter::Antialiasing);
@@ -341,9 +343,8 @@ void AutomatorFileRowView::paintEvent(QPaintEvent*)
     const FileSymbols::TypeSymbol symbol = FileSymbols::typeSymbolFor(file_, colors);
     const QRectF symbolFrame(
         grip.right() + gripSymbolSpacing, zone.top(), symbolFrameWidth, zone.height());
-    FileSymbols::paint(painter,
-        QRectF(symbolFrame.center().x() - 8, symbolFrame.center().y() - 8, 16, 16), symbol.name,
-        symbol.color);
+    paintSymbol(painter, QRectF(symbolFrame.center().x() - 8, symbolFrame.center().y() - 8, 16, 16),
+        symbol.name, symbol.color);
 
     if (!isLast_) {
         painter.fillRect(QRectF(0, height() - 1, width(), 1),

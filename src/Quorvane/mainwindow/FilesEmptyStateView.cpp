@@ -1,7 +1,7 @@
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
 
-#include "Quorvane/mainwindow/FileSymbols.h"
 #include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,12 +39,12 @@ protected:
         const QRectF box(4, 4, symbolSize, symbolSize);
         if (amount < 1) {
             painter.setOpacity(1 - amount);
-            FileSymbols::paint(painter, box, QStringLiteral("doc.on.doc"),
+            paintSymbol(painter, box, QStringLiteral("doc.on.doc"),
                 palette().color(QPalette::PlaceholderText));
         }
         if (amount > 0) {
             painter.setOpacity(amount);
-            FileSymbols::paint(
+            paintSymbol(
                 painter, box, QStringLiteral("plus.circle.fill"), TextStyles::accentColor());
         }
     }

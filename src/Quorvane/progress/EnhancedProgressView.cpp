@@ -7,7 +7,7 @@
 #include "Quorvane/progress/ProgressStyle.h"
 #include "Quorvane/progress/ProgressTexts.h"
 #include "Quorvane/progress/ProgressTrack.h"
-#include "Quorvane/progress/SymbolIcon.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QApplication>
 #include <QGridLayout>

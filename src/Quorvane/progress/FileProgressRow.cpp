@@ -3,7 +3,7 @@
 #include "Quorvane/progress/FileProgressListModel.h"
 #include "Quorvane/progress/ProgressColors.h"
 #include "Quorvane/progress/ProgressTexts.h"
-#include "Quorvane/progress/SymbolIcon.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "Quorvane/progress/ProgressColors.h"
 #include "Quorvane/progress/ProgressStyle.h"
-#include "Quorvane/progress/SymbolIcon.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Quorvane/shell/HelpView.h"
 
-#include "Quorvane/shell/ShellSymbolIcon.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -130,11 +130,8 @@ void HelpView::rebuildSidebar()
     for (HelpSection section : model_.filteredSections()) {
         // Accent on the list, the highlighted-text colour on the selected
         // row, whose background is the accent.
-        QIcon icon = shellSymbolIcon(helpSectionSymbol(section), accentColor, sidebarIconSize);
-        icon.addPixmap(shellSymbolIcon(helpSectionSymbol(section),
-                           palette().color(QPalette::HighlightedText), sidebarIconSize)
-                           .pixmap(sidebarIconSize, sidebarIconSize),
-            QIcon::Selected);
+        const QIcon icon = symbolIcon(
+            helpSectionSymbol(section), accentColor, palette().color(QPalette::HighlightedText));
         auto* item = new QListWidgetItem(icon, helpSectionTitle(section));
         item->setData(sectionRole, static_cast<int>(section));
         sectionList_->addItem(item);

@@ -3,8 +3,8 @@
 #include "Quorvane/shell/MessageBoxConfirmation.h"
 #include "Quorvane/shell/PresetEditorForm.h"
 #include "Quorvane/shell/PresetManagerModel.h"
-#include "Quorvane/shell/PresetManagerSymbols.h"
 #include "Quorvane/shell/PresetSidebar.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -124,8 +124,7 @@ QWidget* PresetManagerView::makeEditorHeader()
     const QFont titleFont = title2Font(font(), QFont::DemiBold);
     const int iconSize = QFontMetrics(titleFont).height();
     auto* icon = new QLabel;
-    icon->setPixmap(presetManagerSymbol(QStringLiteral("slider.horizontal.3"), headerAccent, true)
-                        .pixmap(iconSize, iconSize));
+    icon->setPixmap(symbolPixmap(QStringLiteral("slider.horizontal.3"), headerAccent, iconSize));
     auto* title = new QLabel(QStringLiteral("Edit Preset"));
     title->setFont(titleFont);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,7 +1,7 @@
 #include "Quorvane/shell/PresetSidebar.h"
 
 #include "Quorvane/shell/PresetManagerModel.h"
-#include "Quorvane/shell/PresetManagerSymbols.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -175,9 +175,9 @@ QToolButton* PresetSidebar::makeSymbolButton(const QString& symbol, const QStrin
 void PresetSidebar::updateSymbols()
 {
     const QColor primary = palette().color(QPalette::WindowText);
-    addButton_->setIcon(presetManagerSymbol(QStringLiteral("plus"), primary));
-    removeButton_->setIcon(presetManagerSymbol(QStringLiteral("minus"), primary));
-    factoryResetButton_->setIcon(presetManagerSymbol(QStringLiteral("arrow.clockwise"), primary));
+    addButton_->setIcon(themedSymbolIcon(QStringLiteral("plus"), primary));
+    removeButton_->setIcon(themedSymbolIcon(QStringLiteral("minus"), primary));
+    factoryResetButton_->setIcon(themedSymbolIcon(QStringLiteral("arrow.clockwise"), primary));
 }
 
 void PresetSidebar::changeEvent(QEvent* event)
@@ -192,8 +192,8 @@ void PresetSidebar::rebuildList()
 {
     showingModel_ = true;
     list_->clear();
-    const QIcon audioSymbol = presetManagerSymbol(QStringLiteral("music.note"), rowAccent, true);
-    const QIcon videoSymbol = presetManagerSymbol(QStringLiteral("video"), rowAccent, true);
+    const QIcon audioSymbol = symbolIcon(QStringLiteral("music.note"), rowAccent);
+    const QIcon videoSymbol = symbolIcon(QStringLiteral("video"), rowAccent);
     for (const AnyPreset& preset : model_.presetStore().allPresets()) {
         auto* item
             = new QListWidgetItem(preset.isAudio() ? audioSymbol : videoSymbol, preset.name());

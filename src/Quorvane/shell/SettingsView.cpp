@@ -1,7 +1,7 @@
 #include "Quorvane/shell/SettingsView.h"
 
 #include "Quorvane/shell/AppearanceMode.h"
-#include "Quorvane/shell/ShellSymbolIcon.h"
+#include "Quorvane/symbols/Symbols.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -161,8 +161,7 @@ SettingsView::SettingsView(QWidget* parent)
     const QFont headerFont = scaledFont(font(), title2Scale, QFont::DemiBold);
     const int headerIconSize = QFontMetrics(headerFont).height();
     auto* gear = new QLabel;
-    gear->setPixmap(shellSymbolIcon(QStringLiteral("gear"), headerIconColor, headerIconSize)
-                        .pixmap(headerIconSize, headerIconSize));
+    gear->setPixmap(symbolPixmap(QStringLiteral("gear"), headerIconColor, headerIconSize));
     header->addWidget(gear);
     QLabel* title = bodyLabel(tr("Settings"));
     title->setFont(headerFont);
