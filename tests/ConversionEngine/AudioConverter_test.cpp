@@ -50,9 +50,9 @@ AudioFixtureOptions source(AudioContainer container, int rate, int channels, int
     return options;
 }
 
-AudioFixtureOptions lossySource()
+AudioFixtureOptions lossySource(AudioContainer container = AudioContainer::M4a)
 {
-    AudioFixtureOptions options = source(AudioContainer::M4a, 48000, 2, 16);
+    AudioFixtureOptions options = source(container, 48000, 2, 16);
     options.aacBitRate = 192000;
     return options;
 }
@@ -81,8 +81,13 @@ const OutputCase kOutputCases[] = {
         settings(AC::alac, SR::rate44100), "alac", 44100, 2, 16 },
     { "M4aAlacFromFloatSourceIs24Bit", source(AudioContainer::Wav, 48000, 2, 32), AudioFormat::m4a,
         settings(AC::alac), "alac", 48000, 2, 24 },
-    { "M4aAlacFromLossySourceIs16Bit", lossySource(), AudioFormat::m4a, settings(AC::alac), "alac",
-        48000, 2, 16, { 0, 0 }, false },
+    // Lossy sources decode to floats: 24 bits keep what was decoded.
+    { "M4aAlacFromAacIs24Bit", lossySource(), AudioFormat::m4a, settings(AC::alac), "alac", 48000,
+        2, 24, { 0, 0 }, false },
+    { "M4aAlacFromAc3Is24Bit", lossySource(AudioContainer::Ac3), AudioFormat::m4a,
+        settings(AC::alac, SR::rate96000), "alac", 96000, 2, 24, { 0, 0 }, false },
+    { "CafAlacFromMp3Is24Bit", lossySource(AudioContainer::Mp3), AudioFormat::caf,
+        settings(AC::alac), "alac", 48000, 2, 24, { 0, 0 }, false },
     { "M4aAacWithoutBitRateIs256k", source(AudioContainer::Wav, 48000, 2, 16, noise),
         AudioFormat::m4a, settings(AC::aac), "aac", 48000, 2, 0, { 220, 290 }, false },
     { "M4aAacAtTheChosenBitRate", source(AudioContainer::Wav, 44100, 2, 16, noise),
