@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <QFileInfo>
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,40 @@ TEST(AudioConverter, WithoutALevelTargetPassesSamplesBitForBit)
     const audiotest::DecodedSound out = audiotest::decodeSound(output);
     ASSERT_TRUE(in.ok() && out.ok());
     EXPECT_EQ(out.samples, in.samples);
+}
+
+QMutex ffmpegLinesMutex;
+QStringList ffmpegLines;
+
+void keepFFmpegLines(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QLatin1String(context.category) == QLatin1String("quorvane.FFmpeg")) {
+        QMutexLocker lock(&ffmpegLinesMutex);
+        ffmpegLines << text;
+    }
+}
+
+// The muxer is told the output's own name while the data goes to its hidden
+// temporary: FFmpeg has nothing to warn about on an ordinary M4A.
+TEST(AudioConverter, M4aConversionsLogNoFFmpegWarning)
+{
+    testsupport::TempDir dir;
+    const QString input = testsupport::makeAudioFile(
+        dir.file(QStringLiteral("in.wav")), source(AudioContainer::Wav, 48000, 2, 16));
+    const AudioSettings codecs[] = { settings(AC::aac), settings(AC::alac),
+        settings(AC::heAac, SR::rate48000, std::nullopt, AudioBitrate::kbps64) };
+    int index = 0;
+    for (const AudioSettings& chosen : codecs) {
+        const QString output = dir.file(QStringLiteral("out%1.m4a").arg(index++));
+        ffmpegLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepFFmpegLines);
+        AudioConverter converter;
+        const std::exception_ptr failure
+            = audiotest::convert(converter, input, output, AudioFormat::m4a, chosen);
+        qInstallMessageHandler(previous);
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        EXPECT_TRUE(ffmpegLines.isEmpty()) << ffmpegLines.join('\n').toStdString();
+    }
 }
 
 } // namespace
