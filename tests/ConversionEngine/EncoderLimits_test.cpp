@@ -116,16 +116,20 @@ TEST(EncoderLimits, AnHeAacBitRateBeyondWhatTheEncoderCodesMovesToTheNearest)
             "⚠️ HE-AAC cannot code 256 kb/s for 2 channel(s) at 44100 Hz - using 224.5 kb/s",
             224.5 },
         { "HE-AAC v2 256k/44.1", AudioCodec::heAacV2, SampleRate::rate44100,
-            "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 44100 Hz - using 113.75 "
+            "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 44100 Hz - using 122.57 "
             "kb/s",
-            113.75 },
+            122.57 },
         { "HE-AAC v2 256k/48", AudioCodec::heAacV2, SampleRate::rate48000,
-            "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 48000 Hz - using 123.5 kb/s",
-            123.5 },
+            "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 48000 Hz - using 133.1 kb/s",
+            133.1 },
     };
     testsupport::TempDir dir;
-    const QString input
-        = tone(dir, QStringLiteral("in.wav"), 48000, 2, 4.0, testsupport::Signal::Noise);
+    // Broadband in both channels, each its own: as much as a stereo core can spend.
+    testsupport::AudioFixtureOptions noise;
+    noise.durationSeconds = 4.0;
+    noise.signal = testsupport::Signal::Noise;
+    noise.distinctChannels = true;
+    const QString input = testsupport::makeAudioFile(dir.file(QStringLiteral("in.wav")), noise);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString output = dir.file(QString::fromLatin1(c.name).replace(u'/', u'-') + ".m4a");

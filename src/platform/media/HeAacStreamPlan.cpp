@@ -38,13 +38,14 @@ const SbrTuningRow* tuningRow(int sbrRate, int coreChannels, int64_t bitRate)
 
 // The most the core usefully spends per second. An AAC frame holds at most
 // 6144 bits per channel (6 bits per sample), but FFmpeg's AAC encoder, even
-// on full-band noise, spends no more than about 5.0 to 5.6 bits per sample
-// at core rates from 22.05 kHz, and 4.2 to 4.4 below. A core set above that
-// writes no more, and the stream would fall short of the rate it announces.
+// on full-band noise, spends no more than about 5.4 to 5.5 bits per sample
+// on one channel and 5.0 per channel on two at core rates from 22.05 kHz,
+// and 4.2 to 4.4 below. A core set above that writes no more, and the stream
+// would fall short of the rate it announces.
 int64_t coreCeiling(int outputRate, int coreChannels)
 {
     const int coreRate = outputRate / 2;
-    const double bitsPerSample = coreRate >= 22050 ? 5.0 : 4.2;
+    const double bitsPerSample = coreRate < 22050 ? 4.2 : (coreChannels == 1 ? 5.4 : 5.0);
     return static_cast<int64_t>(bitsPerSample * coreRate) * coreChannels;
 }
 
