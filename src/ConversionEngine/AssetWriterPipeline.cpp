@@ -166,7 +166,7 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
     settings.frameDuration = outputSettings_.frameDuration.isValid()
         ? outputSettings_.frameDuration
         : sourceFrameDuration(videoTrack_->nominalFrameRate);
-    colour_ = outputColour(*videoTrack_, outputSettings_.height);
+    colour_ = outputSettings_.colour;
     settings.color = colour_.tags;
     // The stored orientation is kept; players turn the picture as the source's did.
     settings.displayMatrix = outputDisplayMatrix(

@@ -39,6 +39,10 @@ int AudioWriterSettings::outputSampleRate(SampleRate chosen, double sourceRate)
 
 int AudioWriterSettings::alacBitDepth(int sourceBitDepth)
 {
+    // A source without a depth of its own is lossy: its decoder gives floats,
+    // finer than 16 bits, and 24 keeps what it decoded.
+    if (sourceBitDepth <= 0)
+        return 24;
     return sourceBitDepth > 16 ? 24 : 16;
 }
 

@@ -17,8 +17,9 @@ namespace ConversionEngine
 //   in the source's order: nothing is mixed.
 // - PCM: 16 or 24 bit as chosen, 16 when nothing was chosen; the container
 //   decides the byte order.
-// - ALAC: the source's depth: 16 stays 16, deeper or float sources become
-//   24; sources without a depth of their own (lossy codecs) are written at 16.
+// - ALAC: the source's depth: 16 (or less) becomes 16, deeper or float
+//   sources become 24; sources without a depth of their own (lossy codecs:
+//   AC-3, AAC, MP3), which decode to floats, become 24 as float PCM does.
 // - AAC: the chosen bit rate, 256 kb/s when none was chosen.
 // - HE-AAC and HE-AAC v2: the chosen bit rate, the encoder's own when none
 //   was chosen.

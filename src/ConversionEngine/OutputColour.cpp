@@ -19,11 +19,10 @@ bool isNamedMatrix(AVColorSpace matrix)
         && matrix != AVCOL_SPC_RGB && matrix < AVCOL_SPC_NB;
 }
 
-bool isHdr(const platform::media::AssetTrack& track)
+bool isHdr(const SourceColour& source)
 {
-    return track.colorPrimaries == AVCOL_PRI_BT2020
-        && (track.colorTransfer == AVCOL_TRC_SMPTE2084
-            || track.colorTransfer == AVCOL_TRC_ARIB_STD_B67);
+    return source.primaries == AVCOL_PRI_BT2020
+        && (source.transfer == AVCOL_TRC_SMPTE2084 || source.transfer == AVCOL_TRC_ARIB_STD_B67);
 }
 
 // The primaries and transfer that go with a matrix, for tags the source left out.
@@ -54,18 +53,29 @@ platform::media::ColorDescription tagsFor(AVColorSpace matrix, int height)
 
 } // namespace
 
+SourceColour sourceColour(const platform::media::AssetTrack& track)
+{
+    return { track.colorPrimaries, track.colorTransfer, track.colorSpace, track.colorRange,
+        track.height };
+}
+
 OutputColour outputColour(const platform::media::AssetTrack& track, int outputHeight)
 {
-    OutputColour colour;
-    const bool standardDefinition = track.height <= standardDefinitionLines;
-    colour.sourceMatrix = isNamedMatrix(track.colorSpace)
-        ? track.colorSpace
-        : (isHdr(track) ? AVCOL_SPC_BT2020_NCL
-                        : (standardDefinition ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT709));
-    const AVColorRange range
-        = track.colorRange == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    return outputColour(sourceColour(track), outputHeight);
+}
 
-    if (!isHdr(track) && isStandardDefinitionMatrix(colour.sourceMatrix)
+OutputColour outputColour(const SourceColour& source, int outputHeight)
+{
+    OutputColour colour;
+    const bool standardDefinition = source.height <= standardDefinitionLines;
+    colour.sourceMatrix = isNamedMatrix(source.matrix)
+        ? source.matrix
+        : (isHdr(source) ? AVCOL_SPC_BT2020_NCL
+                         : (standardDefinition ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT709));
+    const AVColorRange range
+        = source.range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+
+    if (!isHdr(source) && isStandardDefinitionMatrix(colour.sourceMatrix)
         && outputHeight > standardDefinitionLines) {
         colour.matrix = AVCOL_SPC_BT709;
         colour.tags = tagsFor(AVCOL_SPC_BT709, outputHeight);
@@ -74,13 +84,13 @@ OutputColour outputColour(const platform::media::AssetTrack& track, int outputHe
     }
 
     colour.matrix = colour.sourceMatrix;
-    colour.tags = tagsFor(colour.matrix, track.height);
-    if (track.colorPrimaries != AVCOL_PRI_UNSPECIFIED && track.colorPrimaries != AVCOL_PRI_RESERVED
-        && track.colorPrimaries != AVCOL_PRI_RESERVED0)
-        colour.tags.primaries = track.colorPrimaries;
-    if (track.colorTransfer != AVCOL_TRC_UNSPECIFIED && track.colorTransfer != AVCOL_TRC_RESERVED
-        && track.colorTransfer != AVCOL_TRC_RESERVED0)
-        colour.tags.transfer = track.colorTransfer;
+    colour.tags = tagsFor(colour.matrix, source.height);
+    if (source.primaries != AVCOL_PRI_UNSPECIFIED && source.primaries != AVCOL_PRI_RESERVED
+        && source.primaries != AVCOL_PRI_RESERVED0)
+        colour.tags.primaries = source.primaries;
+    if (source.transfer != AVCOL_TRC_UNSPECIFIED && source.transfer != AVCOL_TRC_RESERVED
+        && source.transfer != AVCOL_TRC_RESERVED0)
+        colour.tags.transfer = source.transfer;
     colour.tags.range = range;
     return colour;
 }

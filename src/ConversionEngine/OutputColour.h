@@ -21,6 +21,17 @@ struct OutputColour {
     platform::media::ColorDescription tags;
 };
 
+// The source's colour facts, as its track states them.
+struct SourceColour {
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    int height = 0; // stored picture lines
+};
+
+SourceColour sourceColour(const platform::media::AssetTrack& track);
+
 // Decides the output's colour from the source track and the output height:
 // - HDR (BT.2020 primaries with PQ or HLG) keeps its primaries, transfer and
 //   matrix; nothing is converted or tone mapped.
@@ -28,6 +39,7 @@ struct OutputColour {
 //   above 576 lines is converted to BT.709 and tagged so.
 // - Anything else keeps its matrix; tags it does not name are filled in
 //   from its matrix.
+OutputColour outputColour(const SourceColour& source, int outputHeight);
 OutputColour outputColour(const platform::media::AssetTrack& track, int outputHeight);
 
 } // namespace ConversionEngine

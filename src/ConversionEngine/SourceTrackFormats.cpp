@@ -30,6 +30,7 @@ SourceVideoFormat sourceVideoFormat(const AssetTrack& track)
     format.naturalWidth = track.width;
     format.naturalHeight = track.height;
     format.sampleAspectRatio = track.sampleAspectRatio;
+    format.colour = sourceColour(track);
     if (track.formatDescriptions.empty())
         return format;
     const platform::media::FormatDescription& description = track.formatDescriptions.front();

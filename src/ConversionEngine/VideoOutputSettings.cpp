@@ -3,6 +3,7 @@
 #include "ConversionEngine/ConsoleText.h"
 #include "ConversionEngine/VideoOutputDimensions.h"
 #include "platform/foundation/Console.h"
+#include "platform/media/TrackDescriber.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -43,6 +44,19 @@ void printColor(const QString& heading, const ColorTexts& color, const QString& 
     Console::line(QStringLiteral("   Primaries: ") + color.primaries.value_or(missing));
     Console::line(QStringLiteral("   Transfer: ") + color.transfer.value_or(missing));
     Console::line(QStringLiteral("   Matrix: ") + color.matrix.value_or(missing));
+}
+
+// The output's colour tags under the names the source's are reported with
+// (FFmpeg's own name for a value that has none).
+ColorTexts writtenColourTexts(const platform::media::ColorDescription& tags)
+{
+    const auto text = [](const QString& named, const char* fallback) {
+        return named.isEmpty() ? QString::fromLatin1(fallback ? fallback : "unknown") : named;
+    };
+    return { text(platform::media::primariesText(tags.primaries),
+                 av_color_primaries_name(tags.primaries)),
+        text(platform::media::transferText(tags.transfer), av_color_transfer_name(tags.transfer)),
+        text(platform::media::matrixText(tags.matrix), av_color_space_name(tags.matrix)) };
 }
 
 // Encoder, tag, profile and pixel format of each codec.
@@ -138,8 +152,11 @@ VideoOutputSettings createVideoOutputSettings(const SourceVideoFormat& source, i
         settings.quality = proResQuality(crf);
     settings.frameDuration = frameDuration(frameRate);
 
-    const ColorTexts reported { color.primaries.value_or(bt709), color.transfer.value_or(bt709),
-        color.matrix.value_or(bt709) };
+    SourceColour sourceColour = source.colour;
+    if (sourceColour.height <= 0 && std::isfinite(sourceHeight))
+        sourceColour.height = static_cast<int>(sourceHeight);
+    settings.colour = outputColour(sourceColour, size.height);
+    const ColorTexts reported = writtenColourTexts(settings.colour.tags);
     printColor(QStringLiteral("📺 Using color properties:"), reported, bt709);
     Console::line(QStringLiteral("🎯 CRF ") + QString::number(crf)
         + QStringLiteral(" video settings (color handled by encoder): ") + settings.description());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/VideoCodec.h"
 #include "ConversionEngine/VideoFormat.h"
 #include "ConversionEngine/VideoFrameRate.h"
@@ -27,11 +28,12 @@ struct SourceVideoFormat {
     // The track's natural size, used when there is no format description.
     double naturalWidth = 0;
     double naturalHeight = 0;
-    // The format description's colour texts, when it names them. Reported
-    // only: the encoder applies its own colour defaults.
+    // The format description's colour texts, when it names them (reported
+    // as the source's), and the colour values the output's tags follow from.
     std::optional<QString> colorPrimaries;
     std::optional<QString> transferFunction;
     std::optional<QString> yCbCrMatrix;
+    SourceColour colour;
     // The shape of one stored pixel on screen (width ÷ height); 1 for square pixels.
     double sampleAspectRatio = 1.0;
 };
@@ -53,6 +55,8 @@ struct VideoOutputSettings {
     AVRational sampleAspectRatio { 1, 1 };
     // One frame of the requested rate; invalid keeps the source's own rate.
     platform::media::MediaTime frameDuration;
+    // What the pixels are converted to and the colour tags written.
+    OutputColour colour;
 
     // The printed form used in console lines.
     QString description() const;

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -73,6 +75,18 @@ const InputCase kInputCases[] = {
             return testsupport::writeTextFile(dir.file(QStringLiteral("empty.wav")), "");
         },
         Case::invalidFileStructure, kNotReadable,
+        QStringLiteral("❌ Failed to validate file structure") },
+    // Refused at once: opening it would wait for a writer for ever.
+    { "NamedPipe",
+        [](const auto& dir) {
+            const QString path = dir.file(QStringLiteral("pipe.wav"));
+            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+                ADD_FAILURE() << "mkfifo";
+            return path;
+        },
+        Case::invalidFileStructure,
+        QStringLiteral("Invalid file structure: Failed to validate file structure: The file "
+                       "“pipe.wav” is a named pipe, not a regular file."),
         QStringLiteral("❌ Failed to validate file structure") },
     { "TruncatedWav",
         [](const auto& dir) {
@@ -139,7 +153,8 @@ TEST_P(AudioConverterInputErrors, FailWithTheirTextAndLeaveNoOutput)
     EXPECT_EQ(converter.progressTracker().statusMessage(), c.trackerStatus);
     EXPECT_FALSE(converter.progressTracker().isActive());
     EXPECT_FALSE(QFileInfo::exists(output));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), input.contains("missing") ? 0 : 1)
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(),
+        input.contains("missing") ? 0 : 1)
         << "only the input is left";
 }
 

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <QFileInfo>
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,9 @@ AudioFixtureOptions source(AudioContainer container, int rate, int channels, int
     return options;
 }
 
-AudioFixtureOptions lossySource()
+AudioFixtureOptions lossySource(AudioContainer container = AudioContainer::M4a)
 {
-    AudioFixtureOptions options = source(AudioContainer::M4a, 48000, 2, 16);
+    AudioFixtureOptions options = source(container, 48000, 2, 16);
     options.aacBitRate = 192000;
     return options;
 }
@@ -81,8 +82,13 @@ const OutputCase kOutputCases[] = {
         settings(AC::alac, SR::rate44100), "alac", 44100, 2, 16 },
     { "M4aAlacFromFloatSourceIs24Bit", source(AudioContainer::Wav, 48000, 2, 32), AudioFormat::m4a,
         settings(AC::alac), "alac", 48000, 2, 24 },
-    { "M4aAlacFromLossySourceIs16Bit", lossySource(), AudioFormat::m4a, settings(AC::alac), "alac",
-        48000, 2, 16, { 0, 0 }, false },
+    // Lossy sources decode to floats: 24 bits keep what was decoded.
+    { "M4aAlacFromAacIs24Bit", lossySource(), AudioFormat::m4a, settings(AC::alac), "alac", 48000,
+        2, 24, { 0, 0 }, false },
+    { "M4aAlacFromAc3Is24Bit", lossySource(AudioContainer::Ac3), AudioFormat::m4a,
+        settings(AC::alac, SR::rate96000), "alac", 96000, 2, 24, { 0, 0 }, false },
+    { "CafAlacFromMp3Is24Bit", lossySource(AudioContainer::Mp3), AudioFormat::caf,
+        settings(AC::alac), "alac", 48000, 2, 24, { 0, 0 }, false },
     { "M4aAacWithoutBitRateIs256k", source(AudioContainer::Wav, 48000, 2, 16, noise),
         AudioFormat::m4a, settings(AC::aac), "aac", 48000, 2, 0, { 220, 290 }, false },
     { "M4aAacAtTheChosenBitRate", source(AudioContainer::Wav, 44100, 2, 16, noise),
@@ -202,6 +208,40 @@ TEST(AudioConverter, WithoutALevelTargetPassesSamplesBitForBit)
     const audiotest::DecodedSound out = audiotest::decodeSound(output);
     ASSERT_TRUE(in.ok() && out.ok());
     EXPECT_EQ(out.samples, in.samples);
+}
+
+QMutex ffmpegLinesMutex;
+QStringList ffmpegLines;
+
+void keepFFmpegLines(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QLatin1String(context.category) == QLatin1String("quorvane.FFmpeg")) {
+        QMutexLocker lock(&ffmpegLinesMutex);
+        ffmpegLines << text;
+    }
+}
+
+// The muxer is told the output's own name while the data goes to its hidden
+// temporary: FFmpeg has nothing to warn about on an ordinary M4A.
+TEST(AudioConverter, M4aConversionsLogNoFFmpegWarning)
+{
+    testsupport::TempDir dir;
+    const QString input = testsupport::makeAudioFile(
+        dir.file(QStringLiteral("in.wav")), source(AudioContainer::Wav, 48000, 2, 16));
+    const AudioSettings codecs[] = { settings(AC::aac), settings(AC::alac),
+        settings(AC::heAac, SR::rate48000, std::nullopt, AudioBitrate::kbps64) };
+    int index = 0;
+    for (const AudioSettings& chosen : codecs) {
+        const QString output = dir.file(QStringLiteral("out%1.m4a").arg(index++));
+        ffmpegLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepFFmpegLines);
+        AudioConverter converter;
+        const std::exception_ptr failure
+            = audiotest::convert(converter, input, output, AudioFormat::m4a, chosen);
+        qInstallMessageHandler(previous);
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        EXPECT_TRUE(ffmpegLines.isEmpty()) << ffmpegLines.join('\n').toStdString();
+    }
 }
 
 } // namespace

@@ -100,20 +100,52 @@ TEST(EncoderLimits, HeAacCodesTheChosenBitRate)
     }
 }
 
+// A rate above what the encoder really writes is lowered, and said so with
+// the rate it is set to; on broadband noise the file carries that rate.
 TEST(EncoderLimits, AnHeAacBitRateBeyondWhatTheEncoderCodesMovesToTheNearest)
 {
+    struct Case {
+        const char* name;
+        AudioCodec codec;
+        SampleRate rate;
+        const char* line;
+        double kilobits;
+    };
+    const Case cases[] = {
+        { "HE-AAC 256k/44.1", AudioCodec::heAac, SampleRate::rate44100,
+            "⚠️ HE-AAC cannot code 256 kb/s for 2 channel(s) at 44100 Hz - using 224.5 kb/s",
+            224.5 },
+        { "HE-AAC v2 256k/44.1", AudioCodec::heAacV2, SampleRate::rate44100,
+            "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 44100 Hz - using 122.57 "
+            "kb/s",
+            122.57 },
+        { "HE-AAC v2 256k/48", AudioCodec::heAacV2, SampleRate::rate48000,
+            "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 48000 Hz - using 133.1 kb/s",
+            133.1 },
+    };
     testsupport::TempDir dir;
-    const QString input = tone(dir, QStringLiteral("in.wav"), 48000, 2, 0.5);
-    Console::Capture console;
-    AudioConverter converter;
-    const std::exception_ptr failure = audiotest::convert(converter, input,
-        dir.file(QStringLiteral("out.m4a")), AudioFormat::m4a,
-        audiotest::settings(
-            AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps256));
-    ASSERT_FALSE(failure) << audiotest::describe(failure);
-    EXPECT_TRUE(console.contains(QStringLiteral(
-        "⚠️ HE-AAC v2 cannot code 256 kb/s for 2 channel(s) at 48000 Hz - using 147.5 kb/s")))
-        << console.lines().join(u'\n').toStdString();
+    // Broadband in both channels, each its own: as much as a stereo core can spend.
+    testsupport::AudioFixtureOptions noise;
+    noise.durationSeconds = 4.0;
+    noise.signal = testsupport::Signal::Noise;
+    noise.distinctChannels = true;
+    const QString input = testsupport::makeAudioFile(dir.file(QStringLiteral("in.wav")), noise);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.file(QString::fromLatin1(c.name).replace(u'/', u'-') + ".m4a");
+        Console::Capture console;
+        AudioConverter converter;
+        const std::exception_ptr failure
+            = audiotest::convert(converter, input, output, AudioFormat::m4a,
+                audiotest::settings(c.codec, c.rate, std::nullopt, AudioBitrate::kbps256));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        EXPECT_TRUE(console.contains(QString::fromUtf8(c.line)))
+            << console.lines().join(u'\n').toStdString();
+        const double seconds = audiotest::decodeSound(output).seconds();
+        ASSERT_GT(seconds, 3.5);
+        const double kilobits = static_cast<double>(QFileInfo(output).size()) * 8 / 1000 / seconds;
+        EXPECT_NEAR(kilobits, c.kilobits, c.kilobits * 0.10);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // display shape and deinterlacing.
 
 #include "VideoConverterTestSupport.h"
+#include "platform/foundation/Console.h"
 #include "support/RecordingFixtures.h"
 
 #include <QFileInfo>
@@ -167,16 +168,27 @@ TEST_F(VideoConverterTest, OutputsAreTaggedWithTheColourOfTheirPixels)
         const char* wantTransfer;
         const char* wantMatrix;
         double kr, kb; // how the output's pixels must be read to give the source's green
+        QStringList announced; // the console's "📺 Using color properties:" block
+    };
+    const auto block = [](const char* primaries, const char* transfer, const char* matrix) {
+        return QStringList { QStringLiteral("📺 Using color properties:"),
+            QStringLiteral("   Primaries: ") + QLatin1String(primaries),
+            QStringLiteral("   Transfer: ") + QLatin1String(transfer),
+            QStringLiteral("   Matrix: ") + QLatin1String(matrix) };
     };
     const Case cases[] = {
         { "BT.601 SD scaled to 1080p", 720, 576, AVCOL_PRI_BT470BG, AVCOL_TRC_SMPTE170M,
-            AVCOL_SPC_SMPTE170M, VideoResolution::hd1080, "bt709", "bt709", "bt709", 0.2126,
-            0.0722 },
+            AVCOL_SPC_SMPTE170M, VideoResolution::hd1080, "bt709", "bt709", "bt709", 0.2126, 0.0722,
+            block("ITU_R_709_2", "ITU_R_709_2", "ITU_R_709_2") },
         { "untagged SD kept at its size", 720, 576, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED,
-            AVCOL_SPC_UNSPECIFIED, std::nullopt, "bt470bg", "smpte170m", "smpte170m", 0.299,
-            0.114 },
+            AVCOL_SPC_UNSPECIFIED, std::nullopt, "bt470bg", "smpte170m", "smpte170m", 0.299, 0.114,
+            block("EBU_3213", "ITU_R_709_2", "ITU_R_601_4") },
+        { "untagged 360 lines", 640, 360, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED,
+            AVCOL_SPC_UNSPECIFIED, std::nullopt, "smpte170m", "smpte170m", "smpte170m", 0.299,
+            0.114, block("SMPTE_C", "ITU_R_709_2", "ITU_R_601_4") },
         { "HDR keeps its tags", 320, 240, AVCOL_PRI_BT2020, AVCOL_TRC_SMPTE2084,
-            AVCOL_SPC_BT2020_NCL, std::nullopt, "bt2020", "smpte2084", "bt2020nc", 0.2627, 0.0593 },
+            AVCOL_SPC_BT2020_NCL, std::nullopt, "bt2020", "smpte2084", "bt2020nc", 0.2627, 0.0593,
+            block("ITU_R_2020", "SMPTE_ST_2084_PQ", "ITU_R_2020") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,9 +203,15 @@ TEST_F(VideoConverterTest, OutputsAreTaggedWithTheColourOfTheirPixels)
         const QString input
             = testsupport::makeRecording(dir.file(QStringLiteral("bars.mp4")), options);
         const QString output = dir.file(QStringLiteral("bars-out.mp4"));
+        platform::foundation::Console::Capture console;
         ASSERT_EQ(
             convert(input, output, videoSettings(VideoFormat::mp4, VideoCodec::h264, c.resolution)),
             nullptr);
+        // The console names the tags written, in the form the source's are reported in.
+        const QStringList lines = console.lines();
+        const qsizetype at = lines.indexOf(c.announced.front());
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(lines.mid(at, 4), c.announced);
 
         const testsupport::ProbeResult probed = testsupport::probe(output);
         ASSERT_TRUE(probed.ok() && probed.first(QStringLiteral("video")));

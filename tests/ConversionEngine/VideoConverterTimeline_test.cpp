@@ -3,6 +3,7 @@
 
 #include "AudioConverterTestSupport.h"
 #include "VideoConverterTestSupport.h"
+#include "platform/foundation/Console.h"
 #include "support/RecordingFixtures.h"
 
 #include <cmath>
@@ -115,6 +116,102 @@ TEST_F(VideoConverterTest, AudioOnlyOutputsKeepADropoutAsSilence)
     EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, 8.0, 0.05);
     EXPECT_LT(rmsBetween(audio, 3.1, 4.9), 0.005);
     EXPECT_NEAR(beepOnset(audio, 5.0), beepSeconds, 0.03);
+}
+
+// A tone throughout, from an MP4 recording of the given length whose sound
+// may have holes and breaks in its clock.
+RecordingOptions toneRecording(double seconds, int frameRate)
+{
+    RecordingOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.frameRate = frameRate;
+    options.durationSeconds = seconds;
+    options.sound = RecordingSound::Aac;
+    options.signal = [](double t) { return 0.2 * std::sin(2 * M_PI * 330 * t); };
+    return options;
+}
+
+TEST_F(VideoConverterTest, SoundAloneCarriesOnAfterAnHourLongJumpInItsClock)
+{
+    RecordingOptions options = toneRecording(4.0, 5);
+    options.soundJumps = { { 2.0, 3600.0 } };
+    const QString input = testsupport::makeRecording(dir.file(QStringLiteral("jump.mp4")), options);
+    const QString output = dir.file(QStringLiteral("jump.wav"));
+    AudioConverter audioConverter;
+    platform::foundation::Console::Capture console;
+    ASSERT_EQ(audiotest::convert(audioConverter, input, output, AudioFormat::wav,
+                  audiotest::settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16)),
+        nullptr);
+
+    const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+    ASSERT_TRUE(audio.ok());
+    // Seconds, not an hour: the sound goes on where the jump was.
+    EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, 4.0, 0.05);
+    EXPECT_GT(rmsBetween(audio, 1.9, 2.1), 0.1);
+    EXPECT_GT(rmsBetween(audio, 2.1, 3.9), 0.1);
+    bool announced = false;
+    for (const QString& line : console.lines())
+        announced = announced
+            || line.startsWith(QStringLiteral("⚠️ Sound timestamps jump forward by 3600"));
+    EXPECT_TRUE(announced) << console.lines().join('\n').toStdString();
+}
+
+// Beside a picture a hole in the sound stays silence, so that what follows
+// is heard with its picture; past the picture's end nothing is filled.
+TEST_F(VideoConverterTest, SoundBesideAPictureKeepsItsHolesUpToThePictureEnd)
+{
+    {
+        SCOPED_TRACE("a 30 s dropout");
+        constexpr int fps = 5;
+        constexpr double beep = 34.0;
+        RecordingOptions options = toneRecording(36.0, fps);
+        options.signal = [](double t) {
+            if (t >= beep && t < beep + 0.2)
+                return 0.7 * std::sin(2 * M_PI * 1000 * t);
+            return 0.1 * std::sin(2 * M_PI * 220 * t);
+        };
+        options.draw = [](AVFrame* frame, int index) {
+            testsupport::fillPicture(frame, index == int(beep * fps) ? 235 : 40, 128, 128);
+        };
+        options.soundDropouts = { { 3.0, 33.0 } };
+        const QString input
+            = testsupport::makeRecording(dir.file(QStringLiteral("dropout.mp4")), options);
+        const QString output = dir.file(QStringLiteral("dropout-out.mp4"));
+        ASSERT_EQ(convert(input, output), nullptr);
+
+        const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+        const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+        ASSERT_TRUE(video.ok() && audio.ok());
+        EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, 36.0, 0.1);
+        EXPECT_LT(rmsBetween(audio, 3.1, 32.9), 0.005);
+        EXPECT_NEAR(beepOnset(audio, 33.0), whiteFrameTime(video), 0.03);
+    }
+    {
+        SCOPED_TRACE("an hour-long jump");
+        RecordingOptions options = toneRecording(10.0, 5);
+        options.soundJumps = { { 2.0, 3600.0 } };
+        const QString input
+            = testsupport::makeRecording(dir.file(QStringLiteral("jump.mp4")), options);
+        const QString output = dir.file(QStringLiteral("jump-out.mp4"));
+        platform::foundation::Console::Capture console;
+        ASSERT_EQ(convert(input, output), nullptr);
+
+        const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+        const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+        ASSERT_TRUE(video.ok() && audio.ok());
+        EXPECT_EQ(video.frameCount(), 50u);
+        // 2 s of sound, silence to the picture's end at 10 s, then the 8 s
+        // after the jump.
+        EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, 18.0, 0.1);
+        EXPECT_GT(rmsBetween(audio, 0.1, 1.9), 0.1);
+        EXPECT_LT(rmsBetween(audio, 2.1, 9.9), 0.005);
+        EXPECT_GT(rmsBetween(audio, 10.1, 17.9), 0.1);
+        bool announced = false;
+        for (const QString& line : console.lines())
+            announced = announced || line.startsWith(QStringLiteral("⚠️ Sound resumes"));
+        EXPECT_TRUE(announced) << console.lines().join('\n').toStdString();
+    }
 }
 
 TEST_F(VideoConverterTest, JoinedTransportStreamsPlayThroughWithTheirSound)

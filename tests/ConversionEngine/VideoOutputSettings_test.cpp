@@ -201,6 +201,8 @@ TEST(VideoOutputSettings, ConsoleReportsSizeColourAndSettings)
     SourceVideoFormat hdr = coded(3840, 2160);
     hdr.colorPrimaries = QStringLiteral("ITU_R_2020");
     hdr.transferFunction = QStringLiteral("SMPTE_ST_2084_PQ");
+    hdr.colour = { AVCOL_PRI_BT2020, AVCOL_TRC_SMPTE2084, AVCOL_SPC_UNSPECIFIED,
+        AVCOL_RANGE_UNSPECIFIED, 2160 };
     {
         Console::Capture console;
         const VideoOutputSettings settings = createVideoOutputSettings(
@@ -212,12 +214,13 @@ TEST(VideoOutputSettings, ConsoleReportsSizeColourAndSettings)
             "   Primaries: ITU_R_2020",
             "   Transfer: SMPTE_ST_2084_PQ",
             "   Matrix: unknown",
+            // What is written: HDR's own matrix, not the encoder's default.
             "📺 Using color properties:",
             "   Primaries: ITU_R_2020",
             "   Transfer: SMPTE_ST_2084_PQ",
-            "   Matrix: ITU_R_709_2",
+            "   Matrix: ITU_R_2020",
             "🎯 CRF 40 video settings (color handled by encoder): " + settings.description(),
-            "   Source had: ITU_R_2020, SMPTE_ST_2084_PQ, ITU_R_709_2",
+            "   Source had: ITU_R_2020, SMPTE_ST_2084_PQ, ITU_R_2020",
         };
         EXPECT_EQ(console.lines(), expected);
         EXPECT_TRUE(settings.description().contains(QStringLiteral("quality: 0.21568626")));

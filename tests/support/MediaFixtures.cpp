@@ -325,6 +325,10 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
         formatName = "mp3";
         codec = findEncoder("libmp3lame");
         break;
+    case AudioContainer::Ac3:
+        formatName = "ac3";
+        codec = findEncoder("ac3");
+        break;
     }
     if (!codec)
         codec = findEncoder(pcmEncoder(options.container, options.bitDepth));
@@ -339,6 +343,9 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
             av_channel_layout_default(&c->ch_layout, options.channels);
         c->time_base = { 1, options.sampleRate };
         if (codec->id == AV_CODEC_ID_AAC) {
+            c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            c->bit_rate = options.aacBitRate;
+        } else if (codec->id == AV_CODEC_ID_AC3) {
             c->sample_fmt = AV_SAMPLE_FMT_FLTP;
             c->bit_rate = options.aacBitRate;
         } else if (codec->id == AV_CODEC_ID_MP3) {

@@ -26,6 +26,7 @@ enum class AudioContainer {
     M4a, // AAC (or ALAC with `alac`)
     Flac, // FLAC
     Mp3, // MPEG-1 Layer III (LAME), with the Xing/Info frame that declares its length
+    Ac3, // raw AC-3 (Dolby Digital), as films' soundtracks are
 };
 
 enum class Signal {
@@ -48,7 +49,7 @@ struct AudioFixtureOptions {
     bool distinctChannels = false;
     uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0: FFmpeg's usual layout for `channels`
     bool alac = false; // M4a only: Apple Lossless instead of AAC
-    int aacBitRate = 128000; // AAC and MP3
+    int aacBitRate = 128000; // AAC, MP3 and AC-3
     FixtureTags tags; // container tags, FFmpeg keys ("title", "artist", ...)
     bool coverPicture = false; // M4a and Flac: a small attached PNG picture
     bool fastStart = false; // M4a: movie header before the media data

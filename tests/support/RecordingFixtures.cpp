@@ -48,6 +48,7 @@ struct Track {
     CodecPtr encoder;
     AVStream* stream = nullptr;
     std::vector<std::pair<double, double>> dropouts;
+    std::vector<std::pair<double, double>> jumps;
 };
 
 bool droppedOut(const Track& track, const AVPacket& packet)
@@ -73,7 +74,11 @@ void encode(Track& track, const AVFrame* frame, std::vector<PacketPtr>& packets,
         av_packet_rescale_ts(packet.get(), track.encoder->time_base, track.stream->time_base);
         if (droppedOut(track, *packet))
             continue;
-        const int64_t shift = std::llround(offset / av_q2d(track.stream->time_base));
+        double jump = 0;
+        for (const auto& [from, by] : track.jumps)
+            if (double(packet->pts) * av_q2d(track.stream->time_base) >= from)
+                jump += by;
+        const int64_t shift = std::llround((offset + jump) / av_q2d(track.stream->time_base));
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts += shift;
         if (packet->dts != AV_NOPTS_VALUE)
@@ -149,6 +154,7 @@ Track addSound(AVFormatContext* format, const RecordingOptions& options)
     check(avcodec_parameters_from_context(track.stream->codecpar, c), "audio parameters");
     track.stream->time_base = c->time_base;
     track.dropouts = options.soundDropouts;
+    track.jumps = options.soundJumps;
     return track;
 }
 

@@ -50,6 +50,9 @@ struct RecordingOptions {
     // Sound packets that start inside one of these ranges (seconds) are left
     // out of the file, as a dropout leaves them out.
     std::vector<std::pair<double, double>> soundDropouts;
+    // Breaks in the sound's clock: packets from `first` seconds on are
+    // stamped `second` seconds later (a broken recorder, a bad remux).
+    std::vector<std::pair<double, double>> soundJumps;
 };
 
 QString makeRecording(const QString& path, const RecordingOptions& options);

@@ -2,7 +2,7 @@
 #include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceServer.h"
 #include "Quorvane/shell/QVNAppDelegate.h"
-#include "Quorvane/shell/QuitSignals.h"
+#include "Quorvane/shell/QuitDeadline.h"
 #include "Quorvane/shell/QuorvaneApp.h"
 #include "Quorvane/shell/ShellLogging.h"
 
@@ -65,8 +65,7 @@ int QuorvaneApp::main(int argc, char** argv)
     if (!files.isEmpty())
         app.appDelegate().openFiles(files);
     app.showMainWindow();
-    installQuitSignalHandlers();
-    return QApplication::exec();
+    return runUntilQuit();
 }
 
 } // namespace Quorvane

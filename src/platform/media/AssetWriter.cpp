@@ -116,6 +116,14 @@ std::vector<AssetWriterInput*> AssetWriter::inputs() const
     return result;
 }
 
+const AssetWriterInput* AssetWriter::pictureInput() const
+{
+    for (const auto& input : inputs_)
+        if (input->mediaType() == AssetWriterInput::MediaType::video)
+            return input.get();
+    return nullptr;
+}
+
 void AssetWriter::setMetadata(std::vector<WriterMetadataItem> items)
 {
     if (status_ == Status::unknown)

@@ -79,6 +79,8 @@ public:
     bool canAddPassthroughInput(const AssetTrack& track) const;
     AssetWriterInput* addPassthroughInput(const AssetTrack& track);
     std::vector<AssetWriterInput*> inputs() const;
+    // The input that writes the picture, when the file has one.
+    const AssetWriterInput* pictureInput() const;
 
     // Items written into the file, set before startWriting (see MetadataItems.h
     // for the keys they go under).

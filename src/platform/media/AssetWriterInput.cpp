@@ -34,7 +34,10 @@ bool AssetWriterInput::append(const SampleBuffer& buffer)
     if (buffer.kind() != acceptedKind())
         return false;
     try {
-        return encode(buffer, *writer_.sessionStart_);
+        if (!encode(buffer, *writer_.sessionStart_))
+            return false;
+        noteAppended(buffer);
+        return true;
     } catch (const MediaException& failure) {
         writer_.fail(failure.error());
     } catch (const std::bad_alloc&) {
@@ -42,6 +45,16 @@ bool AssetWriterInput::append(const SampleBuffer& buffer)
             MediaErrorCode::unknown, QStringLiteral("Out of memory while encoding")));
     }
     return false;
+}
+
+void AssetWriterInput::noteAppended(const SampleBuffer& buffer)
+{
+    const MediaTime time = buffer.presentationTime();
+    if (!time.isValid())
+        return;
+    const MediaTime end = buffer.duration().isValid() ? time + buffer.duration() : time;
+    if (!appendedUntil_.isValid() || end > appendedUntil_)
+        appendedUntil_ = end;
 }
 
 void AssetWriterInput::markAsFinished()

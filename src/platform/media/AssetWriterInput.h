@@ -29,6 +29,9 @@ public:
     MediaType mediaType() const { return mediaType_; }
     bool isReadyForMoreMediaData() const;
     bool isFinished() const { return finished_; }
+    // Where the buffers taken so far end, in source time (the latest
+    // buffer's time plus its duration); invalid before the first.
+    MediaTime appendedUntil() const { return appendedUntil_; }
 
     // Encodes one buffer. Returns false when the buffer is refused (the
     // writer is not writing, no session was started, the input is finished,
@@ -58,16 +61,21 @@ protected:
     // Drains the encoder; throws MediaException.
     virtual void drain() = 0;
 
+    const AssetWriter& writer() const { return writer_; }
+
     // Passes an encoded packet, its times in `timeBase`, to the muxer.
     void writePacket(AVPacket* packet, AVRational timeBase);
 
 private:
     friend class AssetWriter;
 
+    void noteAppended(const SampleBuffer& buffer);
+
     AssetWriter& writer_;
     MediaType mediaType_;
     int streamIndex_ = -1;
     bool finished_ = false;
+    MediaTime appendedUntil_;
 };
 
 } // namespace platform::media

@@ -1,7 +1,10 @@
 #include "platform/media/AudioEncoderInput.h"
 
+#include "platform/foundation/Console.h"
+#include "platform/media/AssetWriter.h"
 #include "platform/media/AudioSampleConverter.h"
 #include "platform/media/EncoderChannelLayout.h"
+#include "platform/media/TimestampContinuity.h"
 #include "platform/media/WriterErrors.h"
 
 extern "C" {
@@ -21,6 +24,11 @@ namespace
 // Buffers within this much of where the previous one ended follow on
 // directly: timestamp rounding is not a gap.
 constexpr double placementSlackSeconds = 0.005;
+
+QString secondsText(double seconds)
+{
+    return QString::number(seconds, 'f', 1) + QStringLiteral(" s");
+}
 
 } // namespace
 
@@ -73,10 +81,12 @@ bool AudioEncoderInput::encode(const SampleBuffer& buffer, MediaTime sessionStar
         }
         started_ = true;
     } else if (timed) {
-        const double gap = seconds - placedUntil_;
+        const double gap = seconds - skippedSeconds_ - placedUntil_;
         if (gap > placementSlackSeconds) {
-            // A hole in the source's sound is heard as silence of its length.
-            encodeSilence(format, std::llround(gap * format.sampleRate));
+            const double silence = silenceForGap(gap, sessionStart);
+            if (silence > 0)
+                encodeSilence(format, std::llround(silence * format.sampleRate));
+            skippedSeconds_ += gap - silence;
         } else if (gap < -placementSlackSeconds) {
             // What the output already holds is not written twice.
             const auto skip = static_cast<int64_t>(std::llround(-gap * format.sampleRate));
@@ -91,6 +101,35 @@ bool AudioEncoderInput::encode(const SampleBuffer& buffer, MediaTime sessionStar
     encodeSamples(samples.data(), samples.size());
     placedUntil_ += static_cast<double>(frames) / format.sampleRate;
     return true;
+}
+
+double AudioEncoderInput::silenceForGap(double gap, MediaTime sessionStart) const
+{
+    const AssetWriterInput* picture = writer().pictureInput();
+    if (!picture) {
+        // A dropout is heard as silence of its length; a longer jump is the
+        // source's clock breaking, and an hour of silence would help nobody.
+        if (gap <= timestampJumpLimitSeconds)
+            return gap;
+        foundation::Console::line(QStringLiteral("⚠️ Sound timestamps jump forward by ")
+            + secondsText(gap) + QStringLiteral(" after ") + secondsText(placedUntil_)
+            + QStringLiteral(": the sound carries on without a gap"));
+        return 0;
+    }
+    // Beside a picture the silence keeps the sound in step with it. Sounds
+    // are fed in time order with the picture, so a picture still being
+    // written goes on past the hole; one that has ended marks where the
+    // silence stops.
+    if (!picture->isFinished() || !picture->appendedUntil().isValid())
+        return gap;
+    const double pictureEnd = (picture->appendedUntil() - sessionStart).seconds();
+    if (placedUntil_ + gap <= pictureEnd + placementSlackSeconds)
+        return gap;
+    const double silence = std::max(0.0, pictureEnd - placedUntil_);
+    foundation::Console::line(QStringLiteral("⚠️ Sound resumes ") + secondsText(gap - silence)
+        + QStringLiteral(" after the picture's end at ") + secondsText(pictureEnd)
+        + QStringLiteral(": the sound carries on without a gap"));
+    return silence;
 }
 
 void AudioEncoderInput::encodeSilence(const AudioBufferFormat& format, int64_t frames)

@@ -17,7 +17,10 @@ class AudioSampleConverter;
 // output's channel count keep their channels in order; others are mixed to
 // the output's layout. Each buffer is placed
 // at its own time: a gap after the previous buffer becomes silence, an
-// overlap is trimmed, so the sound keeps to the source's timeline.
+// overlap is trimmed, so the sound keeps to the source's timeline. Silence
+// is written only where it keeps time with something: beside a picture, up
+// to the picture's end; in a file of sound alone, for gaps up to
+// timestampJumpLimitSeconds. Past that the sound carries on directly.
 class AudioEncoderInput final : public AssetWriterInput
 {
 public:
@@ -35,6 +38,8 @@ private:
     void drain() override;
 
     void encodeSamples(const float* samples, size_t sampleCount);
+    // How much of a gap of `gap` seconds after the written sound becomes silence.
+    double silenceForGap(double gap, MediaTime sessionStart) const;
     void encodeSilence(const AudioBufferFormat& format, int64_t frames);
     void writeEncoded(PacketPtr packet);
 
@@ -45,6 +50,7 @@ private:
     bool started_ = false;
     int64_t startOffset_ = 0; // output samples between the session start and the first sample
     double placedUntil_ = 0; // seconds after the session start where the written sound ends
+    double skippedSeconds_ = 0; // source time left out of the output at clock jumps
 };
 
 } // namespace platform::media

@@ -3,7 +3,12 @@
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/MediaError.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace platform::media
 {
@@ -24,6 +29,19 @@ MediaError openError(const QString& path, int code)
         QStringLiteral("The file “%1” is not a media file that can be read (%2).")
             .arg(QFileInfo(path).fileName(), reason),
         path };
+}
+
+// What a file that is not a regular file is, or null for a regular file
+// (directories are left to the open, which reports them as such).
+const char* specialFileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return nullptr;
 }
 
 } // namespace
@@ -54,9 +72,21 @@ MediaInput openMediaInput(const QString& path)
 {
     installFFmpegLogHandler();
     const QFileInfo info(path);
-    if (info.exists() && info.isFile() && info.size() == 0)
-        throw MediaException({ kMediaErrorDomain, MediaErrorCode::fileFormatNotRecognized,
-            QStringLiteral("The file “%1” is empty.").arg(info.fileName()), path });
+    // Opening a named pipe waits for a writer, and reading a device may never
+    // end: only regular files (also behind a link) are opened at all. A
+    // missing file is left to the open, which names its error.
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        if (const char* kind = specialFileKind(status.st_mode))
+            throw MediaException({ kPosixErrorDomain, EINVAL,
+                QStringLiteral("The file “%1” is %2, not a regular file.")
+                    .arg(info.fileName(), QLatin1String(kind)),
+                path });
+        if (S_ISREG(status.st_mode) && status.st_size == 0)
+            throw MediaException({ kMediaErrorDomain, MediaErrorCode::fileFormatNotRecognized,
+                QStringLiteral("The file “%1” is empty.").arg(info.fileName()), path });
+    }
 
     AVFormatContext* raw = nullptr;
     const QByteArray file = path.toUtf8();

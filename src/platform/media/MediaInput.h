@@ -21,8 +21,10 @@ struct MediaInput {
 };
 
 // Opens and probes `path`. Throws MediaException: a missing or unreadable
-// file with its system error, anything FFmpeg cannot make sense of, or a
-// file without a usable audio or video track, as fileFormatNotRecognized.
+// file with its system error; a named pipe, device or socket at once,
+// without opening it (POSIX domain, EINVAL, naming the file); an empty file,
+// anything FFmpeg cannot make sense of, or a file without a usable audio or
+// video track, as fileFormatNotRecognized.
 MediaInput openMediaInput(const QString& path);
 
 // True for an audio or video stream that carries media (not a cover picture)

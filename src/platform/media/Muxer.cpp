@@ -15,6 +15,12 @@ Muxer::Muxer(AssetFileType fileType, const QString& path)
         "Creating the muxer", path);
     context_.reset(context);
     context_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The data goes through a hidden temporary (OutputFile), but the muxer is
+    // told the output's own name: some muxers look at its extension (the
+    // iPod one warns about anything but .m4a and .m4v).
+    context_->url = av_strdup(path.toUtf8().constData());
+    if (!context_->url)
+        WriterErrors::check(AVERROR(ENOMEM), "Creating the muxer", path);
 }
 
 Muxer::~Muxer()

@@ -1,5 +1,6 @@
 #include "platform/media/OutputFile.h"
 
+#include "platform/foundation/TemporaryFiles.h"
 #include "platform/media/WriterErrors.h"
 
 #include <QFile>
@@ -59,9 +60,10 @@ OutputFile::OutputFile(const QString& path)
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
         const QByteArray name = temporaryName(target);
         fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             temporaryPath_ = QFile::decodeName(name);
-        else if (errno != EEXIST)
+            foundation::TemporaryFiles::add(temporaryPath_);
+        } else if (errno != EEXIST)
             break;
     }
     if (fd_ < 0)
@@ -133,6 +135,7 @@ void OutputFile::close()
         discard();
         throw;
     }
+    foundation::TemporaryFiles::forget(temporaryPath_);
     temporaryPath_.clear();
 }
 
@@ -172,8 +175,10 @@ void OutputFile::discard()
         ::close(fd_);
         fd_ = -1;
     }
-    if (!temporaryPath_.isEmpty())
+    if (!temporaryPath_.isEmpty()) {
         QFile::remove(temporaryPath_);
+        foundation::TemporaryFiles::forget(temporaryPath_);
+    }
     temporaryPath_.clear();
 }
 

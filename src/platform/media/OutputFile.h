@@ -13,7 +13,9 @@ namespace platform::media
 // killed, or a machine that loses power, leaves nothing under the output's
 // name. Neither the temporary nor the final move replaces a file that was
 // already there (or appeared meanwhile), and write errors keep their errno (a
-// full disk stays ENOSPC).
+// full disk stays ENOSPC). While it exists the temporary is listed in
+// foundation::TemporaryFiles, so a program that ends without waiting for its
+// writer still removes it.
 class OutputFile
 {
 public:

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
 
 namespace platform::media
@@ -17,6 +18,8 @@ namespace
 // than filling memory.
 constexpr int64_t kMaxQueuedBytes = 256LL * 1024 * 1024;
 constexpr size_t kMaxQueuedPackets = 100000;
+
+std::atomic<void (*)()> packetReadHook { nullptr };
 
 bool isPcm(AVCodecID id)
 {
@@ -37,6 +40,11 @@ int64_t indexedDataEnd(AVStream* stream)
 }
 
 } // namespace
+
+void setPacketReadHookForTesting(void (*hook)())
+{
+    packetReadHook = hook;
+}
 
 ReaderSession::ReaderSession(const QString& path)
     : path_(path)
@@ -106,6 +114,8 @@ PacketPtr ReaderSession::nextPacket(int streamIndex)
             fail(errorFor(MediaErrorCode::unknown, QStringLiteral("Out of memory while reading.")));
             return nullptr;
         }
+        if (void (*hook)() = packetReadHook.load())
+            hook();
         const int result = av_read_frame(context, packet.get());
         if (result == AVERROR_EOF) {
             demuxerAtEnd_ = true;

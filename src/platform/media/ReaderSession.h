@@ -67,4 +67,9 @@ private:
     bool demuxerAtEnd_ = false;
 };
 
+// For tests that need a reader blocked in a read, as on a dead network mount:
+// `hook` is called on the reading thread before each packet is read from a
+// file. The program never sets one.
+void setPacketReadHookForTesting(void (*hook)());
+
 } // namespace platform::media

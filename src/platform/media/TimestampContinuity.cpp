@@ -7,7 +7,7 @@ namespace
 {
 
 constexpr int64_t backwardSlack = AV_TIME_BASE / 10;
-constexpr int64_t forwardLimit = 10LL * AV_TIME_BASE;
+constexpr auto forwardLimit = static_cast<int64_t>(timestampJumpLimitSeconds * AV_TIME_BASE);
 
 } // namespace
 

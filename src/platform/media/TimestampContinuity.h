@@ -11,6 +11,10 @@ extern "C" {
 namespace platform::media
 {
 
+// A forward step in a stream's timestamps longer than this is no dropout but
+// a break in its clock (a recording joined on, a bad remux).
+inline constexpr double timestampJumpLimitSeconds = 10.0;
+
 // Recordings joined end to end (camcorder .mts/.m2ts, TV .ts) restart their
 // clocks where they were joined. In a format that allows such
 // discontinuities, a stream whose timestamps jump back by more than 0.1 s, or

@@ -97,6 +97,8 @@ FieldOrder fieldOrder(AVFieldOrder order)
     }
 }
 
+} // namespace
+
 QString primariesText(AVColorPrimaries value)
 {
     switch (value) {
@@ -159,6 +161,9 @@ QString matrixText(AVColorSpace value)
         return {};
     }
 }
+
+namespace
+{
 
 QVariantMap videoExtensions(const AssetTrack& track)
 {

@@ -17,6 +17,13 @@ struct ContainerTraits {
 
 ContainerTraits containerTraits(const MediaInput& input, const QString& path);
 
+// The texts a format description gives colour values under
+// (FormatExtension::colorPrimaries, transferFunction, yCbCrMatrix); empty
+// for a value it has no text for.
+QString primariesText(AVColorPrimaries value);
+QString transferText(AVColorTransferCharacteristic value);
+QString matrixText(AVColorSpace value);
+
 // The description of one usable audio or video stream (isUsableMediaStream).
 AssetTrack describeTrack(
     const MediaInput& input, const AVStream* stream, const ContainerTraits& traits);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -19,6 +20,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Quorvane;
 using mainwindowtest::ModelFixture;
@@ -123,6 +128,28 @@ TEST(MetadataReading, WavWithoutTagsEmptiesAllAndUnreadableFileKeepsTheFormat)
     QTest::qWait(0);
     EXPECT_TRUE(model.metadataArtist().isEmpty());
     EXPECT_EQ(model.detectedFileFormat(), QStringLiteral("WAV Audio"));
+}
+
+// A named pipe would hold the reading's worker until something writes to
+// it; it is refused at once, by name.
+TEST(MetadataReading, NamedPipeIsRefusedAtOnce)
+{
+    ModelFixture fixture;
+    ContentView& model = *fixture.model;
+    const QString pipe = fixture.dir.file(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    Console::Capture console;
+    model.readFileMetadata(pipe);
+    const QString refusal = QStringLiteral("Error reading metadata from pipe.wav: The file "
+                                           "“pipe.wav” is a named pipe, not a regular file.");
+    const bool refused = QTest::qWaitFor([&] { return console.contains(refusal); }, 10000);
+    if (!refused) {
+        // Lets a reading stuck in the pipe's open end before the test does.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        ::close(fd);
+    }
+    EXPECT_TRUE(refused) << console.lines().join('\n').toStdString();
 }
 
 TEST(MetadataReading, FormatLabelsFollowTheExtension)

@@ -3,7 +3,16 @@
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace platform::media;
 using namespace testsupport;
@@ -294,6 +303,48 @@ TEST(Asset, BadInputsAreNotRecognised)
             EXPECT_FALSE(e.error().description.isEmpty());
         }
     }
+}
+
+// Opening a named pipe waits for a writer and a device may never end: such
+// inputs are refused before anything is opened, with the file's name.
+TEST(Asset, InputsThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    TempDir dir;
+    const QString pipe = dir.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString link = dir.file("link.wav");
+    ASSERT_TRUE(QFile::link(pipe, link));
+    const QString socketPath = dir.file("socket.wav");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(encoded.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        QString path;
+        const char* description;
+    };
+    const Case cases[] = {
+        { pipe, "The file “pipe.wav” is a named pipe, not a regular file." },
+        { link, "The file “link.wav” is a named pipe, not a regular file." },
+        { QStringLiteral("/dev/null"), "The file “null” is a device, not a regular file." },
+        { socketPath, "The file “socket.wav” is a socket, not a regular file." },
+    };
+    for (const Case& c : cases) {
+        try {
+            Asset::open(c.path);
+            ADD_FAILURE() << "opened " << c.path.toStdString();
+        } catch (const MediaException& e) {
+            EXPECT_EQ(e.error().domain, kPosixErrorDomain);
+            EXPECT_EQ(e.error().code, EINVAL);
+            EXPECT_EQ(e.error().description, QString::fromUtf8(c.description));
+            EXPECT_EQ(e.error().path, c.path);
+        }
+    }
+    ::close(listening);
 }
 
 TEST(Asset, MissingFileIsASystemError)

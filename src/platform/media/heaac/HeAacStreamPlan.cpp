@@ -36,15 +36,28 @@ const SbrTuningRow* tuningRow(int sbrRate, int coreChannels, int64_t bitRate)
     return bitRate < lowest->bitRateFrom ? lowest : highest;
 }
 
+// The most the core usefully spends per second. An AAC frame holds at most
+// 6144 bits per channel (6 bits per sample), but FFmpeg's AAC encoder, even
+// on full-band noise, spends no more than about 5.4 to 5.5 bits per sample
+// on one channel and 5.0 per channel on two at core rates from 22.05 kHz,
+// and 4.2 to 4.4 below. A core set above that writes no more, and the stream
+// would fall short of the rate it announces.
+int64_t coreCeiling(int outputRate, int coreChannels)
+{
+    const int coreRate = outputRate / 2;
+    const double bitsPerSample = coreRate < 22050 ? 4.2 : (coreChannels == 1 ? 5.4 : 5.0);
+    return static_cast<int64_t>(bitsPerSample * coreRate) * coreChannels;
+}
+
 } // namespace
 
 std::pair<int64_t, int64_t> HeAacStreamPlan::codableBitRates(
     int outputRate, int channels, bool parametricStereo)
 {
-    const int64_t coreChannels = parametricStereo ? 1 : channels;
+    const int coreChannels = parametricStereo ? 1 : channels;
     const int64_t sideBits = kSbrBitsPerChannel * coreChannels + (parametricStereo ? kPsBits : 0);
-    const int64_t coreMax = int64_t { 6 } * (outputRate / 2) * coreChannels;
-    return { sideBits + kMinCoreBitsPerChannel * coreChannels, sideBits + coreMax };
+    return { sideBits + kMinCoreBitsPerChannel * coreChannels,
+        sideBits + coreCeiling(outputRate, coreChannels) };
 }
 
 std::optional<HeAacStreamPlan> HeAacStreamPlan::make(
@@ -109,13 +122,10 @@ std::optional<HeAacStreamPlan> HeAacStreamPlan::make(
         }
     }
 
-    const int coreRate = outputRate / 2;
     const int64_t sideBits
         = kSbrBitsPerChannel * plan.coreChannels + (parametricStereo ? kPsBits : 0);
-    // The AAC frame holds at most 6144 bits per channel.
-    const int64_t coreMax = int64_t { 6 } * coreRate * plan.coreChannels;
-    plan.coreBitRate
-        = std::clamp(plan.bitRate - sideBits, kMinCoreBitsPerChannel * plan.coreChannels, coreMax);
+    plan.coreBitRate = std::clamp(plan.bitRate - sideBits,
+        kMinCoreBitsPerChannel * plan.coreChannels, coreCeiling(outputRate, plan.coreChannels));
     return plan;
 }
 

@@ -29,9 +29,10 @@ struct HeAacStreamPlan {
     // The plan for the stream, or no value with the reason in `why`.
     // `bitRate` 0 picks a default.
     // The lowest and highest total bit rates the encoder codes as asked at
-    // this output rate and channel count (side information plus a core of at
-    // least 8 kb/s per channel and at most a full AAC frame); a rate outside
-    // is moved to the nearest end by make().
+    // this output rate and channel count: side information plus a core of at
+    // least 8 kb/s per channel and at most what the core really spends on
+    // full-band noise (less than a full AAC frame). A rate outside is moved
+    // to the nearest end by make().
     static std::pair<int64_t, int64_t> codableBitRates(
         int outputRate, int channels, bool parametricStereo);
     static std::optional<HeAacStreamPlan> make(
