@@ -152,8 +152,9 @@ std::vector<Segment> plan(int64_t totalFrames, int64_t alignment, int64_t minimu
     const std::vector<Segment> whole { Segment { 0, 0, -1 } };
     if (totalFrames <= 0 || maximumCount < 2)
         return whole;
-    const int64_t count
-        = std::min<int64_t>(maximumCount, totalFrames / std::max<int64_t>(1, minimumFrames));
+    // Whole multiples of the alignment, none shorter than the minimum.
+    const int64_t shortest = roundUp(std::max<int64_t>(1, minimumFrames), alignment);
+    const int64_t count = std::min<int64_t>(maximumCount, totalFrames / shortest);
     if (count < 2)
         return whole;
     const int64_t length = totalFrames / count / alignment * alignment;

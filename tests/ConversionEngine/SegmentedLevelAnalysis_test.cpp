@@ -78,7 +78,7 @@ TEST(SegmentedLevelAnalysis, PlansAlignedContiguousSegmentsWithPreroll)
         { 480000, 480, 96000, 24000, 100, 5 }, // 10 s at 48 kHz, 2 s minimum
         { 480000, 480, 96000, 24000, 3, 3 }, // capped by the count
         { 441001, 441, 88200, 22050, 100, 5 }, // a remainder goes to the last segment
-        { 1000, 16, 100, 30, 100, 10 }, // pre-roll rounded up to the alignment
+        { 1000, 16, 100, 30, 100, 8 }, // pre-roll and length rounded up to the alignment
         { 150000, 480, 96000, 24000, 100, 1 }, // shorter than two segments
         { 0, 480, 96000, 24000, 100, 1 }, // length unknown or empty
     };
