@@ -7,6 +7,9 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <map>
@@ -19,10 +22,13 @@
 //         [--passthrough | --audio-codec aac|alac|pcm|he-aac|he-aac-v2 and the sound options below]
 //     aiff, wav, m4a, caf (as convert-audio): [--codec aac|alac|pcm|he-aac|he-aac-v2]
 //         [--rate 44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]
-//     [--out FOLDER] [--overwrite]
+//     [--out FOLDER] [--overwrite] [--repeat N]
 // Converts every file of DIR, in name order, through MediaConverter.convertFiles
 // as the main window does, and prints the file count, the wall time and the
-// peak resident memory. Outputs go to a temporary folder unless --out names one.
+// peak resident memory; with --repeat, the batch runs N times and the
+// resident memory and the allocator's free heap are printed before the first
+// and two seconds after each batch (the idle program). Outputs go to a temporary folder unless
+// --out names one.
 namespace
 {
 
@@ -176,19 +182,39 @@ int batch(const QStringList& args)
 
     MediaConverter converter;
     QString failure;
-    const bench::Stopwatch stopwatch;
-    const QFuture<void> future = converter.convertFiles(files, settings, fileOptions, outputFolder,
-        deinterlacing, level, false, [&](const QString& message) { failure = message; });
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    const double seconds = stopwatch.seconds();
-
-    if (!failure.isEmpty())
-        return bench::fail(failure);
+    const int repeat
+        = std::max(1, options.value(QStringLiteral("repeat"), QStringLiteral("1")).toInt());
+    if (repeat > 1)
+        fileOptions.overwriteExisting = true;
+    auto idle = [](int milliseconds) {
+        QEventLoop wait;
+        QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+        wait.exec();
+    };
+    if (repeat > 1)
+        std::printf(
+            "start rss_mb=%.1f free_heap_mb=%.1f\n", bench::residentMb(), bench::freeHeapMb());
+    double seconds = 0;
+    for (int round = 0; round < repeat; ++round) {
+        const bench::Stopwatch stopwatch;
+        const QFuture<void> future
+            = converter.convertFiles(files, settings, fileOptions, outputFolder, deinterlacing,
+                level, false, [&](const QString& message) { failure = message; });
+        QFutureWatcher<void> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+        seconds = stopwatch.seconds();
+        if (!failure.isEmpty())
+            return bench::fail(failure);
+        if (repeat > 1) {
+            idle(2000);
+            std::printf("batch=%d seconds=%.3f rss_mb=%.1f free_heap_mb=%.1f\n", round + 1, seconds,
+                bench::residentMb(), bench::freeHeapMb());
+        }
+    }
     std::printf("files=%lld seconds=%.3f peak_rss_mb=%.1f\n", static_cast<long long>(files.size()),
         seconds, bench::peakRssMb());
     return 0;

@@ -4,6 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace bench
 {
@@ -61,6 +66,55 @@ double peakRssMb()
         }
     }
     return 0;
+}
+
+namespace
+{
+double statusFieldMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            const QByteArray kb = line.mid(int(qstrlen(field))).trimmed().split(' ').value(0);
+            return kb.toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+} // namespace
+
+double residentMb()
+{
+    return statusFieldMb("VmRSS:");
+}
+
+double freeHeapMb()
+{
+#ifdef __GLIBC__
+    // malloc_info covers every arena; its last "fast" and "rest" totals are
+    // the whole process's free chunks, kept by the allocator.
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* stream = open_memstream(&text, &length);
+    if (!stream)
+        return 0;
+    malloc_info(0, stream);
+    std::fclose(stream);
+    const QByteArray xml(text, qsizetype(length));
+    std::free(text);
+    double bytes = 0;
+    for (const char* kind : { "<total type=\"fast\"", "<total type=\"rest\"" }) {
+        const qsizetype at = xml.lastIndexOf(kind);
+        const qsizetype size = at < 0 ? -1 : xml.indexOf("size=\"", at);
+        if (size >= 0)
+            bytes += xml.mid(size + 6, xml.indexOf('"', size + 6) - size - 6).toDouble();
+    }
+    return bytes / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
 }
 
 namespace

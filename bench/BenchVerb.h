@@ -41,6 +41,10 @@ private:
 
 // Peak resident memory of this process in MiB (VmHWM).
 double peakRssMb();
+// Resident memory now, in MiB (VmRSS).
+double residentMb();
+// Heap the allocator holds as free chunks (all arenas), in MiB; 0 where unknown.
+double freeHeapMb();
 
 // Seconds of wall time since the stopwatch was made.
 class Stopwatch

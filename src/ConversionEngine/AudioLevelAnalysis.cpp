@@ -2,6 +2,7 @@
 
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/NonFiniteSamples.h"
+#include "ConversionEngine/SegmentedLevelAnalysis.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/AssetReaderTrackOutput.h"
@@ -92,8 +93,14 @@ PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequest
     if (!reader.startReading())
         throw ConversionError::conversionFailed(
             QStringLiteral("Failed to start reading for dBFS analysis"));
-    return unlessStopped(
-        stopRequested, [&] { return PeakLevelMeter::measure(sourceOf(*output, stopRequested)); });
+    return unlessStopped(stopRequested, [&] {
+        // A long PCM track is measured in segments at once; others, or one
+        // whose samples cannot be placed exactly, in one pass.
+        if (auto level
+            = SegmentedLevelAnalysis::measurePeak(asset, *track, sampleRate, stopRequested))
+            return *level;
+        return PeakLevelMeter::measure(sourceOf(*output, stopRequested));
+    });
 }
 
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
@@ -114,8 +121,11 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
             throw MediaException(*error);
         throwLoudnessError(ErrorCode::failedToStartReading);
     }
-    return unlessStopped(stopRequested,
-        [&] { return IntegratedLoudnessAnalyzer::analyze(sourceOf(*output, stopRequested)); });
+    return unlessStopped(stopRequested, [&] {
+        if (auto result = SegmentedLevelAnalysis::measureLoudness(asset, *track, stopRequested))
+            return *result;
+        return IntegratedLoudnessAnalyzer::analyze(sourceOf(*output, stopRequested));
+    });
 }
 
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(

@@ -17,6 +17,10 @@ namespace ConversionEngine
 // 32-bit float PCM, streaming buffer by buffer. A read error part-way ends a
 // measurement with what was read until then.
 //
+// A long PCM track is read in segments by several readers at once, on
+// threads of a pool of their own, and the segments merged in order into the
+// measurement of one pass (SegmentedLevelAnalysis).
+//
 // Each takes an optional stop flag: once it is set, the reading ends at the
 // next buffer and the measurement throws ConversionError::cancelled, so a
 // converter going away is not held up by a long file.

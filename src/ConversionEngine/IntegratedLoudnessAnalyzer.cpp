@@ -62,36 +62,29 @@ MediaError IntegratedLoudnessAnalyzer::error(ErrorCode code)
 
 IntegratedLoudnessAnalyzer::IntegratedLoudnessAnalyzer(double sampleRate, int channels)
     : sampleRate_(validatedSampleRate(sampleRate, channels))
-    , filter_(channels, sampleRate)
-    , pass_(channels)
-    // 10 ms, rounded half away from zero (220.5 frames at 22.05 kHz become 221).
-    , subBlockLength_(static_cast<size_t>(std::max(1.0, std::round(sampleRate * 0.01))))
+    , meter_(sampleRate, channels)
 {
 }
 
 void IntegratedLoudnessAnalyzer::addFrames(const float* interleaved, size_t frames)
 {
-    const size_t stride = static_cast<size_t>(channels());
-    while (frames > 0) {
-        const size_t chunk = std::min(frames, subBlockLength_ - pendingFrames_);
-        runKWeightedPass(filter_, pass_, interleaved, chunk);
-        pendingFrames_ += chunk;
-        interleaved += chunk * stride;
-        frames -= chunk;
-        if (pendingFrames_ == subBlockLength_) {
-            completeSubBlock(pendingSubBlockPower());
-            std::fill(pass_.energy.begin(), pass_.energy.end(), 0.0);
-            pendingFrames_ = 0;
-        }
-    }
+    meter_.addFrames(interleaved, frames);
+    takeSubBlocks(meter_);
 }
 
-double IntegratedLoudnessAnalyzer::pendingSubBlockPower() const
+void IntegratedLoudnessAnalyzer::appendSegment(KWeightedSubBlockMeter& segment)
 {
-    double energy = 0;
-    for (double channelEnergy : pass_.energy)
-        energy += channelEnergy;
-    return energy / static_cast<double>(pendingFrames_);
+    takeSubBlocks(segment);
+    meter_.continuePending(segment);
+    meter_.raisePeak(segment.peak());
+}
+
+void IntegratedLoudnessAnalyzer::takeSubBlocks(KWeightedSubBlockMeter& meter)
+{
+    std::vector<double>& completed = meter.completedSubBlocks();
+    for (double power : completed)
+        completeSubBlock(power);
+    completed.clear();
 }
 
 void IntegratedLoudnessAnalyzer::completeSubBlock(double power)
@@ -121,8 +114,8 @@ IntegratedLoudnessAnalyzer::Result IntegratedLoudnessAnalyzer::result() const
     bool nonFinite = nonFinite_;
     // The pending, shorter sub-block counts as a full one and may complete a block.
     std::optional<double> lastBlock;
-    if (pendingFrames_ > 0) {
-        const double last = pendingSubBlockPower();
+    if (meter_.pendingFrames() > 0) {
+        const double last = meter_.pendingSubBlockPower();
         nonFinite = nonFinite || !std::isfinite(last);
         const uint64_t count = subBlockCount_ + 1;
         if (count >= subBlocksPerBlock && (count - subBlocksPerBlock) % subBlocksPerStep == 0)
@@ -162,7 +155,7 @@ IntegratedLoudnessAnalyzer::Result IntegratedLoudnessAnalyzer::result() const
                                                               : std::pow(10.0, gate / 10.0);
     result.integratedLUFS = static_cast<float>(loudnessOfPower(integratedPower));
     result.effectiveGateLUFS = static_cast<float>(gate);
-    result.truePeakDBTP = 20.0f * std::log10(std::min(pass_.peak, 1.0f) + 1e-12f);
+    result.truePeakDBTP = 20.0f * std::log10(std::min(meter_.peak(), 1.0f) + 1e-12f);
     return result;
 }
 

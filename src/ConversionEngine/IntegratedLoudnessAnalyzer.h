@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ConversionEngine/KWeightedPass.h"
-#include "ConversionEngine/KWeightingFilter.h"
+#include "ConversionEngine/KWeightedSubBlockMeter.h"
 #include "ConversionEngine/SampleBufferSource.h"
 #include "platform/media/MediaError.h"
 
@@ -57,14 +56,20 @@ public:
     // `interleaved` holds frames × channels() samples.
     void addFrames(const float* interleaved, size_t frames);
 
+    // Continues the measurement with a stretch measured on its own by
+    // `segment` (same rate and channels), taking its sub-blocks and its
+    // pending frames. Everything added so far must end on a sub-block
+    // boundary, which is where the segment starts.
+    void appendSegment(KWeightedSubBlockMeter& segment);
+
     // The measurement of everything added so far; the last, shorter sub-block
     // counts as a full one. Fails with conversionFailed when the measurement
     // is not finite (infinite or NaN samples were added).
     Result result() const;
 
     double sampleRate() const { return sampleRate_; }
-    int channels() const { return filter_.channels(); }
-    size_t subBlockLength() const { return subBlockLength_; }
+    int channels() const { return meter_.channels(); }
+    size_t subBlockLength() const { return meter_.subBlockLength(); }
 
     // Analyses a whole track, buffer by buffer: rate and channel count come
     // from the first audio buffer (48 kHz stereo when there is none). Errors of
@@ -73,16 +78,12 @@ public:
     static Result analyze(const SampleBufferSource& nextBuffer);
 
 private:
+    void takeSubBlocks(KWeightedSubBlockMeter& meter);
     void completeSubBlock(double power);
-    double pendingSubBlockPower() const;
     double subBlockSum(uint64_t first, uint64_t end) const;
 
     double sampleRate_;
-    KWeightingFilter filter_;
-    KWeightedPassState pass_;
-    size_t subBlockLength_;
-
-    size_t pendingFrames_ = 0; // frames in the sub-block being filled
+    KWeightedSubBlockMeter meter_;
     // The last 40 sub-block powers (index: sub-block number mod 40).
     std::array<double, subBlocksPerBlock> recentSubBlocks_ {};
     uint64_t subBlockCount_ = 0;

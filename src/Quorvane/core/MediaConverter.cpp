@@ -7,6 +7,7 @@
 #include "Quorvane/core/OutputPlacement.h"
 #include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -373,6 +374,9 @@ void MediaConverter::endRun()
     const std::unique_ptr<Run> run = std::move(run_);
     emit isBatchRunningChanged(false);
     run->promise.finish();
+    // The batch's buffers are freed by now, but the allocator keeps them;
+    // once per batch, not per file, as the walk locks every arena.
+    platform::foundation::FreedMemory::releaseInBackground();
 }
 
 void MediaConverter::releaseHold()

@@ -45,11 +45,19 @@ void AssetReader::addOutput(std::shared_ptr<AssetReaderOutput> output)
     outputs_.push_back(std::move(output));
 }
 
+void AssetReader::setTimeRange(MediaTime start, MediaTime duration)
+{
+    std::lock_guard lock(session_->mutex);
+    session_->setTimeRange(start, duration);
+}
+
 bool AssetReader::startReading()
 {
     std::lock_guard lock(session_->mutex);
     if (session_->status() != AssetReaderStatus::Unknown)
         return false;
+    if (!outputs_.empty())
+        session_->seekToRangeStart(outputs_.front()->track().streamIndex);
     for (const auto& output : outputs_) {
         if (std::optional<MediaError> error = output->decoder_->open(*session_)) {
             session_->start(int(outputs_.size()));

@@ -36,6 +36,13 @@ public:
     void addOutput(std::shared_ptr<AssetReaderOutput> output);
     const std::vector<std::shared_ptr<AssetReaderOutput>>& outputs() const { return outputs_; }
 
+    // Reads only [start, start + duration) of the audio outputs' timelines
+    // (an invalid duration: to the end), before reading starts. The demuxer
+    // seeks to the start; samples before it are decoded and dropped. Where
+    // the container cannot seek to the sample, the first buffer starts later
+    // than asked: its presentation time tells.
+    void setTimeRange(MediaTime start, MediaTime duration);
+
     // Opens a decoder for every output. False, with status Failed and an
     // error (decoderNotFound, invalidSourceMedia), when one cannot.
     bool startReading();
@@ -49,6 +56,8 @@ private:
     std::shared_ptr<const Asset> asset_;
     std::shared_ptr<ReaderSession> session_;
     std::vector<std::shared_ptr<AssetReaderOutput>> outputs_;
+    MediaTime rangeStart_ = MediaTime::zero();
+    MediaTime rangeDuration_;
 };
 
 } // namespace platform::media

@@ -2,6 +2,8 @@
 
 #include "platform/media/WriterErrors.h"
 
+#include <algorithm>
+
 namespace platform::media
 {
 
@@ -26,9 +28,29 @@ AudioSampleConverter::~AudioSampleConverter()
     av_channel_layout_uninit(&outputLayout_);
 }
 
+bool AudioSampleConverter::isOutputFormat(const AudioBufferFormat& format) const
+{
+    return format.sampleFormat == SampleFormat::Float32 && format.sampleRate == outputRate_
+        && format.channels == outputLayout_.nb_channels;
+}
+
 std::span<const float> AudioSampleConverter::convert(
     const AudioBufferFormat& format, const uint8_t* data, int frameCount)
 {
+    if (isOutputFormat(format)) {
+        // Float at the output's rate and channel count: the resampler would
+        // only copy the samples (each channel stays in its place, see above).
+        const size_t count = size_t(std::max(frameCount, 0)) * size_t(format.channels);
+        const auto* samples = reinterpret_cast<const float*>(data);
+        if (!resampler_)
+            return { samples, count };
+        // What the set-up for the previous format still holds comes first.
+        output_.clear();
+        drainInto(nullptr, 0);
+        resampler_.reset();
+        output_.insert(output_.end(), samples, samples + count);
+        return output_;
+    }
     output_.clear();
     if (!resampler_ || !(format == inputFormat_)) {
         if (resampler_)

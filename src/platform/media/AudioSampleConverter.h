@@ -29,13 +29,16 @@ public:
     AudioSampleConverter(const AudioSampleConverter&) = delete;
     AudioSampleConverter& operator=(const AudioSampleConverter&) = delete;
 
-    // The converted samples; valid until the next call. Throws MediaException.
+    // The converted samples; valid until the next call, and while `data` is,
+    // which they may be (float at the output's rate and channel count passes
+    // through as it is). Throws MediaException.
     std::span<const float> convert(
         const AudioBufferFormat& format, const uint8_t* data, int frameCount);
     // What the resampler still holds.
     std::span<const float> flush();
 
 private:
+    bool isOutputFormat(const AudioBufferFormat& format) const;
     void configure(const AudioBufferFormat& format);
     void drainInto(const uint8_t* data, int frameCount);
 

@@ -85,6 +85,19 @@ std::optional<MediaError> AudioTrackDecoder::open(ReaderSession& session)
         endPosition_ = av_rescale_q(
             start + stream->duration, stream->time_base, AVRational { 1, format_.sampleRate });
     }
+    if (format_.sampleRate > 0) {
+        const AVRational outputTimeBase { 1, format_.sampleRate };
+        const MediaTime start = session.rangeStart();
+        rangeStart_ = av_rescale_q(start.value, AVRational { 1, start.timescale }, outputTimeBase);
+        const MediaTime duration = session.rangeDuration();
+        if (duration.isValid())
+            rangeEnd_ = rangeStart_
+                + av_rescale_q(
+                    duration.value, AVRational { 1, duration.timescale }, outputTimeBase);
+        if (rangeEnd_ != AV_NOPTS_VALUE)
+            endPosition_
+                = endPosition_ == AV_NOPTS_VALUE ? rangeEnd_ : std::min(endPosition_, rangeEnd_);
+    }
     if (format_.sampleRate <= 0 || format_.channels <= 0)
         return session.errorFor(MediaErrorCode::invalidSourceMedia,
             QStringLiteral("The audio track of “%1” has no sample rate or channels.")
@@ -191,6 +204,17 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, c
     int64_t kept = converted;
     if (endPosition_ != AV_NOPTS_VALUE)
         kept = std::clamp<int64_t>(endPosition_ - nextPosition_, 0, converted);
+    if (nextPosition_ < rangeStart_) {
+        // Before the reader's time range: decoded, so that what follows
+        // decodes and resamples as it would from the beginning, and dropped.
+        const int64_t dropped = std::min(rangeStart_ - nextPosition_, kept);
+        const size_t bytesPerFrame = size_t(format_.bytesPerFrame());
+        bytes.erase(bytes.begin(), bytes.begin() + ptrdiff_t(size_t(dropped) * bytesPerFrame));
+        nextPosition_ += dropped;
+        kept -= dropped;
+        if (kept == 0)
+            return std::nullopt;
+    }
     if (kept == 0)
         return std::nullopt;
     bytes.resize(size_t(kept) * size_t(format_.bytesPerFrame()));
@@ -203,6 +227,11 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, c
 std::optional<SampleBuffer> AudioTrackDecoder::next(ReaderSession& session)
 {
     while (session.isReading() && !finished_) {
+        if (rangeEnd_ != AV_NOPTS_VALUE && nextPosition_ != AV_NOPTS_VALUE
+            && nextPosition_ >= rangeEnd_) {
+            finished_ = true;
+            return std::nullopt;
+        }
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received == 0) {
             std::optional<SampleBuffer> buffer = convert(session, frame_.get());

@@ -42,6 +42,10 @@ private:
     AVChannelLayout inputLayout_ {};
     int64_t nextPosition_ = AV_NOPTS_VALUE; // in output samples
     int64_t endPosition_ = AV_NOPTS_VALUE; // the container's declared end, in output samples
+    // The reader's time range, in output samples: samples before its start
+    // are dropped, reading ends at its end.
+    int64_t rangeStart_ = 0;
+    int64_t rangeEnd_ = AV_NOPTS_VALUE;
     bool draining_ = false;
     bool finished_ = false;
 };

@@ -63,6 +63,27 @@ void ReaderSession::addStream(int streamIndex)
     streams_[streamIndex];
 }
 
+void ReaderSession::setTimeRange(MediaTime start, MediaTime duration)
+{
+    rangeStart_ = start.isValid() ? start : MediaTime::zero();
+    rangeDuration_ = duration;
+}
+
+void ReaderSession::seekToRangeStart(int streamIndex)
+{
+    if (rangeStart_.value <= 0)
+        return;
+    AVFormatContext* context = input_.context.get();
+    const AVStream* stream = context->streams[streamIndex];
+    const int64_t target = input_.startOffset(stream)
+        + av_rescale_q(
+            rangeStart_.value, AVRational { 1, rangeStart_.timescale }, stream->time_base);
+    // At or before the start: the decoder drops what comes before it. A
+    // failed seek reads from the beginning, which is only slower.
+    if (avformat_seek_file(context, streamIndex, INT64_MIN, target, target, 0) < 0)
+        avformat_seek_file(context, streamIndex, INT64_MIN, 0, 0, 0);
+}
+
 void ReaderSession::start(int outputCount)
 {
     AVFormatContext* context = input_.context.get();

@@ -32,6 +32,13 @@ public:
     bool isReading() const { return status_ == AssetReaderStatus::Reading; }
 
     void addStream(int streamIndex);
+    // The part of the timeline to read (AssetReader::setTimeRange).
+    void setTimeRange(MediaTime start, MediaTime duration);
+    MediaTime rangeStart() const { return rangeStart_; }
+    MediaTime rangeDuration() const { return rangeDuration_; }
+    // Before reading: moves the demuxer to the range's start, on the timeline
+    // of `streamIndex`. Nothing when the range starts at 0.
+    void seekToRangeStart(int streamIndex);
     bool hasStream(int streamIndex) const { return streams_.count(streamIndex) != 0; }
     void start(int outputCount);
     void fail(MediaError error);
@@ -65,6 +72,8 @@ private:
     std::optional<MediaError> error_;
     int activeOutputs_ = 0;
     bool demuxerAtEnd_ = false;
+    MediaTime rangeStart_ = MediaTime::zero();
+    MediaTime rangeDuration_;
 };
 
 // For tests that need a reader blocked in a read, as on a dead network mount:

@@ -1,0 +1,26 @@
+#include "platform/foundation/FreedMemory.h"
+
+#include <QThreadPool>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace platform::foundation::FreedMemory
+{
+
+bool release()
+{
+#ifdef __GLIBC__
+    return malloc_trim(0) != 0;
+#else
+    return false;
+#endif
+}
+
+void releaseInBackground()
+{
+    QThreadPool::globalInstance()->start([] { release(); });
+}
+
+} // namespace platform::foundation::FreedMemory
