@@ -13,7 +13,9 @@ namespace platform::media
 // killed, or a machine that loses power, leaves nothing under the output's
 // name. Neither the temporary nor the final move replaces a file that was
 // already there (or appeared meanwhile), and write errors keep their errno (a
-// full disk stays ENOSPC).
+// full disk stays ENOSPC). The temporary is recorded in the process's
+// recovery journal for as long as it exists, so the next launch removes one
+// that a kill left behind.
 class OutputFile
 {
 public:
@@ -44,6 +46,7 @@ private:
     QString path_;
     QString temporaryPath_;
     int fd_ = -1;
+    quint64 journalEntry_ = 0; // the temporary's entry in the recovery journal
     IOContextPtr io_;
 };
 
