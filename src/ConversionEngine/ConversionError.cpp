@@ -77,6 +77,54 @@ ConversionError ConversionError::cancelled()
     return { Case::cancelled, QString() };
 }
 
+ConversionError ConversionError::fileTooLargeForDrive(const QString& path)
+{
+    return { Case::fileTooLargeForDrive, path };
+}
+
+ConversionError ConversionError::fileNameNotStorable(const QString& path)
+{
+    return { Case::fileNameNotStorable, path };
+}
+
+QStringList ConversionError::unstorableCharacters(const QString& fileName)
+{
+    static const QString kRefused = QStringLiteral("\"*:<>?\\|");
+    QStringList refused;
+    QStringList outsideAscii;
+    const auto add = [](QStringList& list, const QString& text) {
+        const QString quoted = QStringLiteral("“") + text + QStringLiteral("”");
+        if (!list.contains(quoted))
+            list.append(quoted);
+    };
+    for (const char32_t c : fileName.toUcs4()) {
+        const QString text = QString::fromUcs4(&c, 1);
+        if (c < 0x20 || c == 0x7F)
+            add(refused, QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
+        else if (kRefused.contains(text))
+            add(refused, text);
+        else if (c > 0x7F)
+            add(outsideAscii, text);
+    }
+    if (fileName.endsWith(QLatin1Char('.')) || fileName.endsWith(QLatin1Char(' ')))
+        refused.append(QStringLiteral("“a dot or a blank at the end”"));
+    return refused.isEmpty() ? outsideAscii : refused;
+}
+
+namespace
+{
+
+// "“:”", "“:” and “?”", "“:”, “?” and “|”".
+QString listed(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+        + items.last();
+}
+
+} // namespace
+
 QString ConversionError::errorDescription() const
 {
     switch (case_) {
@@ -107,6 +155,17 @@ QString ConversionError::errorDescription() const
         return QStringLiteral("Unknown error: ") + text_;
     case Case::cancelled:
         return QStringLiteral("Conversion was cancelled");
+    case Case::fileTooLargeForDrive:
+        return QStringLiteral("The output drive cannot hold files over 4 GB: ") + text_;
+    case Case::fileNameNotStorable: {
+        const QString name = lastPathComponent(text_);
+        const QStringList characters = unstorableCharacters(name);
+        QString description = QStringLiteral("The output drive cannot store the file name “") + name
+            + QStringLiteral("”");
+        if (!characters.isEmpty())
+            description += QStringLiteral(": it does not allow ") + listed(characters);
+        return description;
+    }
     }
     return {};
 }
@@ -139,6 +198,12 @@ QString ConversionError::failureReason() const
         return QStringLiteral("An unexpected error occurred.");
     case Case::cancelled:
         return QStringLiteral("The user cancelled the conversion process.");
+    case Case::fileTooLargeForDrive:
+        return QStringLiteral(
+            "The output drive's file system (FAT32, for example) limits a file to 4 GB.");
+    case Case::fileNameNotStorable:
+        return QStringLiteral(
+            "The output drive's file system does not allow some characters in file names.");
     }
     return {};
 }
@@ -170,6 +235,14 @@ QString ConversionError::recoverySuggestion() const
         return QStringLiteral("Please try again or contact support if the problem persists.");
     case Case::cancelled:
         return QStringLiteral("Restart the conversion if needed.");
+    case Case::fileTooLargeForDrive:
+        return QStringLiteral("Choose an output location on a drive formatted as exFAT, NTFS or "
+                              "ext4, or settings that make a smaller file.");
+    case Case::fileNameNotStorable:
+        if (unstorableCharacters(lastPathComponent(text_)).isEmpty())
+            return QStringLiteral("Rename the file, or choose a different output location.");
+        return QStringLiteral("Rename the file without these characters, or choose an output "
+                              "location on a drive that allows them.");
     }
     return {};
 }

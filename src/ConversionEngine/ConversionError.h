@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -27,6 +28,11 @@ public:
         networkError,
         unknownError,
         cancelled,
+        // The output drive's own limits, named as such rather than as a
+        // failed conversion: a file system that cannot hold the file's size
+        // (FAT32: 4 GB), or cannot store its name.
+        fileTooLargeForDrive,
+        fileNameNotStorable,
     };
 
     static ConversionError inputFileNotFound(const QString& path);
@@ -41,9 +47,12 @@ public:
     static ConversionError networkError(const QString& detail);
     static ConversionError unknownError(const QString& detail);
     static ConversionError cancelled();
+    static ConversionError fileTooLargeForDrive(const QString& path);
+    static ConversionError fileNameNotStorable(const QString& path);
 
     Case errorCase() const { return case_; }
-    // The file address of inputFileNotFound and outputLocationNotWritable.
+    // The file address of inputFileNotFound, outputLocationNotWritable and
+    // the two drive limits.
     const QString& path() const { return text_; }
     // The text payload of the other cases (the reason of conversionFailed).
     const QString& text() const { return text_; }
@@ -59,6 +68,13 @@ public:
     const char* what() const noexcept override { return what_.c_str(); }
 
     bool operator==(const ConversionError& other) const;
+
+    // The characters of `fileName` that FAT, exFAT and NTFS (with Windows'
+    // naming rules) refuse, each once, in order: "\"*:<>?\\|" and control
+    // characters; a dot or blank at the end. When there is none of these, the
+    // characters outside ASCII, which a drive without Unicode names cannot
+    // store. Each quoted: “:”, “?”, “U+001B”, “a dot or a blank at the end”.
+    static QStringList unstorableCharacters(const QString& fileName);
 
 private:
     ConversionError(Case errorCase, QString text, int64_t requiredMB = 0, int64_t availableMB = 0);

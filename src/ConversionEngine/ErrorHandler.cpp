@@ -43,10 +43,19 @@ ConversionError ErrorHandler::handleAVError(const MediaError& error)
         return ConversionError::invalidFileStructure(QStringLiteral("Invalid source media"));
     case MediaErrorCode::diskFull:
         return ConversionError::insufficientDiskSpace(0, 0);
+    case MediaErrorCode::fileTooLarge:
+        if (error.path)
+            return ConversionError::fileTooLargeForDrive(*error.path);
+        break;
+    case MediaErrorCode::fileNameNotStorable:
+        if (error.path)
+            return ConversionError::fileNameNotStorable(*error.path);
+        break;
     default:
-        return ConversionError::conversionFailed(
-            QStringLiteral("Media framework error: ") + error.description);
+        break;
     }
+    return ConversionError::conversionFailed(
+        QStringLiteral("Media framework error: ") + error.description);
 }
 
 ConversionError ErrorHandler::handleAVError(const std::exception& error)

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -314,3 +316,59 @@ TEST(AudioConverterErrors, HeAacFromASurroundSource)
 }
 
 } // namespace
+
+namespace
+{
+
+// A file-size limit like the one FAT32 puts on every file (4 GB), made small
+// through the process's own limit (`ulimit -f`): writes past it fail with
+// EFBIG. SIGXFSZ, which the limit also sends, is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, savedHandler_);
+    }
+
+private:
+    struct rlimit saved_ {
+    };
+    sighandler_t savedHandler_ = SIG_DFL;
+};
+
+} // namespace
+
+TEST(AudioConverterErrors, AFileOverTheDrivesSizeLimitIsNamedAsSuch)
+{
+    testsupport::TempDir dir;
+    const QString input
+        = makeTone(dir.file(QStringLiteral("long.wav")), testsupport::AudioContainer::Wav, 3.0);
+    const QString output = dir.file(QStringLiteral("out.wav"));
+    AudioConverter converter;
+    std::exception_ptr failure;
+    {
+        // 3 s of 24-bit stereo at 48 kHz is about 860 KB.
+        FileSizeLimit limit(256 * 1024);
+        failure = audiotest::convert(converter, input, output, AudioFormat::wav,
+            settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth24));
+    }
+    const auto error = audiotest::conversionError(failure);
+    ASSERT_TRUE(error) << audiotest::describe(failure);
+    EXPECT_EQ(error->errorCase(), Case::fileTooLargeForDrive);
+    EXPECT_EQ(error->errorDescription(),
+        QStringLiteral("The output drive cannot hold files over 4 GB: ") + output);
+    EXPECT_EQ(error->recoverySuggestion(),
+        QStringLiteral("Choose an output location on a drive formatted as exFAT, NTFS or ext4, "
+                       "or settings that make a smaller file."));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("out").isEmpty());
+}

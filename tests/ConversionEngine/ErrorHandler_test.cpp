@@ -1,11 +1,16 @@
 #include "ConversionEngine/ErrorHandler.h"
 #include "EngineTestSupport.h"
 #include "platform/foundation/FileProbe.h"
+#include "platform/media/WriterErrors.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 #include <cerrno>
 #include <limits>
@@ -372,4 +377,60 @@ TEST(FileProbe, DefaultProbeReadsTheFileSystemAndTestProbeReplacesIt)
         EXPECT_FALSE(FileProbe::current().exists(file));
     }
     EXPECT_EQ(&FileProbe::current(), &real);
+}
+
+// What the writer reports when the output drive refuses a size or a name
+// becomes a text that names the drive's limit, with advice that fits it.
+TEST(HandleAVError, TheOutputDrivesLimitsAreNamed)
+{
+    namespace WriterErrors = platform::media::WriterErrors;
+    const QString stick = QStringLiteral("/media/stick/");
+    struct Row {
+        const char* what;
+        MediaError error;
+        QString description;
+        QString suggestion;
+    };
+    const QString otherDrive = QStringLiteral(
+        "Rename the file without these characters, or choose an output location on a drive "
+        "that allows them.");
+    const Row rows[] = {
+        { "a write past the size limit",
+            WriterErrors::ffmpegFailure(
+                AVERROR(EFBIG), QStringLiteral("Writing media data"), stick + "film.mov"),
+            QStringLiteral("The output drive cannot hold files over 4 GB: /media/stick/film.mov"),
+            QStringLiteral("Choose an output location on a drive formatted as exFAT, NTFS or "
+                           "ext4, or settings that make a smaller file.") },
+        { "exFAT refusing ':' and '?'", WriterErrors::fileCreation(EINVAL, stick + "a:b?.wav"),
+            QStringLiteral("The output drive cannot store the file name “a:b?.wav”: it does not "
+                           "allow “:” and “?”"),
+            otherDrive },
+        { "NTFS with Windows names",
+            WriterErrors::fileCreation(EINVAL, stick + "take \"1\" | *final*.mp4"),
+            QStringLiteral("The output drive cannot store the file name “take \"1\" | "
+                           "*final*.mp4”: it does not allow “\"”, “|” and “*”"),
+            otherDrive },
+        { "a control character and a blank at the end",
+            WriterErrors::fileCreation(EINVAL, stick + "x\x1b.wav "),
+            QStringLiteral("The output drive cannot store the file name “x\x1b.wav ”: it does not "
+                           "allow “U+001B” and “a dot or a blank at the end”"),
+            otherDrive },
+        { "a drive without Unicode names", WriterErrors::fileCreation(EILSEQ, stick + "Café.m4a"),
+            QStringLiteral("The output drive cannot store the file name “Café.m4a”: it does not "
+                           "allow “é”"),
+            otherDrive },
+        { "a refused name of nothing special",
+            WriterErrors::fileCreation(EINVAL, stick + "plain.m4a"),
+            QStringLiteral("The output drive cannot store the file name “plain.m4a”"),
+            QStringLiteral("Rename the file, or choose a different output location.") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ConversionError mapped = ErrorHandler::handleAVError(row.error);
+        EXPECT_EQ(mapped.errorDescription(), row.description);
+        EXPECT_EQ(mapped.recoverySuggestion(), row.suggestion);
+    }
+    // Without the file, the limit cannot be named: the general text stays.
+    EXPECT_EQ(ErrorHandler::handleAVError(mediaError(MediaErrorCode::fileTooLarge)).errorCase(),
+        ConversionError::Case::conversionFailed);
 }

@@ -253,3 +253,44 @@ TEST_F(OutputMetadataTest, StampSetsTheOutputsCreationDate)
     CreationDateStamp::discard(missing);
     EXPECT_FALSE(defaults().contains(CreationDateStamp::key(missing)));
 }
+
+namespace
+{
+
+// A drive whose driver reports success and keeps its own modification time
+// (some FAT and exFAT drivers).
+class DriveThatIgnoresDates final : public platform::foundation::FileTimes
+{
+public:
+    int setTimes(const QByteArray&, const struct timespec[2]) const override { return 0; }
+    std::optional<struct timespec> modificationTime(const QByteArray&) const override
+    {
+        return timespec { 1700000000, 0 };
+    }
+};
+
+} // namespace
+
+TEST_F(OutputMetadataTest, StampOnADriveThatIgnoresTheDateWarnsAndKeepsTheEntry)
+{
+    const QString path = dir.file(QStringLiteral("holiday.mp4"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("movie");
+    file.close();
+    CreationDateStamp::store(path, firstOfMay());
+
+    DriveThatIgnoresDates drive;
+    platform::foundation::FileTimes::setCurrentForTesting(&drive);
+    Console::Capture console;
+    const bool stamped = CreationDateStamp::stampOutputCreationDate(path);
+    platform::foundation::FileTimes::setCurrentForTesting(nullptr);
+
+    EXPECT_FALSE(stamped);
+    ASSERT_EQ(console.lines().size(), 1) << console.lines().join("\n").toStdString();
+    EXPECT_TRUE(console.lines().first().startsWith(QStringLiteral(
+        "⚠️ Failed to set file system creation date (CRF): The drive did not keep "
+        "the date on “")))
+        << console.lines().first().toStdString();
+    EXPECT_TRUE(defaults().contains(CreationDateStamp::key(path)));
+}

@@ -16,7 +16,7 @@ namespace Quorvane
 namespace
 {
 
-bool unsupportedByFileSystem(int err)
+bool linksUnsupported(int err)
 {
     return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM
         || err == EMLINK;
@@ -31,6 +31,13 @@ FileError moveError(int err, const QString& from, const QString& to)
 }
 
 } // namespace
+
+bool FileOperations::unsupportedByFileSystem(const FileError& error)
+{
+    return error.domain == ConversionEngine::kPosixErrorDomain
+        && (error.code == EINVAL || error.code == ENOSYS || error.code == ENOTSUP
+            || error.code == EOPNOTSUPP);
+}
 
 FileError fileError(int errnoCode, const QString& what, const QString& path)
 {
@@ -91,7 +98,7 @@ FileResult SystemFileOperations::moveNoReplace(const QString& from, const QStrin
         return moveError(err, from, to);
     }
     err = errno;
-    if (!unsupportedByFileSystem(err))
+    if (!linksUnsupported(err))
         return moveError(err, from, to);
 
     // No hard links either (FAT, some network shares): look before renaming.
@@ -102,6 +109,35 @@ FileResult SystemFileOperations::moveNoReplace(const QString& from, const QStrin
     if (::rename(source.constData(), target.constData()) == 0)
         return std::nullopt;
     return moveError(errno, from, to);
+}
+
+FileResult SystemFileOperations::exchange(const QString& a, const QString& b)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD,
+            QFile::encodeName(b).constData(), RENAME_EXCHANGE)
+        == 0)
+        return std::nullopt;
+    const int err = errno;
+    return fileError(err,
+        QStringLiteral("Could not swap “%1” and “%2”")
+            .arg(QFileInfo(a).fileName(), QFileInfo(b).fileName()),
+        a);
+}
+
+FileResult SystemFileOperations::flushToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int err = 0;
+    if (fd < 0)
+        err = errno;
+    else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno; // EINVAL, EROFS: a file that cannot be synced has nothing pending
+    if (fd >= 0)
+        ::close(fd);
+    if (err == 0)
+        return std::nullopt;
+    return fileError(
+        err, QStringLiteral("Could not write “%1” to disk").arg(QFileInfo(path).fileName()), path);
 }
 
 FileResult SystemFileOperations::remove(const QString& path)

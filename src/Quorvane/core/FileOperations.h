@@ -32,7 +32,17 @@ public:
     // Renames `from` to `to`, failing with EEXIST rather than replacing
     // anything that stands at `to`.
     virtual FileResult moveNoReplace(const QString& from, const QString& to) = 0;
+    // Swaps the two names in one step, both of which must exist. Fails with
+    // EINVAL (or ENOSYS, ENOTSUP) where the file system cannot do this.
+    virtual FileResult exchange(const QString& a, const QString& b) = 0;
     virtual FileResult remove(const QString& path) = 0;
+    // Makes what was written to `path` durable before its name changes.
+    virtual FileResult flushToDisk(const QString& path) = 0;
+
+    // Whether `error` says the file system cannot do what was asked, rather
+    // than that something went wrong (a drive without Unix permissions, a
+    // rename it does not know).
+    static bool unsupportedByFileSystem(const FileError& error);
 
     // The real file system.
     static FileOperations& system();
@@ -46,7 +56,9 @@ public:
     std::optional<mode_t> permissions(const QString& path) override;
     FileResult setPermissions(const QString& path, mode_t mode) override;
     FileResult moveNoReplace(const QString& from, const QString& to) override;
+    FileResult exchange(const QString& a, const QString& b) override;
     FileResult remove(const QString& path) override;
+    FileResult flushToDisk(const QString& path) override;
 };
 
 // The error for a failed operation on `path`: "<what> “<name>”: <strerror>".

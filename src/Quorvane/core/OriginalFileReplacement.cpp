@@ -4,13 +4,19 @@
 #include "Quorvane/core/FileNames.h"
 #include "platform/foundation/Console.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace Quorvane::OutputNaming
 {
 
 using ConversionEngine::ConversionError;
 using platform::foundation::Console;
+using platform::foundation::JournaledReplacement;
+using platform::foundation::RecoveryJournal;
 
 namespace
 {
@@ -18,6 +24,13 @@ namespace
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+qint64 sizeOf(const QString& path)
+{
+    struct stat info {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
 }
 
 // Drops the converted file and reports why the replacement failed.
@@ -29,26 +42,99 @@ QString fileName(const QString& path)
         QStringLiteral("Failed to replace original file: ") + error.description + extra);
 }
 
+// chmod on a drive without Unix permissions (FAT, exFAT, some shares).
+bool permissionsNotStored(const FileError& error)
+{
+    return FileOperations::unsupportedByFileSystem(error) || error.code == EPERM;
+}
+
+// The replacement's entry in the recovery journal, from before the first
+// name changes until it has ended. One that leaves the original outside its
+// name stays, so that the next launch puts it back.
+class JournalEntry
+{
+public:
+    JournalEntry(RecoveryJournal& journal, const JournaledReplacement& replacement)
+        : journal_(journal)
+        , entry_(journal.addReplacement(replacement))
+    {
+    }
+    ~JournalEntry()
+    {
+        if (!keep_)
+            journal_.clear(entry_);
+    }
+    JournalEntry(const JournalEntry&) = delete;
+    JournalEntry& operator=(const JournalEntry&) = delete;
+    void keepForNextLaunch() { keep_ = true; }
+
+private:
+    RecoveryJournal& journal_;
+    RecoveryJournal::Entry entry_;
+    bool keep_ = false;
+};
+
+void removeBackup(FileOperations& files, const QString& backupPath, JournalEntry& entry)
+{
+    if (const auto error = files.remove(backupPath)) {
+        // The converted file is in place; a stray backup must not undo that.
+        Console::line(QStringLiteral("⚠️ Could not remove backup file ") + fileName(backupPath)
+            + QStringLiteral(": ") + error->description);
+        entry.keepForNextLaunch(); // which removes it
+        return;
+    }
+    Console::line(QStringLiteral("🗑️ Removed backup file"));
+}
+
 } // namespace
 
-void replaceOriginalFile(
-    const QString& inputPath, const QString& convertedPath, FileOperations& files)
+void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
+    FileOperations& files, RecoveryJournal& journal)
 {
     if (!files.exists(convertedPath))
         throw ConversionError::conversionFailed(
             QStringLiteral("Converted file not found at temp location"));
 
     // Give the converted file the original's permissions while the original
-    // is still untouched, so that a failure here changes nothing.
+    // is still untouched, so that a failure here changes nothing. A drive
+    // that keeps no permissions has nothing to give.
     if (const auto mode = files.permissions(inputPath)) {
         if (const auto error = files.setPermissions(convertedPath, *mode)) {
-            Console::line(QStringLiteral("❌ Failed to copy permissions to converted file: ")
+            if (!permissionsNotStored(*error)) {
+                Console::line(QStringLiteral("❌ Failed to copy permissions to converted file: ")
+                    + error->description);
+                fail(files, convertedPath, *error);
+            }
+            Console::line(
+                QStringLiteral("⚠️ Permissions not copied, the drive does not store them: ")
                 + error->description);
-            fail(files, convertedPath, *error);
         }
     }
+    // On disk before it takes the original's name: a power cut just after
+    // must not leave an empty file there.
+    if (const auto error = files.flushToDisk(convertedPath)) {
+        Console::line(
+            QStringLiteral("❌ Failed to write converted file to disk: ") + error->description);
+        fail(files, convertedPath, *error);
+    }
 
-    const QString backupPath = FileNames::backupPath(inputPath);
+    QString backupPath = FileNames::backupPath(inputPath);
+    JournalEntry entry(journal,
+        { inputPath, convertedPath, backupPath, sizeOf(inputPath), sizeOf(convertedPath) });
+
+    // Where the file system can, both names change in one step: no moment
+    // without a file under the original's name.
+    if (files.exists(inputPath) && !files.exchange(convertedPath, inputPath)) {
+        // The original is now under the temporary's name; it becomes the backup.
+        if (files.moveNoReplace(convertedPath, backupPath))
+            backupPath = convertedPath;
+        Console::line(QStringLiteral("📦 Moved original to backup: ") + fileName(backupPath));
+        Console::line(QStringLiteral("✅ Moved converted file to original location"));
+        removeBackup(files, backupPath, entry);
+        return;
+    }
+
+    // Otherwise in two renames, through the backup.
     bool backedUp = false;
     if (files.exists(inputPath)) {
         if (const auto error = files.moveNoReplace(inputPath, backupPath))
@@ -68,21 +154,15 @@ void replaceOriginalFile(
                     + restoreError->description);
                 kept = QStringLiteral(" The original file is kept as \"%1\".")
                            .arg(fileName(backupPath));
+                entry.keepForNextLaunch();
             }
         }
         fail(files, convertedPath, *error, kept);
     }
     Console::line(QStringLiteral("✅ Moved converted file to original location"));
 
-    if (!backedUp)
-        return;
-    if (const auto error = files.remove(backupPath)) {
-        // The converted file is in place; a stray backup must not undo that.
-        Console::line(QStringLiteral("⚠️ Could not remove backup file ") + fileName(backupPath)
-            + QStringLiteral(": ") + error->description);
-        return;
-    }
-    Console::line(QStringLiteral("🗑️ Removed backup file"));
+    if (backedUp)
+        removeBackup(files, backupPath, entry);
 }
 
 } // namespace Quorvane::OutputNaming

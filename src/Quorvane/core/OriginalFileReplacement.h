@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/FileOperations.h"
+#include "platform/foundation/RecoveryJournal.h"
 
 #include <QString>
 
@@ -12,17 +13,22 @@ namespace Quorvane::OutputNaming
 // of the original beside it.
 //
 // The original name always keeps a complete file: the converted file gets
-// the original's permissions before anything moves; no move ever replaces
-// what stands at its target; when the converted file cannot take the
-// original's place, the backup is moved back. Once the converted file is in
-// place the replacement has succeeded, and a backup that cannot be removed
-// is only a warning.
+// the original's permissions (where the drive stores any) and is on disk
+// before anything moves; where the file system can, the two files swap
+// names in one step, else no move ever replaces what stands at its target
+// and, when the converted file cannot take the original's place, the backup
+// is moved back. The replacement is in `journal` from before the first name
+// changes until it has ended, so a kill at any step is rolled back at the
+// next launch. Once the converted file is in place the replacement has
+// succeeded, and a backup that cannot be removed is only a warning.
 //
 // Throws ConversionError::conversionFailed ("Converted file not found at temp
 // location", or "Failed to replace original file: ..."), or a
 // platform::media::MediaException with the file system's error when the
 // original cannot be moved aside (nothing has changed then).
 void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
-    FileOperations& files = FileOperations::system());
+    FileOperations& files = FileOperations::system(),
+    platform::foundation::RecoveryJournal& journal
+    = platform::foundation::RecoveryJournal::shared());
 
 } // namespace Quorvane::OutputNaming

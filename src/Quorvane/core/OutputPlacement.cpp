@@ -7,6 +7,7 @@
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/RecoveryJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ namespace Quorvane
 
 using ConversionEngine::ConversionError;
 using platform::foundation::Console;
+using platform::foundation::RecoveryJournal;
 using platform::media::MediaError;
 using platform::media::MediaException;
 
@@ -101,6 +103,7 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
             throw MediaException(outputExistsError());
         placement.writePath_ = OutputNaming::temporaryURL(inputPath, outputFormat);
         placement.finish_ = Finish::replaceInput;
+        placement.journalEntry_ = RecoveryJournal::shared().addTemporary(placement.writePath_);
         Console::line(QStringLiteral("🔄 Output would overwrite input - using temp file: ")
             + fileName(placement.writePath_));
         return placement;
@@ -114,17 +117,31 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
         placement.writePath_
             = FileNames::temporaryPath(outputPath, SettingsMapping::fileExtension(outputFormat));
         placement.finish_ = Finish::replaceExisting;
+        placement.journalEntry_ = RecoveryJournal::shared().addTemporary(placement.writePath_);
         Console::line(QStringLiteral("🔄 Output exists - writing to temp file first: ")
             + fileName(placement.writePath_));
     }
 
-    if (options.createSubfolders)
-        createFolders(QFileInfo(placement.writePath_).path());
+    if (options.createSubfolders) {
+        try {
+            createFolders(QFileInfo(placement.writePath_).path());
+        } catch (...) {
+            RecoveryJournal::shared().clear(placement.journalEntry_);
+            throw;
+        }
+    }
     return placement;
 }
 
 void OutputPlacement::complete() const
 {
+    // The temporary has its own entry until it has reached its name (or is
+    // gone); a replacement of the input records itself meanwhile.
+    struct ClearEntry {
+        RecoveryJournal::Entry entry;
+        ~ClearEntry() { RecoveryJournal::shared().clear(entry); }
+    } clearEntry { journalEntry_ };
+
     switch (finish_) {
     case Finish::none:
         return;
@@ -151,6 +168,7 @@ void OutputPlacement::discard() const
 {
     if (usesTemporary())
         FileOperations::system().remove(writePath_); // best effort: the failure is what counts
+    RecoveryJournal::shared().clear(journalEntry_);
 }
 
 } // namespace Quorvane

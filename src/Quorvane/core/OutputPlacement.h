@@ -70,6 +70,9 @@ private:
     QString outputPath_;
     QString writePath_;
     Finish finish_ = Finish::none;
+    // The temporary's entry in the recovery journal: a kill before it has
+    // reached its name leaves it to be removed at the next launch.
+    quint64 journalEntry_ = 0;
 };
 
 } // namespace Quorvane

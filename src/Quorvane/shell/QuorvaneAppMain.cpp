@@ -1,6 +1,7 @@
 #include "Quorvane/shell/AppearanceMode.h"
 #include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceServer.h"
+#include "Quorvane/shell/LaunchRecovery.h"
 #include "Quorvane/shell/QVNAppDelegate.h"
 #include "Quorvane/shell/QuitDeadline.h"
 #include "Quorvane/shell/QuorvaneApp.h"
@@ -59,6 +60,10 @@ int QuorvaneApp::main(int argc, char** argv)
     case InstanceHandOff::Outcome::listening:
         break;
     }
+
+    // Only the program that stays: a launch that hands its files over is gone
+    // before this.
+    startLaunchRecovery();
 
     QuorvaneApp app;
     app.acceptLaterLaunches(handOff.takeServer());

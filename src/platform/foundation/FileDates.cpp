@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::foundation
@@ -14,6 +16,11 @@ namespace platform::foundation
 
 namespace
 {
+
+// FAT keeps modification times in steps of two seconds.
+constexpr qint64 kCoarsestStepMSecs = 2000;
+
+std::atomic<const FileTimes*> substitute { nullptr };
 
 FileDateResult failure(const QString& what, const QString& path, int error)
 {
@@ -42,6 +49,34 @@ std::optional<QDateTime> attributeDate(const QByteArray& path)
 
 } // namespace
 
+FileTimes::~FileTimes() = default;
+
+int FileTimes::setTimes(const QByteArray& path, const struct timespec times[2]) const
+{
+    return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0 ? 0 : errno;
+}
+
+std::optional<struct timespec> FileTimes::modificationTime(const QByteArray& path) const
+{
+    struct stat info {
+    };
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_mtim;
+}
+
+const FileTimes& FileTimes::current()
+{
+    static const FileTimes real;
+    const FileTimes* times = substitute.load(std::memory_order_acquire);
+    return times ? *times : real;
+}
+
+void FileTimes::setCurrentForTesting(const FileTimes* times)
+{
+    substitute.store(times, std::memory_order_release);
+}
+
 FileDateResult setCreationDate(const QString& path, const QDateTime& date)
 {
     if (!date.isValid())
@@ -51,12 +86,26 @@ FileDateResult setCreationDate(const QString& path, const QDateTime& date)
     // Milliseconds may be negative (before 1970): split with floor division.
     const qint64 msecs = date.toMSecsSinceEpoch();
     const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-    struct timespec times[2] {};
-    times[0].tv_nsec = UTIME_OMIT; // access time stays
-    times[1].tv_sec = static_cast<time_t>(seconds);
-    times[1].tv_nsec = static_cast<long>((msecs - seconds * 1000) * 1000000);
-    if (::utimensat(AT_FDCWD, encodedPath.constData(), times, 0) != 0)
-        return failure(QStringLiteral("Cannot set the modification time"), path, errno);
+    struct timespec time {
+    };
+    time.tv_sec = static_cast<time_t>(seconds);
+    time.tv_nsec = static_cast<long>((msecs - seconds * 1000) * 1000000);
+    const struct timespec times[2] { time, time };
+    const FileTimes& calls = FileTimes::current();
+    if (const int error = calls.setTimes(encodedPath, times))
+        return failure(QStringLiteral("Cannot set the modification time"), path, error);
+
+    // Some drivers answer success and keep nothing (or clamp a date they
+    // cannot store, like FAT before 1980): believe only what reads back.
+    const std::optional<struct timespec> kept = calls.modificationTime(encodedPath);
+    if (!kept)
+        return failure(
+            QStringLiteral("Cannot read back the modification time"), path, errno ? errno : EIO);
+    const QDateTime keptDate = fromTimestamp(kept->tv_sec, static_cast<quint32>(kept->tv_nsec));
+    if (std::llabs(keptDate.toMSecsSinceEpoch() - msecs) >= kCoarsestStepMSecs)
+        return { false, 0,
+            QStringLiteral("The drive did not keep the date on “%1”: it reads %2 instead of %3")
+                .arg(path, keptDate.toString(Qt::ISODate), date.toUTC().toString(Qt::ISODate)) };
 
     const QByteArray text = date.toUTC().toString(Qt::ISODateWithMs).toLatin1();
     if (::setxattr(encodedPath.constData(), creationDateAttribute, text.constData(),

@@ -5,7 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
-namespace platform::media {
+namespace platform::media
+{
 
 // The error domain of the media layer. Its codes keep the numbers that the
 // engine's error mapping expects.
@@ -13,13 +14,19 @@ inline const QString kMediaErrorDomain = QStringLiteral("org.quorvane.media");
 // Operating-system errors (a missing file, no permission); the code is the errno value.
 inline const QString kPosixErrorDomain = QStringLiteral("POSIX");
 
-namespace MediaErrorCode {
+namespace MediaErrorCode
+{
 inline constexpr int encoderNotFound = -11834;
 inline constexpr int decoderNotFound = -11833;
 inline constexpr int fileFormatNotRecognized = -11828;
 inline constexpr int fileAlreadyExists = -11823;
 inline constexpr int invalidSourceMedia = -11822;
 inline constexpr int diskFull = -11807;
+// The output drive's limits: a file larger than its file system allows (the
+// platform's "maximum file size reached"), and a file name it cannot store
+// (our own code).
+inline constexpr int fileTooLarge = -11811;
+inline constexpr int fileNameNotStorable = -11890;
 inline constexpr int unknown = -11800;
 } // namespace MediaErrorCode
 
@@ -37,10 +44,14 @@ struct MediaError {
 };
 
 // MediaError as an exception, for code paths that throw.
-class MediaException : public std::runtime_error {
+class MediaException : public std::runtime_error
+{
 public:
     explicit MediaException(MediaError error)
-        : std::runtime_error(error.description.toStdString()), error_(std::move(error)) {}
+        : std::runtime_error(error.description.toStdString())
+        , error_(std::move(error))
+    {
+    }
     const MediaError& error() const { return error_; }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/media/OutputFile.h"
 
+#include "platform/foundation/RecoveryJournal.h"
 #include "platform/foundation/TemporaryFiles.h"
 #include "platform/media/WriterErrors.h"
 
@@ -21,6 +22,7 @@ namespace
 {
 constexpr int kIOBufferSize = 256 * 1024;
 constexpr int kNameAttempts = 100;
+constexpr off_t kFat32LargestFile = 0xFFFFFFFF; // 4 GiB - 1
 
 // "." + name + ".XXXXXX.part" in the output's folder; a long name is
 // shortened (never inside a UTF-8 sequence) so the temporary's stays within
@@ -57,17 +59,27 @@ OutputFile::OutputFile(const QString& path)
     };
     if (::lstat(target.constData(), &existing) == 0)
         throw MediaException(WriterErrors::fileCreation(EEXIST, path));
+    // Each name is in the journal before the file exists, so a kill at any
+    // point leaves nothing the next launch cannot find and remove.
+    auto& journal = foundation::RecoveryJournal::shared();
+    int error = 0;
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
         const QByteArray name = temporaryName(target);
+        journalEntry_ = journal.addTemporary(QFile::decodeName(name));
         fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporaryPath_ = QFile::decodeName(name);
             foundation::TemporaryFiles::add(temporaryPath_);
-        } else if (errno != EEXIST)
+            break;
+        }
+        error = errno;
+        journal.clear(journalEntry_); // that name is someone else's
+        journalEntry_ = 0;
+        if (error != EEXIST)
             break;
     }
     if (fd_ < 0)
-        throw MediaException(WriterErrors::fileCreation(errno, path));
+        throw MediaException(WriterErrors::fileCreation(error, path));
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
     AVIOContext* io = buffer ? avio_alloc_context(buffer, kIOBufferSize, 1, this, nullptr,
@@ -97,7 +109,15 @@ int OutputFile::writePacket(void* opaque, uint8_t* data, int size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return AVERROR(errno);
+            int error = errno;
+            // Some FAT drivers refuse the write that would pass 4 GB with
+            // EPERM instead of EFBIG: it is the same limit.
+            if (error == EPERM) {
+                const off_t position = ::lseek(self->fd_, 0, SEEK_CUR);
+                if (position >= 0 && position + (size - written) > kFat32LargestFile)
+                    error = EFBIG;
+            }
+            return AVERROR(error);
         }
         written += static_cast<int>(n);
     }
@@ -137,6 +157,8 @@ void OutputFile::close()
     }
     foundation::TemporaryFiles::forget(temporaryPath_);
     temporaryPath_.clear();
+    foundation::RecoveryJournal::shared().clear(journalEntry_);
+    journalEntry_ = 0;
 }
 
 void OutputFile::moveIntoPlace()
@@ -180,6 +202,8 @@ void OutputFile::discard()
         foundation::TemporaryFiles::forget(temporaryPath_);
     }
     temporaryPath_.clear();
+    foundation::RecoveryJournal::shared().clear(journalEntry_);
+    journalEntry_ = 0;
 }
 
 } // namespace platform::media

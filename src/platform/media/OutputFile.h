@@ -15,7 +15,8 @@ namespace platform::media
 // already there (or appeared meanwhile), and write errors keep their errno (a
 // full disk stays ENOSPC). While it exists the temporary is listed in
 // foundation::TemporaryFiles, so a program that ends without waiting for its
-// writer still removes it.
+// writer still removes it, and recorded in the process's recovery journal,
+// so the next launch removes one that a kill left behind.
 class OutputFile
 {
 public:
@@ -46,6 +47,7 @@ private:
     QString path_;
     QString temporaryPath_;
     int fd_ = -1;
+    quint64 journalEntry_ = 0; // the temporary's entry in the recovery journal
     IOContextPtr io_;
 };
 

@@ -30,6 +30,16 @@ MediaError fileCreation(int errnoValue, const QString& path)
     case EDQUOT:
         return make(MediaErrorCode::diskFull,
             QStringLiteral("Cannot create the output file: the disk is full (%1)").arg(path), path);
+    case EFBIG:
+        return make(MediaErrorCode::fileTooLarge,
+            QStringLiteral("Cannot create the output file %1: %2").arg(path, reason), path);
+    case EINVAL:
+    case EILSEQ:
+        // What open(2) says when the drive refuses a name: a character FAT,
+        // exFAT or NTFS with Windows' rules cannot store, or one outside the
+        // drive's character set.
+        return make(MediaErrorCode::fileNameNotStorable,
+            QStringLiteral("Cannot create the output file %1: %2").arg(path, reason), path);
     case EEXIST:
         return make(MediaErrorCode::fileAlreadyExists,
             QStringLiteral("Cannot create the output file: a file already exists at %1").arg(path),
@@ -55,6 +65,9 @@ MediaError ffmpegFailure(int averror, const QString& what, const QString& path)
     if (averror == AVERROR(ENOSPC) || averror == AVERROR(EDQUOT))
         return make(MediaErrorCode::diskFull,
             QStringLiteral("%1 failed: the disk is full (%2)").arg(what, path), file);
+    if (averror == AVERROR(EFBIG))
+        return make(MediaErrorCode::fileTooLarge,
+            QStringLiteral("%1 failed: %2 (%3)").arg(what, ffmpegText(averror), path), file);
     if (averror == AVERROR_ENCODER_NOT_FOUND)
         return make(MediaErrorCode::encoderNotFound,
             QStringLiteral("%1 failed: encoder not found").arg(what));

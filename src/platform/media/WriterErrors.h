@@ -19,12 +19,15 @@ QString ffmpegText(int averror);
 
 // A failure to create the output file, from the errno of open(2): a missing
 // folder, a read-only place or an existing file is "not writable" (with the
-// path), a full disk is "disk full", the rest unknown.
+// path), a full disk is "disk full", a size over the drive's limit "file too
+// large", a name the drive cannot store (EINVAL, EILSEQ) "file name not
+// storable", the rest unknown.
 MediaError fileCreation(int errnoValue, const QString& path);
 
 // A failed FFmpeg call while writing `path` (may be empty: an encoder does
 // not know its file); `what` says which step. A full disk or quota gives
-// "disk full", a missing encoder "encoder not found", the rest "unknown".
+// "disk full", a file over the drive's size limit "file too large", a missing
+// encoder "encoder not found", the rest "unknown".
 MediaError ffmpegFailure(int averror, const QString& what, const QString& path);
 
 // Throws MediaException(ffmpegFailure(...)) when `averror` is negative;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 
@@ -38,12 +39,16 @@ enum class Step {
     removeConverted
 };
 
-// The real file system, except for the steps a test makes fail (with EIO).
+// The real file system, except for the steps a test makes fail (with EIO,
+// or `chmodError` for the permissions). Names swap in one step only when a
+// test allows it, so the two renames are what the other tests go through.
 class FaultyFileOperations final : public FileOperations
 {
 public:
     QSet<Step> failing;
     std::function<void()> afterOriginalMovedAside; // lets a test race the replacement
+    bool canSwap = false;
+    int chmodError = EIO;
 
     bool exists(const QString& path) override { return real_.exists(path); }
     std::optional<mode_t> permissions(const QString& path) override
@@ -53,7 +58,7 @@ public:
     FileResult setPermissions(const QString& path, mode_t mode) override
     {
         if (failing.contains(Step::copyPermissions))
-            return fileError(EIO, s("chmod"), path);
+            return fileError(chmodError, s("chmod"), path);
         return real_.setPermissions(path, mode);
     }
     FileResult moveNoReplace(const QString& from, const QString& to) override
@@ -68,6 +73,13 @@ public:
             afterOriginalMovedAside();
         return result;
     }
+    FileResult exchange(const QString& a, const QString& b) override
+    {
+        if (!canSwap)
+            return fileError(EINVAL, s("swap"), a);
+        return real_.exchange(a, b);
+    }
+    FileResult flushToDisk(const QString& path) override { return real_.flushToDisk(path); }
     FileResult remove(const QString& path) override
     {
         const Step step = path.contains(s("_backup_")) ? Step::removeBackup : Step::removeConverted;
@@ -146,6 +158,50 @@ TEST_F(ReplaceOriginalFileTest, SuccessLeavesTheConvertedFileWithTheOriginalsPer
     EXPECT_TRUE(lines[0].endsWith(s(".mov")));
     EXPECT_EQ(lines[1], s("✅ Moved converted file to original location"));
     EXPECT_EQ(lines[2], s("🗑️ Removed backup file"));
+}
+
+TEST_F(ReplaceOriginalFileTest, NamesSwappedInOneStepEndTheSameWay)
+{
+    Console::Capture capture;
+    FaultyFileOperations files;
+    files.canSwap = true;
+    OutputNaming::replaceOriginalFile(input_, converted_, files);
+
+    EXPECT_EQ(readFile(input_), result_);
+    EXPECT_EQ(modeOf(input_), mode_t(0640));
+    EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
+        << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
+    const QStringList lines = capture.lines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(s("\n")).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(s("📦 Moved original to backup: .Café take_backup_")));
+    EXPECT_EQ(lines[1], s("✅ Moved converted file to original location"));
+    EXPECT_EQ(lines[2], s("🗑️ Removed backup file"));
+}
+
+// FAT and exFAT keep no Unix permissions and refuse chmod: there the
+// replacement goes on without them; any other failure still stops it.
+TEST_F(ReplaceOriginalFileTest, ADriveWithoutPermissionsIsNoReasonToFail)
+{
+    for (const int error : { ENOSYS, EPERM, EOPNOTSUPP }) {
+        SCOPED_TRACE(error);
+        for (const QString& hidden : hiddenFiles(dir_.path()))
+            QFile::remove(dir_.file(hidden));
+        SetUp();
+        Console::Capture capture;
+        FaultyFileOperations files;
+        files.failing = { Step::copyPermissions };
+        files.chmodError = error;
+        OutputNaming::replaceOriginalFile(input_, converted_, files);
+
+        EXPECT_EQ(readFile(input_), result_);
+        EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty());
+        const QStringList lines = capture.lines();
+        ASSERT_EQ(lines.size(), 4) << lines.join(s("\n")).toStdString();
+        EXPECT_EQ(lines[0],
+            s("⚠️ Permissions not copied, the drive does not store them: chmod: ")
+                + QString::fromLocal8Bit(std::strerror(error)));
+        EXPECT_EQ(lines[3], s("🗑️ Removed backup file"));
+    }
 }
 
 TEST_F(ReplaceOriginalFileTest, AFailureAtAnyStepLeavesACompleteFileUnderTheOriginalName)
@@ -278,4 +334,28 @@ TEST(SystemFileOperations, MovesNeverReplaceWhatStandsAtTheTarget)
     EXPECT_FALSE(files.remove(c).has_value());
     EXPECT_EQ(files.remove(c)->code, ENOENT);
     EXPECT_FALSE(files.permissions(c).has_value());
+}
+
+TEST(SystemFileOperations, SwapsTwoNamesInOneStep)
+{
+    testsupport::TempDir dir;
+    const QString a = dir.file(s("a")), b = dir.file(s("b")), c = dir.file(s("c"));
+    writeFile(a, "A", 0644);
+    writeFile(b, "B", 0644);
+    SystemFileOperations files;
+
+    const FileResult swapped = files.exchange(a, b);
+    if (swapped && FileOperations::unsupportedByFileSystem(*swapped))
+        GTEST_SKIP() << "the temporary folder's file system cannot swap names";
+    ASSERT_FALSE(swapped.has_value()) << swapped->description.toStdString();
+    EXPECT_EQ(readFile(a), QByteArray("B"));
+    EXPECT_EQ(readFile(b), QByteArray("A"));
+
+    // Both names must be there: a missing one is an error, not a move.
+    const FileResult missing = files.exchange(a, c);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->code, ENOENT);
+    EXPECT_FALSE(FileOperations::unsupportedByFileSystem(*missing));
+    EXPECT_EQ(readFile(a), QByteArray("B"));
+    EXPECT_FALSE(files.flushToDisk(a).has_value());
 }

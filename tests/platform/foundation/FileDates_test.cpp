@@ -52,6 +52,14 @@ qint64 modificationMSecs(const QString& path)
     return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
+qint64 accessMSecs(const QString& path)
+{
+    struct stat info {
+    };
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return qint64(info.st_atim.tv_sec) * 1000 + info.st_atim.tv_nsec / 1000000;
+}
+
 // What creationDate falls back to without the attribute: birth time where kept.
 QDateTime birthOrModificationTime(const QString& path)
 {
@@ -83,6 +91,7 @@ void expectSetAndReadBack(const QString& folder)
 
         ASSERT_TRUE(result) << result.errorDescription.toStdString();
         EXPECT_EQ(modificationMSecs(path), date.toMSecsSinceEpoch());
+        EXPECT_EQ(accessMSecs(path), date.toMSecsSinceEpoch());
         if (attributes) {
             EXPECT_EQ(attributeText(path), text);
             EXPECT_EQ(creationDate(path), date);
@@ -151,4 +160,77 @@ TEST(FileDates, FailuresAreReportedWithTheReason)
     const qint64 before = modificationMSecs(path);
     EXPECT_FALSE(setCreationDate(path, QDateTime()));
     EXPECT_EQ(modificationMSecs(path), before);
+}
+
+namespace
+{
+
+// A drive that answers every call and keeps what it likes: the times it was
+// given are recorded, the modification time it reads back is `keeps`, or the
+// real one when that is empty.
+class DriveThatKeepsItsOwnTime final : public FileTimes
+{
+public:
+    std::optional<struct timespec> keeps;
+    mutable std::vector<struct timespec> given;
+
+    int setTimes(const QByteArray& path, const struct timespec times[2]) const override
+    {
+        given.assign(times, times + 2);
+        return keeps ? 0 : FileTimes::setTimes(path, times);
+    }
+    std::optional<struct timespec> modificationTime(const QByteArray& path) const override
+    {
+        return keeps ? keeps : FileTimes::modificationTime(path);
+    }
+};
+
+struct FileTimesSubstitute {
+    explicit FileTimesSubstitute(const FileTimes& times)
+    {
+        FileTimes::setCurrentForTesting(&times);
+    }
+    ~FileTimesSubstitute() { FileTimes::setCurrentForTesting(nullptr); }
+};
+
+} // namespace
+
+TEST(FileDates, ADateTheDriveDoesNotKeepIsAFailure)
+{
+    testsupport::TempDir dir;
+    const QString path = makeFile(dir.file(QStringLiteral("clip.mov")));
+    DriveThatKeepsItsOwnTime drive;
+    FileTimesSubstitute substitute(drive);
+    const QDateTime date(QDate(2024, 5, 1), QTime(12, 34, 56), Qt::UTC);
+
+    struct Case {
+        const char* what;
+        std::optional<struct timespec> keeps;
+        bool ok;
+    };
+    const Case cases[] = {
+        { "a drive that keeps the date", std::nullopt, true },
+        { "FAT's two-second steps", timespec { date.toSecsSinceEpoch() - 1, 0 }, true },
+        { "a drive that ignores it", timespec { 1700000000, 0 }, false },
+        { "a drive that clamps it", timespec { 315532800, 0 }, false }, // 1980-01-01
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.keeps = c.keeps;
+        const FileDateResult result = setCreationDate(path, date);
+        EXPECT_EQ(result.ok, c.ok) << result.errorDescription.toStdString();
+        // Access and modification time both, neither left out.
+        ASSERT_EQ(drive.given.size(), 2u);
+        for (const struct timespec& time : drive.given) {
+            EXPECT_EQ(time.tv_sec, date.toSecsSinceEpoch());
+            EXPECT_EQ(time.tv_nsec, 0);
+        }
+        if (!c.ok) {
+            EXPECT_TRUE(result.errorDescription.startsWith(
+                QStringLiteral("The drive did not keep the date on “") + path))
+                << result.errorDescription.toStdString();
+            EXPECT_TRUE(result.errorDescription.contains(QStringLiteral("2024-05-01T12:34:56Z")))
+                << result.errorDescription.toStdString();
+        }
+    }
 }

@@ -1,0 +1,20 @@
+#include "Quorvane/shell/LaunchRecovery.h"
+
+#include "platform/foundation/RecoveryJournal.h"
+
+#include <thread>
+
+namespace Quorvane
+{
+
+void startLaunchRecovery(const QString& folder)
+{
+    using platform::foundation::RecoveryJournal;
+    RecoveryJournal& journal = RecoveryJournal::shared();
+    journal.setFolder(folder.isEmpty() ? RecoveryJournal::standardFolder() : folder);
+    // Not joined: a read stuck on a dead network mount must not keep the
+    // program from quitting. The journal is never destroyed.
+    std::thread([&journal] { journal.recoverInterrupted(); }).detach();
+}
+
+} // namespace Quorvane

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+#include <map>
+
+namespace platform::foundation
+{
+
+// A replacement of a source file by its converted version, as the journal
+// keeps it: the three names involved, and the sizes of the two files when
+// it began, which tell after a kill which file stands where.
+struct JournaledReplacement {
+    QString source; // the file being replaced
+    QString converted; // the complete converted file that takes its place
+    QString backup; // where the original waits until the converted file is in place
+    qint64 sourceSize = -1; // -1: there was none
+    qint64 convertedSize = -1;
+};
+
+// The file work in flight that a kill (SIGKILL, a crash, a power cut) would
+// leave behind: hidden temporaries being written, and replacements of a
+// source by its converted file. Each process keeps its own journal file in
+// the journal's folder, locked for as long as the process lives (the lock
+// goes with the process, however it ends). An entry is on disk before the
+// work it describes begins and is cleared once that work has ended; the file
+// is deleted when nothing is in flight.
+//
+// The next launch settles what processes that are gone left behind:
+// `recoverInterrupted`. Recording is safe from any thread.
+class RecoveryJournal
+{
+public:
+    using Entry = quint64; // 0: nothing was recorded
+
+    // Records nothing while `folder` is empty.
+    explicit RecoveryJournal(QString folder = QString());
+    ~RecoveryJournal();
+    RecoveryJournal(const RecoveryJournal&) = delete;
+    RecoveryJournal& operator=(const RecoveryJournal&) = delete;
+
+    // The process-wide journal, which the writer and the in-place replacement
+    // record into. It records nothing until the program gives it a folder.
+    static RecoveryJournal& shared();
+    // The program's: "in-flight" in its config folder.
+    static QString standardFolder();
+
+    QString folder() const;
+    // Call before anything is recorded; later calls while entries are in
+    // flight are ignored.
+    void setFolder(const QString& folder);
+
+    // Before a temporary file at `path` is created (its name may still be
+    // refused): a kill leaves it to be deleted at the next launch.
+    Entry addTemporary(const QString& path);
+    // Before the first name of a replacement changes.
+    Entry addReplacement(const JournaledReplacement& replacement);
+    // The work has ended, one way or the other. Clearing twice is harmless.
+    void clear(Entry entry);
+
+    // On the way out without waiting for the workers: deletes the files of
+    // this process's recorded temporaries and clears them. Replacements are
+    // left alone (they run on the GUI thread, never half-way at quit).
+    void removeTemporaries();
+
+    // Settles the journals left in the folder by processes that are gone:
+    // a replacement ends with a whole file under the source's name (the
+    // backup moved back when that name is missing, the hidden leftovers
+    // deleted otherwise) and temporaries are deleted, each with a console
+    // line. What sits on a drive that is not there now is kept for a later
+    // launch. Touches the files concerned, which may be on slow or dead
+    // drives: never call it on the GUI thread.
+    void recoverInterrupted();
+
+private:
+    struct Record {
+        bool temporary = true;
+        QString path; // a temporary's
+        JournaledReplacement replacement;
+        bool adopted = false; // taken over from a process that is gone
+    };
+
+    Entry add(Record record);
+    bool openLocked();
+    bool append(const QByteArray& line, bool durable);
+    void closeAndDelete();
+    // False when the record has to wait for a later launch.
+    static bool settle(const Record& record);
+
+    mutable QMutex mutex_;
+    QString folder_;
+    QString path_; // this process's journal file, while one is open
+    int fd_ = -1;
+    Entry nextEntry_ = 1;
+    std::map<Entry, Record> live_;
+    bool warned_ = false;
+};
+
+} // namespace platform::foundation

@@ -1,0 +1,296 @@
+// A conversion killed at any step (SIGKILL, a crash, a power cut) leaves
+// what the recovery journal names, and the next launch settles it: the
+// source's name holds a whole file again and no hidden file stays behind.
+
+#include "Quorvane/core/FileNames.h"
+#include "Quorvane/core/OriginalFileReplacement.h"
+#include "Quorvane/core/OutputPlacement.h"
+
+#include "platform/foundation/Console.h"
+#include "platform/foundation/RecoveryJournal.h"
+#include "platform/media/OutputFile.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Quorvane;
+using platform::foundation::Console;
+using platform::foundation::RecoveryJournal;
+
+namespace
+{
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+[[noreturn]] void die()
+{
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(9);
+}
+
+// The real file system, with the process killed right after a chosen step
+// of a replacement (or just before the swap), and the swap in one step
+// available or not.
+class KillingFileOperations final : public FileOperations
+{
+public:
+    enum class Step { none, beforeSwap, swap, backupName, originalAside, convertedIn };
+    Step killAfter = Step::none;
+    bool canSwap = true;
+
+    bool exists(const QString& path) override { return real_.exists(path); }
+    std::optional<mode_t> permissions(const QString& path) override
+    {
+        return real_.permissions(path);
+    }
+    FileResult setPermissions(const QString& path, mode_t mode) override
+    {
+        return real_.setPermissions(path, mode);
+    }
+    FileResult moveNoReplace(const QString& from, const QString& to) override
+    {
+        const FileResult result = real_.moveNoReplace(from, to);
+        const Step step = !to.contains(s("_backup_")) ? Step::convertedIn
+            : from.contains(s("_converting_"))        ? Step::backupName
+                                                      : Step::originalAside;
+        if (step == killAfter)
+            die();
+        return result;
+    }
+    FileResult exchange(const QString& a, const QString& b) override
+    {
+        if (killAfter == Step::beforeSwap)
+            die();
+        if (!canSwap)
+            return fileError(EINVAL, s("swap"), a);
+        const FileResult result = real_.exchange(a, b);
+        if (killAfter == Step::swap)
+            die();
+        return result;
+    }
+    FileResult remove(const QString& path) override { return real_.remove(path); }
+    FileResult flushToDisk(const QString& path) override { return real_.flushToDisk(path); }
+
+private:
+    SystemFileOperations real_;
+};
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList hiddenFiles(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .filter(QRegularExpression(s("^\\.")));
+}
+
+QStringList journalFiles(const QString& folder)
+{
+    return QDir(folder).entryList({ s("*.journal") }, QDir::Files);
+}
+
+// Runs `work` in a child process that is to die by SIGKILL; false if it
+// ended any other way.
+template <typename Work> bool killedInChild(Work work)
+{
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        work();
+        ::_exit(3); // the kill did not happen
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+class InterruptedReplacementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        input_ = dir_.file(s("Café take.mov"));
+        converted_ = FileNames::temporaryPath(input_, s("mov"));
+        journalFolder_ = dir_.file(s("config/in-flight"));
+        writeFile(input_, original_);
+        writeFile(converted_, result_);
+    }
+
+    testsupport::TempDir dir_;
+    QString input_;
+    QString converted_;
+    QString journalFolder_;
+    const QByteArray original_ = QByteArray("original source ").repeated(1000);
+    const QByteArray result_ = QByteArray("converted output").repeated(700);
+};
+
+} // namespace
+
+TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
+{
+    using Step = KillingFileOperations::Step;
+    struct Case {
+        const char* what;
+        bool canSwap;
+        Step killAfter;
+        bool sourceNameEmptyAfterKill;
+        bool convertedInPlace; // else the original is back
+        const char* consoleLine; // what the next launch says
+    };
+    const Case cases[] = {
+        // Where the names cannot swap in one step, two renames: the kill
+        // between them leaves the original only in its hidden backup.
+        { "between the two renames", false, Step::originalAside, true, false,
+            "↩️ Restored original file after an interrupted replacement: " },
+        { "after the second rename", false, Step::convertedIn, false, true,
+            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
+        { "before the swap", true, Step::beforeSwap, false, false,
+            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
+        { "right after the swap", true, Step::swap, false, true,
+            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
+        { "with the original under the backup's name", true, Step::backupName, false, true,
+            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        SetUp();
+
+        ASSERT_TRUE(killedInChild([&] {
+            RecoveryJournal journal(journalFolder_);
+            KillingFileOperations files;
+            files.canSwap = c.canSwap;
+            files.killAfter = c.killAfter;
+            try {
+                OutputNaming::replaceOriginalFile(input_, converted_, files, journal);
+            } catch (...) {
+            }
+        }));
+        EXPECT_EQ(QFile::exists(input_), !c.sourceNameEmptyAfterKill);
+        EXPECT_FALSE(hiddenFiles(dir_.path()).isEmpty());
+        ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
+
+        // The next launch.
+        Console::Capture console;
+        RecoveryJournal next(journalFolder_);
+        next.recoverInterrupted();
+
+        EXPECT_EQ(readFile(input_), c.convertedInPlace ? result_ : original_);
+        EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
+            << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
+        EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+        ASSERT_EQ(console.lines().size(), 1) << console.lines().join(s("\n")).toStdString();
+        EXPECT_TRUE(console.lines().first().startsWith(s(c.consoleLine)))
+            << console.lines().first().toStdString();
+        if (c.sourceNameEmptyAfterKill) {
+            EXPECT_EQ(console.lines().first(), s(c.consoleLine) + input_);
+        }
+    }
+}
+
+TEST_F(InterruptedReplacementTest, AKilledRunsTemporariesAreRemovedAtTheNextLaunch)
+{
+    QFile::remove(converted_);
+    const QString output = dir_.file(s("clip.m4a"));
+    ASSERT_TRUE(killedInChild([&] {
+        RecoveryJournal::shared().setFolder(journalFolder_);
+        // The in-place conversion's hidden output, written and complete...
+        FileOptions options;
+        options.overwriteExisting = true;
+        const OutputPlacement placement = OutputPlacement::plan(
+            input_, input_, OutputFormat::audio(AudioFormat::m4a), options, { input_ }, {});
+        writeFile(placement.writePath(), result_);
+        // ...and another output being written.
+        platform::media::OutputFile file(output);
+        writeFile(file.temporaryPath(), QByteArray(100000, 'x'));
+        die();
+    }));
+    const QStringList left = hiddenFiles(dir_.path());
+    ASSERT_EQ(left.size(), 2) << left.join(s(", ")).toStdString();
+    EXPECT_EQ(left.filter(s(".part")).size(), 1);
+    EXPECT_EQ(left.filter(s("_converting_")).size(), 1);
+
+    Console::Capture console;
+    RecoveryJournal(journalFolder_).recoverInterrupted();
+
+    EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
+        << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
+    EXPECT_EQ(readFile(input_), original_);
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+    ASSERT_EQ(console.lines().size(), 2) << console.lines().join(s("\n")).toStdString();
+    for (const QString& name : left)
+        EXPECT_TRUE(console.lines().contains(
+            s("🗑️ Removed temporary file of an interrupted conversion: ") + dir_.file(name)))
+            << name.toStdString();
+}
+
+TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettled)
+{
+    const QString temporary = dir_.file(s(".clip.m4a.AbCdEf.part"));
+    writeFile(temporary, "being written");
+    const QString unmounted = s("/nonexistent-drive-%1/.clip.m4a.AbCdEf.part").arg(::getpid());
+
+    // A running program's journal is locked: another launch leaves it alone.
+    auto running = std::make_unique<RecoveryJournal>(journalFolder_);
+    const RecoveryJournal::Entry entry = running->addTemporary(temporary);
+    ASSERT_NE(entry, 0u);
+    {
+        RecoveryJournal other(journalFolder_);
+        other.recoverInterrupted();
+    }
+    EXPECT_TRUE(QFile::exists(temporary));
+
+    // Work that ended clears its entry; with nothing in flight the file goes.
+    running->clear(entry);
+    running->clear(entry);
+    EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+
+    // What sits on a drive that is not there waits for a launch that sees it.
+    running->addTemporary(unmounted);
+    running.reset(); // a program that ends with work in flight
+    ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
+    {
+        RecoveryJournal next(journalFolder_);
+        next.recoverInterrupted();
+        ASSERT_EQ(journalFiles(journalFolder_).size(), 1); // now next's own
+        // At quit, only the program's own temporaries go.
+        next.removeTemporaries();
+        EXPECT_EQ(journalFiles(journalFolder_).size(), 1);
+    }
+    RecoveryJournal later(journalFolder_);
+    later.recoverInterrupted();
+    ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
+
+    // The quit path deletes the temporaries still being written.
+    const RecoveryJournal::Entry own = later.addTemporary(temporary);
+    ASSERT_NE(own, 0u);
+    later.removeTemporaries();
+    EXPECT_FALSE(QFile::exists(temporary));
+}
