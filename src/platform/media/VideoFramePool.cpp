@@ -1,0 +1,93 @@
+#include "platform/media/VideoFramePool.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <climits>
+
+namespace platform::media
+{
+
+namespace
+{
+
+// Lines start on this boundary, as av_frame_get_buffer() lays them out, so
+// SIMD code in the scaler and the encoders takes the same paths.
+constexpr int kLineAlignment = 64;
+
+} // namespace
+
+bool VideoFramePool::rebuild(AVPixelFormat format, int width, int height)
+{
+    pool_.reset();
+    format_ = AV_PIX_FMT_NONE;
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    // Palette pictures carry a second buffer of their own: not pooled.
+    if (!descriptor || (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL))
+        || width <= 0 || height <= 0)
+        return false;
+
+    // The narrowest padded width whose every line is aligned.
+    for (int padding = 1; padding <= kLineAlignment; padding *= 2) {
+        if (av_image_fill_linesizes(linesizes_, format, FFALIGN(width, padding)) < 0)
+            return false;
+        bool aligned = true;
+        for (int plane = 0; plane < 4; ++plane)
+            aligned = aligned && linesizes_[plane] % kLineAlignment == 0;
+        if (aligned)
+            break;
+    }
+    ptrdiff_t strides[4] = {};
+    for (int plane = 0; plane < 4; ++plane)
+        strides[plane] = linesizes_[plane];
+    size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, format, height, strides) < 0)
+        return false;
+    size_t total = 0;
+    planes_ = 0;
+    for (int plane = 0; plane < 4 && sizes[plane] > 0; ++plane) {
+        offsets_[plane] = total;
+        total += sizes[plane];
+        ++planes_;
+    }
+    // Room past the last line for encoders that read a little ahead.
+    total += 16 + kLineAlignment - 1;
+    if (total > size_t(INT_MAX))
+        return false;
+    pool_.reset(av_buffer_pool_init(total, av_buffer_alloc));
+    if (!pool_)
+        return false;
+    format_ = format;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+FramePtr VideoFramePool::frame(AVPixelFormat format, int width, int height)
+{
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        return nullptr;
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (format != format_ || width != width_ || height != height_ || !pool_) {
+        if (!rebuild(format, width, height)) {
+            // A format the pool does not lay out gets a buffer of its own.
+            return av_frame_get_buffer(frame.get(), 0) >= 0 ? std::move(frame) : nullptr;
+        }
+    }
+    frame->buf[0] = av_buffer_pool_get(pool_.get());
+    if (!frame->buf[0])
+        return nullptr;
+    for (int plane = 0; plane < planes_; ++plane) {
+        frame->data[plane] = frame->buf[0]->data + offsets_[plane];
+        frame->linesize[plane] = linesizes_[plane];
+    }
+    frame->extended_data = frame->data;
+    return frame;
+}
+
+} // namespace platform::media
