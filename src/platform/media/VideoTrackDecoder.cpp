@@ -47,7 +47,16 @@ std::optional<MediaError> VideoTrackDecoder::open(ReaderSession& session)
             : settings_.fieldParity == FieldParity::bottomFirst
             ? VideoDeinterlacer::Parity::bottomFieldFirst
             : VideoDeinterlacer::Parity::automatic;
-        deinterlacer_ = std::make_unique<VideoDeinterlacer>(stream->time_base, parity);
+        const AVFieldOrder declared = stream->codecpar->field_order;
+        const auto trackFields = declared == AV_FIELD_TT || declared == AV_FIELD_TB
+            ? VideoDeinterlacer::Parity::topFieldFirst
+            : declared == AV_FIELD_BB || declared == AV_FIELD_BT
+            ? VideoDeinterlacer::Parity::bottomFieldFirst
+            : VideoDeinterlacer::Parity::automatic;
+        deinterlacer_ = std::make_unique<VideoDeinterlacer>(stream->time_base, parity,
+            settings_.deinterlaceOnlyInterlaced ? VideoDeinterlacer::Frames::interlacedOnly
+                                                : VideoDeinterlacer::Frames::all,
+            trackFields);
     }
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         defaultDuration_ = ticksToTime(
