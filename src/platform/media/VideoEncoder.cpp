@@ -122,7 +122,8 @@ void setCodecOptions(
 
 } // namespace
 
-CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globalHeader)
+CodecContextPtr openVideoEncoder(
+    const VideoOutputSettings& settings, bool globalHeader, int threads)
 {
     const char* name = encoderName(settings.codec);
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -149,7 +150,7 @@ CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globa
     context->color_trc = settings.color.transfer;
     context->colorspace = settings.color.matrix;
     context->color_range = settings.color.range;
-    context->thread_count = 0; // one per core
+    context->thread_count = threads;
     if (settings.isInterlaced()) {
         context->field_order = settings.fieldOrder;
         // x264 codes each frame's fields by the frame's own top_field_first;

@@ -54,7 +54,8 @@ std::vector<uint8_t> encodeRun(VideoCodec codec, PictureScaler::Frames frames)
         settings.quality = 0.7f;
     else
         settings.averageBitRate = 800'000;
-    CodecContextPtr encoder = openVideoEncoder(settings, false);
+    // One thread: x264's threaded rate control differs from run to run.
+    CodecContextPtr encoder = openVideoEncoder(settings, false, 1);
     VideoFrameConverter converter(kWidth, kHeight, encoder->pix_fmt, frames);
 
     std::vector<uint8_t> stream;
