@@ -111,8 +111,9 @@ TEST_F(VideoFieldsTest, KeepOriginalKeepsInterlacedFramesFlaggedAndTheirFieldsAp
         ASSERT_TRUE(picture.ok());
         EXPECT_EQ(picture.height, c.height);
         EXPECT_TRUE(isTopFieldFirst(picture.fieldOrder)) << int(picture.fieldOrder);
-        if (c.codec != VideoCodec::h264)
+        if (c.codec != VideoCodec::h264) {
             EXPECT_EQ(picture.fieldOrder, AV_FIELD_TB);
+        }
         if (c.framesFlagged) {
             EXPECT_TRUE(picture.interlacedFrame);
             EXPECT_TRUE(picture.topFieldFirst);
