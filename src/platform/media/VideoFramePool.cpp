@@ -13,8 +13,7 @@ namespace platform::media
 namespace
 {
 
-// Lines start on this boundary, as av_frame_get_buffer() lays them out, so
-// SIMD code in the scaler and the encoders takes the same paths.
+// Room after the last line, as av_frame_get_buffer() leaves it.
 constexpr int kLineAlignment = 64;
 
 } // namespace
@@ -29,15 +28,20 @@ bool VideoFramePool::rebuild(AVPixelFormat format, int width, int height)
         || width <= 0 || height <= 0)
         return false;
 
-    // The narrowest padded width whose every line is aligned.
-    for (int padding = 1; padding <= kLineAlignment; padding *= 2) {
-        if (av_image_fill_linesizes(linesizes_, format, FFALIGN(width, padding)) < 0)
+    // The lines laid out exactly as av_frame_get_buffer() lays them out, so
+    // the scaler and the encoders take the same (SIMD) paths as with frames
+    // of their own and write the same pictures.
+    {
+        FramePtr probe(av_frame_alloc());
+        if (!probe)
             return false;
-        bool aligned = true;
+        probe->format = format;
+        probe->width = width;
+        probe->height = height;
+        if (av_frame_get_buffer(probe.get(), 0) < 0)
+            return false;
         for (int plane = 0; plane < 4; ++plane)
-            aligned = aligned && linesizes_[plane] % kLineAlignment == 0;
-        if (aligned)
-            break;
+            linesizes_[plane] = probe->linesize[plane];
     }
     ptrdiff_t strides[4] = {};
     for (int plane = 0; plane < 4; ++plane)
