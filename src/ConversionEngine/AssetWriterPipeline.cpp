@@ -7,12 +7,14 @@
 #include "ConversionEngine/ErrorHandler.h"
 #include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/OutputDisplayMatrix.h"
+#include "ConversionEngine/OutputFields.h"
 #include "ConversionEngine/OutputMetadata.h"
 #include "ConversionEngine/SourceTrackFormats.h"
 #include "ConversionEngine/VideoFrameFeed.h"
 #include "ConversionEngine/WriterMetadata.h"
 #include "platform/foundation/Console.h"
 #include "platform/media/AudioEncoderInput.h"
+#include "platform/media/HdrMetadataReader.h"
 #include "platform/media/VideoEncoderInput.h"
 
 #include <QFile>
@@ -168,12 +170,30 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
         : sourceFrameDuration(videoTrack_->nominalFrameRate);
     colour_ = outputSettings_.colour;
     settings.color = colour_.tags;
+    // PQ and HLG band visibly in 8 bits: HEVC keeps them in Main 10, with the
+    // source's mastering display and light levels.
+    const bool hdrTransfer = colour_.tags.transfer == AVCOL_TRC_SMPTE2084
+        || colour_.tags.transfer == AVCOL_TRC_ARIB_STD_B67;
+    if (settings.codec == media::VideoCodec::hevc && hdrTransfer) {
+        settings.tenBit = true;
+        settings.hdr = media::readHdrStaticMetadata(request.inputPath, videoTrack_->streamIndex);
+        Console::line(QStringLiteral("🌈 HDR source: HEVC Main 10 (10-bit)")
+            + (settings.hdr.masteringDisplay
+                    ? QStringLiteral(" with the mastering display metadata")
+                    : QString()));
+    }
+    // Under "Keep Original" interlaced pictures stay interlaced.
+    if (!(request.deinterlacing && request.deinterlacing->shouldDeinterlace)) {
+        fields_ = planOutputFields(*videoTrack_, outputSettings_.codec, request.settings.frameRate);
+        settings.fieldOrder = fields_.order;
+    }
     // The stored orientation is kept; players turn the picture as the source's did.
     settings.displayMatrix = outputDisplayMatrix(
         videoTrack_->preferredTransform, outputSettings_.width, outputSettings_.height);
     if (!writer_->canAddInput(settings))
         throw ConversionError::conversionFailed(QStringLiteral("Cannot add video input to writer"));
     videoInput_ = writer_->addInput(settings);
+    videoPixelFormat_ = settings.pixelFormat();
 }
 
 void AssetWriterPipeline::addAudioInput(const VideoConversionRequest& request)
@@ -239,15 +259,20 @@ void AssetWriterPipeline::startWriting()
 void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
 {
     reader_ = std::make_unique<AssetReader>(asset_);
-    media::VideoReadSettings readSettings { media::encoderPixelFormat(
-                                                writerCodec(outputSettings_.codec)),
-        outputSettings_.width, outputSettings_.height };
+    media::VideoReadSettings readSettings { videoPixelFormat_, outputSettings_.width,
+        outputSettings_.height };
     readSettings.sourceMatrix = colour_.sourceMatrix;
     readSettings.matrix = colour_.matrix;
     if (request.deinterlacing && request.deinterlacing->shouldDeinterlace) {
         readSettings.deinterlace = true;
         readSettings.fieldParity = fieldParity(request.deinterlacing->fieldDominance);
+        // Adaptive: progressive pictures (a progressive file, or progressive
+        // frames of a mixed one) are left as they are.
+        readSettings.deinterlaceOnlyInterlaced = request.deinterlacing->adaptiveMode;
         Console::line(QStringLiteral("🎞️ Deinterlacing with YADIF before scaling"));
+    } else if (fields_.deinterlaceFirst) {
+        readSettings.deinterlace = true;
+        readSettings.deinterlaceOnlyInterlaced = true;
     }
     videoOutput_ = AssetReaderTrackOutput::video(*videoTrack_, readSettings);
     reader_->addOutput(videoOutput_);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ConversionEngine/AudioLevelGains.h"
 #include "ConversionEngine/DeinterlacingSettings.h"
 #include "ConversionEngine/EnhancedProgressTracker.h"
 #include "ConversionEngine/FrameRateDecision.h"
 #include "ConversionEngine/OutputColour.h"
+#include "ConversionEngine/OutputFields.h"
 #include "ConversionEngine/PendingMetadata.h"
 #include "ConversionEngine/SampleFeedLoop.h"
-#include "ConversionEngine/AudioLevelGains.h"
 #include "ConversionEngine/VideoConversionSettings.h"
 #include "ConversionEngine/VideoOutputSettings.h"
 #include "ConversionEngine/VideoSoundPlan.h"
@@ -80,6 +81,8 @@ private:
     std::optional<platform::media::AssetTrack> audioTrack_;
     VideoOutputSettings outputSettings_;
     OutputColour colour_;
+    OutputFields fields_;
+    AVPixelFormat videoPixelFormat_ = AV_PIX_FMT_NONE; // what the reader delivers
     VideoSoundPlan soundPlan_;
     AudioLevelGains gains_;
     VideoFrameRate frameRate_ = VideoFrameRate::source;

@@ -471,8 +471,13 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
                 options.fieldOrder == FixtureFieldOrder::TopFirst ? "tff=1" : "bff=1", 0);
     } else if (options.codec == VideoCodec::Hevc) {
         av_dict_set(&codecOptions, "preset", "ultrafast", 0);
-        av_dict_set(&codecOptions, "x265-params", "log-level=error", 0);
+        const std::string parameters = options.hdr10
+            ? std::string("log-level=error:hdr10=1:master-display=") + kFixtureMasteringDisplay
+                + ":max-cll=1000,400"
+            : std::string("log-level=error");
+        av_dict_set(&codecOptions, "x265-params", parameters.c_str(), 0);
     }
+    const bool hdr10 = options.hdr10 && options.codec == VideoCodec::Hevc;
     CodecPtr video = openEncoder(
         codec,
         [&](AVCodecContext* c) {
@@ -481,8 +486,15 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
             c->time_base = { options.frameRateDenominator, options.frameRateNumerator };
             c->framerate = { options.frameRateNumerator, options.frameRateDenominator };
             c->gop_size = 12;
-            c->pix_fmt
-                = options.codec == VideoCodec::ProRes ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_YUV420P;
+            c->pix_fmt = options.codec == VideoCodec::ProRes ? AV_PIX_FMT_YUV422P10LE
+                : hdr10                                      ? AV_PIX_FMT_YUV420P10LE
+                                                             : AV_PIX_FMT_YUV420P;
+            if (hdr10) {
+                c->color_primaries = AVCOL_PRI_BT2020;
+                c->color_trc = AVCOL_TRC_SMPTE2084;
+                c->colorspace = AVCOL_SPC_BT2020_NCL;
+                c->color_range = AVCOL_RANGE_MPEG;
+            }
             c->field_order = toFieldOrder(options.fieldOrder);
             if (interlaced)
                 c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

@@ -93,7 +93,14 @@ struct VideoFixtureOptions {
     double startSeconds = 0.0; // extra offset of every timestamp (MpegTs adds its own mux delay)
     FixtureTags tags; // container tags; MOV/MP4 also keep reverse-DNS keys
     bool fastStart = false; // MOV/MP4: movie header before the media data
+    // HEVC only: HDR10, 10-bit 4:2:0 tagged BT.2020 and PQ, with the mastering
+    // display (kFixtureMasteringDisplay) and light levels 1000/400 in its SEI.
+    bool hdr10 = false;
 };
+
+// The mastering display an hdr10 fixture states, in x265's form.
+inline constexpr const char* kFixtureMasteringDisplay
+    = "G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,50)";
 
 // Write the file and return its path. The extension of `path` is not looked at.
 QString makeAudioFile(const QString& path, const AudioFixtureOptions& options = {});

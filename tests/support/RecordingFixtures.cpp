@@ -313,6 +313,16 @@ DecodedPicture decodePicture(const QString& path, int index)
             const AVPixFmtDescriptor* description
                 = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
             result.pixelFormat = QString::fromLatin1(description->name);
+            result.fieldOrder = stream->codecpar->field_order;
+            result.interlacedFrame = frame->interlaced_frame != 0;
+            result.topFieldFirst = frame->top_field_first != 0;
+            if (const AVFrameSideData* display
+                = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_MASTERING_DISPLAY_METADATA))
+                result.masteringDisplay
+                    = *reinterpret_cast<const AVMasteringDisplayMetadata*>(display->data);
+            if (const AVFrameSideData* light
+                = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_CONTENT_LIGHT_LEVEL))
+                result.contentLight = *reinterpret_cast<const AVContentLightMetadata*>(light->data);
             for (int plane = 0; plane < 3; ++plane) {
                 const int w = plane == 0 ? frame->width
                                          : AV_CEIL_RSHIFT(frame->width, description->log2_chroma_w);

@@ -3,13 +3,16 @@
 #include "support/MediaFixtures.h"
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/frame.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixfmt.h>
 }
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,6 +77,14 @@ struct DecodedPicture {
     std::vector<std::vector<uint8_t>> planes; // 8-bit planes (10-bit ones scaled down)
     std::vector<int> planeWidths;
     std::vector<int> planeHeights;
+    // What a player reads to deinterlace: the track's field order, and the
+    // decoded frame's own flags.
+    AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
+    bool interlacedFrame = false;
+    bool topFieldFirst = false;
+    // HDR10 side data of the decoded frame.
+    std::optional<AVMasteringDisplayMetadata> masteringDisplay;
+    std::optional<AVContentLightMetadata> contentLight;
 
     bool ok() const { return error.isEmpty(); }
     int at(int plane, int x, int y) const

@@ -35,6 +35,9 @@ struct VideoReadSettings {
     int height = 0;
     // YADIF on the decoded frames, before scaling: one progressive frame per frame.
     bool deinterlace = false;
+    // Only frames that are interlaced (flagged by the decoder, or all of them
+    // when the track declares its fields); progressive frames pass untouched.
+    bool deinterlaceOnlyInterlaced = false;
     FieldParity fieldParity = FieldParity::automatic;
     // The matrix of frames that name none; UNSPECIFIED takes BT.709.
     AVColorSpace sourceMatrix = AVCOL_SPC_UNSPECIFIED;

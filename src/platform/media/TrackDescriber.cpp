@@ -86,11 +86,13 @@ FieldOrder fieldOrder(AVFieldOrder order)
     switch (order) {
     case AV_FIELD_PROGRESSIVE:
         return FieldOrder::Progressive;
-    case AV_FIELD_TT: // top coded first, top displayed first
-    case AV_FIELD_BT: // bottom coded first, top displayed first
+    // TT and BB are separately coded fields; TB and BT are woven frames, top
+    // and bottom field first (the QuickTime field details 9 and 14).
+    case AV_FIELD_TT:
+    case AV_FIELD_TB:
         return FieldOrder::TopFirst;
     case AV_FIELD_BB:
-    case AV_FIELD_TB:
+    case AV_FIELD_BT:
         return FieldOrder::BottomFirst;
     default:
         return FieldOrder::Unknown;

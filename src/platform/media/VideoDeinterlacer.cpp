@@ -11,9 +11,12 @@ extern "C" {
 namespace platform::media
 {
 
-VideoDeinterlacer::VideoDeinterlacer(AVRational timeBase, Parity parity)
+VideoDeinterlacer::VideoDeinterlacer(
+    AVRational timeBase, Parity parity, Frames frames, Parity trackFields)
     : timeBase_(timeBase)
     , parity_(parity)
+    , frames_(frames)
+    , trackFields_(trackFields)
 {
 }
 
@@ -33,7 +36,9 @@ int VideoDeinterlacer::configure(const AVFrame& frame)
     const char* parity = parity_ == Parity::topFieldFirst ? "tff"
         : parity_ == Parity::bottomFieldFirst             ? "bff"
                                                           : "auto";
-    const std::string yadifArgs = std::string("mode=send_frame:deint=all:parity=") + parity;
+    const char* deint = frames_ == Frames::all ? "all" : "interlaced";
+    const std::string yadifArgs
+        = std::string("mode=send_frame:deint=") + deint + ":parity=" + parity;
 
     AVFilterContext* yadif = nullptr;
     int result = avfilter_graph_create_filter(
@@ -71,6 +76,11 @@ int VideoDeinterlacer::push(const AVFrame& frame)
     if (!copy)
         return AVERROR(ENOMEM);
     copy->pts = frame.best_effort_timestamp;
+    if (frames_ == Frames::interlacedOnly && trackFields_ != Parity::automatic
+        && !copy->interlaced_frame) {
+        copy->interlaced_frame = 1;
+        copy->top_field_first = trackFields_ == Parity::topFieldFirst ? 1 : 0;
+    }
     return av_buffersrc_add_frame_flags(source_, copy.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
 }
 

@@ -12,15 +12,22 @@ namespace platform::media
 {
 
 // YADIF over decoded frames: one progressive frame out for each frame in
-// (send-frame mode), every frame deinterlaced, the field order taken from the
-// frames unless one is given. It holds one frame back to look ahead, so a
+// (send-frame mode), the field order taken from the frames unless one is
+// given. Either every frame is deinterlaced, or only the frames that are
+// interlaced (the decoder flags them, or the track declares its fields); a
+// progressive frame then passes untouched. It holds one frame back to look ahead, so a
 // frame comes out after the next one went in, and the last at finish().
 class VideoDeinterlacer
 {
 public:
     enum class Parity { automatic, topFieldFirst, bottomFieldFirst };
 
-    VideoDeinterlacer(AVRational timeBase, Parity parity);
+    enum class Frames { all, interlacedOnly };
+
+    // `trackFields`: the field order the track declares (automatic: none), so
+    // that frames the decoder leaves unflagged are interlaced too.
+    VideoDeinterlacer(AVRational timeBase, Parity parity, Frames frames = Frames::all,
+        Parity trackFields = Parity::automatic);
     ~VideoDeinterlacer();
     VideoDeinterlacer(const VideoDeinterlacer&) = delete;
     VideoDeinterlacer& operator=(const VideoDeinterlacer&) = delete;
@@ -42,6 +49,8 @@ private:
 
     AVRational timeBase_;
     Parity parity_;
+    Frames frames_;
+    Parity trackFields_;
     std::unique_ptr<AVFilterGraph, GraphDeleter> graph_;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace platform::media
 {
@@ -45,6 +46,45 @@ int proResQuantiser(float quality)
 namespace
 {
 
+// x265 units: chromaticity in 1/50000, luminance in 1/10000 cd/m².
+int64_t scaled(AVRational value, int64_t unit)
+{
+    return value.den != 0 ? av_rescale(value.num, unit, value.den) : 0;
+}
+
+} // namespace
+
+std::string x265Parameters(const VideoOutputSettings& settings)
+{
+    std::string parameters = "log-level=error";
+    // FFmpeg's libx265 wrapper does not take HDR10 metadata from the frames:
+    // the encoder is told itself, and writes it as SEI into the stream.
+    const HdrStaticMetadata& hdr = settings.hdr;
+    if (!settings.tenBit || hdr.empty())
+        return parameters;
+    parameters += ":hdr10=1";
+    if (const auto& display = hdr.masteringDisplay;
+        display && display->has_primaries && display->has_luminance) {
+        const auto point = [](const AVRational* xy) {
+            return "(" + std::to_string(scaled(xy[0], 50000)) + ","
+                + std::to_string(scaled(xy[1], 50000)) + ")";
+        };
+        // The display's primaries are stored red, green, blue; x265 takes G, B, R.
+        parameters += ":master-display=G" + point(display->display_primaries[1]) + "B"
+            + point(display->display_primaries[2]) + "R" + point(display->display_primaries[0])
+            + "WP" + point(display->white_point) + "L("
+            + std::to_string(scaled(display->max_luminance, 10000)) + ","
+            + std::to_string(scaled(display->min_luminance, 10000)) + ")";
+    }
+    if (const auto& light = hdr.contentLight)
+        parameters
+            += ":max-cll=" + std::to_string(light->MaxCLL) + "," + std::to_string(light->MaxFALL);
+    return parameters;
+}
+
+namespace
+{
+
 void setCodecOptions(
     AVCodecContext* context, const VideoOutputSettings& settings, AVDictionary** options)
 {
@@ -56,7 +96,10 @@ void setCodecOptions(
             context->bit_rate = *settings.averageBitRate;
         break;
     case VideoCodec::hevc:
-        check(av_dict_set(options, "x265-params", "log-level=error", 0), "Setting encoder options");
+        if (settings.tenBit)
+            check(av_dict_set(options, "profile", "main10", 0), "Setting encoder options");
+        check(av_dict_set(options, "x265-params", x265Parameters(settings).c_str(), 0),
+            "Setting encoder options");
         if (settings.averageBitRate)
             context->bit_rate = *settings.averageBitRate;
         break;
@@ -79,7 +122,8 @@ void setCodecOptions(
 
 } // namespace
 
-CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globalHeader)
+CodecContextPtr openVideoEncoder(
+    const VideoOutputSettings& settings, bool globalHeader, int threads)
 {
     const char* name = encoderName(settings.codec);
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -93,7 +137,7 @@ CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globa
         check(AVERROR(ENOMEM), "Creating the video encoder");
     context->width = settings.width;
     context->height = settings.height;
-    context->pix_fmt = encoderPixelFormat(settings.codec);
+    context->pix_fmt = settings.pixelFormat();
     context->sample_aspect_ratio
         = settings.sampleAspectRatio.num > 0 && settings.sampleAspectRatio.den > 0
         ? settings.sampleAspectRatio
@@ -106,7 +150,17 @@ CodecContextPtr openVideoEncoder(const VideoOutputSettings& settings, bool globa
     context->color_trc = settings.color.transfer;
     context->colorspace = settings.color.matrix;
     context->color_range = settings.color.range;
-    context->thread_count = 0; // one per core
+    context->thread_count = threads;
+    if (settings.isInterlaced()) {
+        context->field_order = settings.fieldOrder;
+        // x264 codes each frame's fields by the frame's own top_field_first;
+        // prores_ks marks each picture so. x265 has no such mode here: its
+        // frames stay woven pictures and only the track says so.
+        if (settings.codec == VideoCodec::h264)
+            context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        else if (settings.codec != VideoCodec::hevc)
+            context->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+    }
     if (globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 

@@ -103,6 +103,12 @@ FramePtr VideoEncoderInput::encoderFrame(const AVFrame* picture)
     frame->key_frame = 0;
     while (frame->nb_side_data > 0)
         av_frame_remove_side_data(frame.get(), frame->side_data[0]->type);
+    // Woven fields are coded by each frame's own order (x264 and prores_ks
+    // read it from the frame); a frame that names none takes the track's.
+    if (settings_.isInterlaced() && !frame->interlaced_frame) {
+        frame->interlaced_frame = 1;
+        frame->top_field_first = settings_.fieldOrder == AV_FIELD_TB ? 1 : 0;
+    }
     // Encoders that tag every picture (ProRes) read the colour from the frame.
     const ColorDescription& color = settings_.color;
     if (color.primaries != AVCOL_PRI_UNSPECIFIED)

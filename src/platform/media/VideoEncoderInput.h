@@ -21,7 +21,7 @@ public:
     ~VideoEncoderInput() override;
 
     const VideoOutputSettings& outputSettings() const { return settings_; }
-    AVPixelFormat pixelFormat() const { return encoderPixelFormat(settings_.codec); }
+    AVPixelFormat pixelFormat() const { return settings_.pixelFormat(); }
     int width() const { return settings_.width; }
     int height() const { return settings_.height; }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/media/FFmpegPtr.h"
-#include "platform/media/SampleBuffer.h"
+#include "platform/media/PictureScaler.h"
 
 namespace platform::media
 {
@@ -12,18 +11,20 @@ namespace platform::media
 class VideoFrameConverter
 {
 public:
-    VideoFrameConverter(int width, int height, AVPixelFormat pixelFormat);
+    VideoFrameConverter(int width, int height, AVPixelFormat pixelFormat,
+        PictureScaler::Frames frames = PictureScaler::Frames::pooled);
 
     bool needsConversion(const AVFrame* frame) const;
-    // A new frame in the target format; the colour description of the source
-    // is kept. Throws MediaException.
+    // A frame in the target format (its buffer from a pool, free again once
+    // the encoder lets go of it); the colour description and field flags of
+    // the source are kept. Throws MediaException.
     FramePtr convert(const AVFrame* frame);
 
 private:
     int width_;
     int height_;
     AVPixelFormat pixelFormat_;
-    SwsContextPtr scaler_;
+    PictureScaler scaler_;
 };
 
 } // namespace platform::media

@@ -55,6 +55,13 @@ DisplayMatrix displayMatrixForRotation(double degrees)
     return matrix;
 }
 
+AVPixelFormat VideoOutputSettings::pixelFormat() const
+{
+    if (codec == VideoCodec::hevc && tenBit)
+        return AV_PIX_FMT_YUV420P10LE;
+    return encoderPixelFormat(codec);
+}
+
 int32_t VideoOutputSettings::effectiveTimescale() const
 {
     if (timescale > 0)

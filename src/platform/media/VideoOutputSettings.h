@@ -3,6 +3,8 @@
 #include "platform/media/MediaTime.h"
 
 extern "C" {
+#include <libavcodec/codec_par.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/rational.h>
 }
@@ -18,7 +20,7 @@ namespace platform::media
 
 enum class VideoCodec {
     h264, // libx264, High profile, 8-bit 4:2:0
-    hevc, // libx265, 8-bit 4:2:0, tagged 'hvc1'
+    hevc, // libx265, 8-bit 4:2:0 (Main) or 10-bit (Main 10), tagged 'hvc1'
     proRes422, // prores_ks, 10-bit 4:2:2
     proRes4444, // prores_ks, 10-bit 4:4:4 with alpha
 };
@@ -47,6 +49,15 @@ struct ColorDescription {
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
 };
 
+// HDR10 static metadata of a picture: the mastering display's colour volume
+// and the content's light levels, each present when the source states it.
+struct HdrStaticMetadata {
+    std::optional<AVMasteringDisplayMetadata> masteringDisplay;
+    std::optional<AVContentLightMetadata> contentLight;
+
+    bool empty() const { return !masteringDisplay && !contentLight; }
+};
+
 // What a video writer input encodes.
 struct VideoOutputSettings {
     VideoCodec codec = VideoCodec::h264;
@@ -63,6 +74,18 @@ struct VideoOutputSettings {
     ColorDescription color;
     AVRational sampleAspectRatio { 1, 1 }; // the shape of one pixel on screen
     std::optional<DisplayMatrix> displayMatrix; // none: shown as stored
+    // HEVC only: Main 10, 10-bit 4:2:0, for HDR pictures that band in 8 bits.
+    bool tenBit = false;
+    // HEVC only: written into the stream with the 10-bit pictures.
+    HdrStaticMetadata hdr;
+    // Woven interlaced frames: AV_FIELD_TB (top field first) or AV_FIELD_BT.
+    // H.264 and ProRes code the fields; HEVC only flags the track.
+    // Anything else: progressive frames, the field order left to the encoder.
+    AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
+
+    // The pixel format the encoder takes for these settings.
+    AVPixelFormat pixelFormat() const;
+    bool isInterlaced() const { return fieldOrder == AV_FIELD_TB || fieldOrder == AV_FIELD_BT; }
 
     int32_t effectiveTimescale() const;
 };

@@ -47,7 +47,16 @@ std::optional<MediaError> VideoTrackDecoder::open(ReaderSession& session)
             : settings_.fieldParity == FieldParity::bottomFirst
             ? VideoDeinterlacer::Parity::bottomFieldFirst
             : VideoDeinterlacer::Parity::automatic;
-        deinterlacer_ = std::make_unique<VideoDeinterlacer>(stream->time_base, parity);
+        const AVFieldOrder declared = stream->codecpar->field_order;
+        const auto trackFields = declared == AV_FIELD_TT || declared == AV_FIELD_TB
+            ? VideoDeinterlacer::Parity::topFieldFirst
+            : declared == AV_FIELD_BB || declared == AV_FIELD_BT
+            ? VideoDeinterlacer::Parity::bottomFieldFirst
+            : VideoDeinterlacer::Parity::automatic;
+        deinterlacer_ = std::make_unique<VideoDeinterlacer>(stream->time_base, parity,
+            settings_.deinterlaceOnlyInterlaced ? VideoDeinterlacer::Frames::interlacedOnly
+                                                : VideoDeinterlacer::Frames::all,
+            trackFields);
     }
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         defaultDuration_ = ticksToTime(
@@ -92,34 +101,22 @@ std::optional<SampleBuffer> VideoTrackDecoder::convert(ReaderSession& session, c
         && matrix == sourceMatrix)
         return SampleBuffer::video(&frame, time, duration);
 
-    // The cached-context call frees the old context when it makes a new one.
-    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, sourceFormat,
-        width, height, format, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    FramePtr converted(av_frame_alloc());
-    if (!scaler_ || !converted) {
+    // Convert from the source's own matrix and range to the matrix asked
+    // for, and keep them tagged: an RGB frame keeps the source's range so
+    // that a writer converting it back to YUV restores the same range.
+    const ScalerColour colour { sourceMatrix, swsRange(frame.color_range), matrix,
+        isRgb(format) ? 1 : swsRange(frame.color_range) };
+    int error = 0;
+    FramePtr converted = scaler_.scale(frame, format, width, height, &colour, error);
+    if (!converted && error == AVERROR(EINVAL)) {
         session.fail(session.errorFor(MediaErrorCode::invalidSourceMedia,
             QStringLiteral("Frames of “%1” cannot be converted to %2.")
                 .arg(QFileInfo(session.path()).fileName(),
                     QString::fromLatin1(av_get_pix_fmt_name(format)))));
         return std::nullopt;
     }
-    // Convert from the source's own matrix and range to the matrix asked
-    // for, and keep them tagged: an RGB frame keeps the source's range so
-    // that a writer converting it back to YUV restores the same range.
-    sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(sourceMatrix),
-        swsRange(frame.color_range), sws_getCoefficients(matrix),
-        isRgb(format) ? 1 : swsRange(frame.color_range), 0, 1 << 16, 1 << 16);
-    converted->format = format;
-    converted->width = width;
-    converted->height = height;
-    int result = av_frame_get_buffer(converted.get(), 0);
-    if (result >= 0)
-        result = av_frame_copy_props(converted.get(), &frame);
-    if (result >= 0)
-        result = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height,
-            converted->data, converted->linesize);
-    if (result < 0) {
-        session.fail(session.errorFor(MediaErrorCode::unknown, ffmpegErrorText(result)));
+    if (!converted) {
+        session.fail(session.errorFor(MediaErrorCode::unknown, ffmpegErrorText(error)));
         return std::nullopt;
     }
     converted->colorspace = matrix;

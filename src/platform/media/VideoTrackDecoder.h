@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/PictureScaler.h"
 #include "platform/media/ReadSettings.h"
 #include "platform/media/TrackDecoder.h"
 #include "platform/media/VideoDeinterlacer.h"
@@ -10,8 +11,9 @@ namespace platform::media
 {
 
 // Decodes a video stream and hands out frames in the pixel format and size
-// asked for, converted once per frame with swscale (or the decoded frame
-// itself when it already matches), deinterlaced first when asked. Timestamps are the frames' own,
+// asked for, converted once per frame with swscale into pooled frames (or
+// the decoded frame itself when it already matches; interlaced pictures field
+// by field), deinterlaced first when asked. Timestamps are the frames' own,
 // on the file's timeline.
 class VideoTrackDecoder : public TrackDecoder
 {
@@ -31,7 +33,7 @@ private:
     VideoReadSettings settings_;
     CodecContextPtr codec_;
     FramePtr frame_;
-    SwsContextPtr scaler_;
+    PictureScaler scaler_;
     MediaTime defaultDuration_;
     std::unique_ptr<VideoDeinterlacer> deinterlacer_;
     bool deinterlacerFinished_ = false;
