@@ -35,6 +35,9 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     preview_->setTextFormat(Qt::PlainText);
     preview_->setForegroundRole(QPalette::PlaceholderText);
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A Tab stop (selectable labels take focus by click only), so the lines
+    // can be reached and read by keyboard.
+    preview_->setFocusPolicy(Qt::StrongFocus);
     preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     preview_->setAccessibleName(QStringLiteral("Output Preview"));
     title->setBuddy(preview_);

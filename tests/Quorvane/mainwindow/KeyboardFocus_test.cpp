@@ -169,7 +169,7 @@ TEST(KeyboardFocus, EveryFocusStopHasANameAndThePreviewReadsWhole)
 {
     ShownWindow w;
     ContentView& m = *w.f.model;
-    const QString longName = QString(s("interview take ")).repeated(8) + s("final.mov");
+    const QString longName = QString(s("interview take ")).repeated(14) + s("final.mov");
     w.listFiles({ longName, s("b.wav") });
     m.setIsMetadataEditorExpanded(true);
     batchtests::processPendingEvents();
