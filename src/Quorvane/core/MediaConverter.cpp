@@ -196,6 +196,13 @@ void MediaConverter::cancelConversion()
     batchProgressManager_->stopBatch();
 }
 
+QString MediaConverter::currentFile() const
+{
+    if (!run_ || run_->index >= run_->files.size())
+        return {};
+    return run_->files.at(run_->index);
+}
+
 void MediaConverter::startFile()
 {
     Run& run = *run_;
@@ -260,7 +267,7 @@ void MediaConverter::startFile()
         return;
     }
     const QString output = OutputNaming::buildOutputURL(input, format, run.settings.videoSettings,
-        run.settings.audioSettings, run.options, folder, deinterlacing,
+        run.settings.audioSettings, run.settings.audioHandling, run.options, folder, deinterlacing,
         run.settings.interlacingHandlingMode, run.levelTarget);
 
     try {

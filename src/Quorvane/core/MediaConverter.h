@@ -81,6 +81,9 @@ public:
     // True from convertFiles until its batch has really ended (after Stop the
     // running file still finishes). A second batch is refused meanwhile.
     bool isBatchRunning() const { return run_ != nullptr; }
+    // The input being converted, or about to be, while a batch runs; empty
+    // otherwise. After Stop it is the file the batch still finishes.
+    QString currentFile() const;
     bool showAdvancedProgress() const { return showAdvancedProgress_; }
     void setShowAdvancedProgress(bool show);
     bool showEnhancedProgress() const { return showEnhancedProgress_; }

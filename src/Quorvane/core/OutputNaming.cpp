@@ -25,7 +25,7 @@ QString sampleRateText(SampleRate rate)
     return rawValue(rate).remove(QLatin1Char(' '));
 }
 
-void appendVideoParts(QStringList& parts, const VideoSettings& video, const AudioSettings& audio,
+void appendVideoParts(QStringList& parts, const VideoSettings& video,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode)
 {
@@ -39,6 +39,11 @@ void appendVideoParts(QStringList& parts, const VideoSettings& video, const Audi
     if (interlacingMode == InterlacingHandlingMode::makeProgressive && deinterlacing
         && deinterlacing->shouldDeinterlace)
         parts << QStringLiteral("Progressive");
+}
+
+// The sound's parts of a video output whose sound is re-encoded.
+void appendVideoSoundParts(QStringList& parts, const AudioSettings& audio)
+{
     parts << rawValue(audio.codec);
     // A video output names the bit rate of an ALAC sound too.
     if (audio.codec != AudioCodec::pcm && audio.bitrate)
@@ -132,15 +137,22 @@ QString subfolder(const OutputFormat& outputFormat)
 }
 
 QString settingsText(const OutputFormat& outputFormat, const VideoSettings& videoSettings,
-    const AudioSettings& audioSettings,
+    const AudioSettings& audioSettings, AudioHandlingMode audioHandling,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget)
 {
     QStringList parts;
-    if (outputFormat.isVideo())
-        appendVideoParts(parts, videoSettings, audioSettings, deinterlacing, interlacingMode);
-    else
+    if (outputFormat.isVideo()) {
+        appendVideoParts(parts, videoSettings, deinterlacing, interlacingMode);
+        // Copied sound has no codec, rate, depth or level of ours to name.
+        if (audioHandling == AudioHandlingMode::passthrough) {
+            parts << QStringLiteral("Passthrough");
+            return parts.join(QLatin1Char('_'));
+        }
+        appendVideoSoundParts(parts, audioSettings);
+    } else {
         appendAudioParts(parts, audioSettings);
+    }
     if (const QString level = levelPart(levelTarget); !level.isEmpty())
         parts << level;
     return parts.join(QLatin1Char('_'));
@@ -148,7 +160,7 @@ QString settingsText(const OutputFormat& outputFormat, const VideoSettings& vide
 
 QString outputPath(const QString& inputPath, const OutputFormat& outputFormat,
     const VideoSettings& videoSettings, const AudioSettings& audioSettings,
-    const FileOptions& options, const QString& outputFolder,
+    AudioHandlingMode audioHandling, const FileOptions& options, const QString& outputFolder,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget,
     const std::optional<QDateTime>& filenameDate)
@@ -162,7 +174,7 @@ QString outputPath(const QString& inputPath, const OutputFormat& outputFormat,
     QString settings;
     if (options.includeSettingsInFilename)
         settings = QStringLiteral(" (")
-            + settingsText(outputFormat, videoSettings, audioSettings, deinterlacing,
+            + settingsText(outputFormat, videoSettings, audioSettings, audioHandling, deinterlacing,
                 interlacingMode, levelTarget)
             + QStringLiteral(")");
 
@@ -172,7 +184,7 @@ QString outputPath(const QString& inputPath, const OutputFormat& outputFormat,
 
 QString buildOutputURL(const QString& inputPath, const OutputFormat& outputFormat,
     const VideoSettings& videoSettings, const AudioSettings& audioSettings,
-    const FileOptions& options, const QString& outputFolder,
+    AudioHandlingMode audioHandling, const FileOptions& options, const QString& outputFolder,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget)
 {
@@ -180,8 +192,8 @@ QString buildOutputURL(const QString& inputPath, const OutputFormat& outputForma
     Console::line(QStringLiteral("🔍 Checking filename metadata for: ") + name);
     Console::line(QStringLiteral("🔍 Looking for key: ") + kPendingMetadataPrefix + name);
     const auto date = pendingFilenameDate(name);
-    const QString path = outputPath(inputPath, outputFormat, videoSettings, audioSettings, options,
-        outputFolder, deinterlacing, interlacingMode, levelTarget, date);
+    const QString path = outputPath(inputPath, outputFormat, videoSettings, audioSettings,
+        audioHandling, options, outputFolder, deinterlacing, interlacingMode, levelTarget, date);
     if (date)
         Console::line(
             QStringLiteral("📅 Added creation date to filename: ") + datedBaseName(name, date));

@@ -19,6 +19,10 @@ namespace Quorvane::OutputNaming
 // The longest file name, in bytes, that the file system takes.
 inline constexpr int kMaxFileNameBytes = NAME_MAX;
 
+// A video output whose sound is passed through names it "Passthrough" in
+// place of the re-encode settings it does not use (codec, rate, depth and
+// level); audio outputs and re-encoded sound are named by their settings.
+//
 // The output path of `inputPath`. The date comes from the input's
 // pending-metadata entry when it asks for it ("writeToFilename" true and a
 // "creationDate" date), formatted in the machine's time zone; the settings
@@ -26,7 +30,7 @@ inline constexpr int kMaxFileNameBytes = NAME_MAX;
 // store and writes console lines; touches no file and cannot fail.
 QString buildOutputURL(const QString& inputPath, const OutputFormat& outputFormat,
     const VideoSettings& videoSettings, const AudioSettings& audioSettings,
-    const FileOptions& options, const QString& outputFolder,
+    AudioHandlingMode audioHandling, const FileOptions& options, const QString& outputFolder,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget);
 
@@ -35,7 +39,7 @@ QString buildOutputURL(const QString& inputPath, const OutputFormat& outputForma
 // window's output preview shows what a conversion will write through this.
 QString outputPath(const QString& inputPath, const OutputFormat& outputFormat,
     const VideoSettings& videoSettings, const AudioSettings& audioSettings,
-    const FileOptions& options, const QString& outputFolder,
+    AudioHandlingMode audioHandling, const FileOptions& options, const QString& outputFolder,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget,
     const std::optional<QDateTime>& filenameDate);
@@ -53,9 +57,10 @@ QString temporaryURL(const QString& inputPath, const OutputFormat& outputFormat)
 // "Video/MP4", "Video/MOV", "Audio/aiff", "Audio/wav", "Audio/m4a", "Audio/caf".
 QString subfolder(const OutputFormat& outputFormat);
 
-// The settings text without its brackets, e.g. "PCM_48kHz_24bit_dBFS-0.2".
+// The settings text without its brackets, e.g. "PCM_48kHz_24bit_dBFS-0.2"
+// or "H.264_1080p_CRF23_Passthrough".
 QString settingsText(const OutputFormat& outputFormat, const VideoSettings& videoSettings,
-    const AudioSettings& audioSettings,
+    const AudioSettings& audioSettings, AudioHandlingMode audioHandling,
     const std::optional<ConversionEngine::DeinterlacingSettings>& deinterlacing,
     InterlacingHandlingMode interlacingMode, const AudioLevelTarget& levelTarget);
 

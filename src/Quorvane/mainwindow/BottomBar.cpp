@@ -5,6 +5,9 @@
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
 
 #include <QBoxLayout>
+#include <QTimer>
+
+#include <memory>
 
 // The bottom bar: progress column while converting, the output preview, and
 // Convert or Stop.
@@ -12,7 +15,77 @@
 namespace Quorvane
 {
 
-void buildBottomBarContent(ContentView& model, QBoxLayout* row)
+namespace
+{
+
+// Convert and Stop take each other's place, and Convert is disabled while a
+// batch runs. Hiding or disabling the button that has keyboard focus would
+// pass the focus down the chain, to the first file's Remove button, where the
+// next Space removes a file. So the bar takes focus off the button first and,
+// once the state has settled (a start and an end each change two flags, one
+// after the other), gives it to the button that stands in its place: Stop
+// while converting, else Convert, else (Convert waiting for a stopped batch)
+// the files list.
+class ActionFocus : public std::enable_shared_from_this<ActionFocus>
+{
+public:
+    ActionFocus(MediaConverter& converter, ConversionButton* convert, ConversionButton* stop,
+        std::function<QWidget*()> filesList)
+        : converter_(converter)
+        , convert_(convert)
+        , stop_(stop)
+        , filesList_(std::move(filesList))
+    {
+    }
+
+    // Before the buttons change: releases the focus of a button about to go.
+    void release(bool converting, bool convertEnabled)
+    {
+        QWidget* focused = convert_->window()->focusWidget();
+        const bool convertGoes = focused == convert_ && (converting || !convertEnabled);
+        const bool stopGoes = focused == stop_ && !converting;
+        if (!convertGoes && !stopGoes)
+            return;
+        focused->clearFocus();
+        if (settlePending_)
+            return;
+        settlePending_ = true;
+        QTimer::singleShot(0, convert_, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->settlePending_ = false;
+                self->settle();
+            }
+        });
+    }
+
+    void focusConvert() const
+    {
+        if (convert_->isVisible() && convert_->isEnabled())
+            convert_->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    void settle() const
+    {
+        if (converter_.isConverting()) {
+            stop_->setFocus(Qt::OtherFocusReason);
+        } else if (convert_->isEnabled()) {
+            convert_->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget* list = filesList_ ? filesList_() : nullptr; list && list->isVisible()) {
+            list->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    MediaConverter& converter_;
+    ConversionButton* convert_;
+    ConversionButton* stop_;
+    std::function<QWidget*()> filesList_;
+    bool settlePending_ = false;
+};
+
+} // namespace
+
+void buildBottomBarContent(ContentView& model, QBoxLayout* row, std::function<QWidget*()> filesList)
 {
     QWidget* bar = row->parentWidget();
     auto* progress = new ConversionProgressColumn(model.mediaConverter(), bar);
@@ -45,19 +118,28 @@ void buildBottomBarContent(ContentView& model, QBoxLayout* row)
     QObject::connect(stop, &QPushButton::clicked, &model, &ContentView::stopConversion);
 
     MediaConverter& converter = model.mediaConverter();
-    auto refresh = [&model, &converter, convert, stop] {
+    auto focus = std::make_shared<ActionFocus>(converter, convert, stop, std::move(filesList));
+    auto refresh = [&model, &converter, convert, stop, focus] {
         const bool converting = converter.isConverting();
+        const bool enabled = model.canStartConversion();
+        focus->release(converting, enabled);
         convert->setVisible(!converting);
         stop->setVisible(converting);
-        convert->setEnabled(model.canStartConversion());
+        convert->setEnabled(enabled);
+        // A stopped batch still finishes its running file; Convert says so.
+        convert->setUnavailableReason(model.conversionStoppingReason());
     };
     QObject::connect(&converter, &MediaConverter::isConvertingChanged, convert, refresh);
     // Convert waits for the batch to have really ended, not only for Stop.
     QObject::connect(&converter, &MediaConverter::isBatchRunningChanged, convert, refresh);
-    QObject::connect(
-        &model, &ContentView::fieldChanged, convert, [refresh](ContentView::Field field) {
+    QObject::connect(&model, &ContentView::fieldChanged, convert,
+        [&model, refresh, focus](ContentView::Field field) {
             if (field == ContentView::Field::selectedFiles)
                 refresh();
+            // The overwrite confirmation was answered: back to Convert (a
+            // confirmed batch then hands it on to Stop).
+            if (field == ContentView::Field::showOverwriteWarning && !model.showOverwriteWarning())
+                focus->focusConvert();
         });
     refresh();
 }

@@ -19,9 +19,11 @@ CardSurface::CardSurface(const Look& look, QWidget* parent)
     , look_(look)
     , layout_(new QVBoxLayout(this))
 {
-    // Room for the shadow around the surface, then the inset.
+    // Room for the shadow above and below the surface, then the inset. The
+    // surface is as wide as its column, so cards with and without a shadow
+    // line up; the shadow's faint sides fall outside and are not drawn.
     const int shadow = look_.shadowOpacity > 0 ? look_.shadowBlur : 0;
-    layout_->setContentsMargins(look_.inset + shadow, look_.inset + shadow, look_.inset + shadow,
+    layout_->setContentsMargins(look_.inset, look_.inset + shadow, look_.inset,
         look_.inset + shadow + (shadow ? look_.shadowOffsetY : 0));
     layout_->setSpacing(look_.spacing);
     layout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -30,7 +32,7 @@ CardSurface::CardSurface(const Look& look, QWidget* parent)
 QRect CardSurface::surfaceRect() const
 {
     const int shadow = look_.shadowOpacity > 0 ? look_.shadowBlur : 0;
-    return rect().adjusted(shadow, shadow, -shadow, -shadow - (shadow ? look_.shadowOffsetY : 0));
+    return rect().adjusted(0, shadow, 0, -shadow - (shadow ? look_.shadowOffsetY : 0));
 }
 
 void CardSurface::paintEvent(QPaintEvent*)

@@ -33,13 +33,14 @@ public:
     // The stack the card's content goes into.
     QVBoxLayout* contentLayout() const { return layout_; }
     const Look& look() const { return look_; }
+    // Where the surface is painted: the whole width, short of the shadow's
+    // room above and below.
+    QRect surfaceRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect surfaceRect() const;
-
     Look look_;
     QVBoxLayout* layout_ = nullptr;
 };

@@ -371,6 +371,9 @@ public:
     void stopConversion();
     // Convert is pressable: files are listed and no batch is still running.
     bool canStartConversion() const;
+    // Why Convert is not pressable while a stopped batch finishes its
+    // running file: "Stopping after <file name>…"; empty at any other time.
+    QString conversionStoppingReason() const;
     // The request built from the window's current choices.
     ConversionSettings buildConversionSettings() const;
     FileOptions buildFileOptions() const;
@@ -379,6 +382,9 @@ public:
     QString outputFolderFor(const QString& inputPath) const;
     // The date the batch will put into the name of `inputPath`'s output, if any.
     std::optional<QDateTime> filenameDateFor(const QString& inputPath) const;
+    // The creation date "Keep Original Date" gives `inputPath`'s output: the
+    // file's own date as already read (never read here), if it has one.
+    std::optional<QDateTime> originalCreationDate(const QString& inputPath) const;
 
     // Options card: the change handler of "Use source file directory".
     void onUseSourceDirectoryChange(bool useSourceDirectory);
@@ -414,6 +420,9 @@ public:
 
 signals:
     void fieldChanged(Quorvane::ContentView::Field field);
+    // A listed file's own creation date became known: the preview's date
+    // line may change.
+    void originalCreationDatesChanged();
 
 private:
     template <typename T> void assign(T& member, const T& value, Field field)

@@ -83,8 +83,15 @@ std::optional<QDateTime> ContentView::filenameDateFor(const QString& inputPath) 
 {
     // An open editor hands its values over when Convert is pressed; otherwise
     // the batch reads the entry that earlier edits left.
-    if (isMetadataEditorExpanded_ || inputPath.isEmpty())
-        return OutputNaming::filenameDate(buildMetadataDictionary());
+    if (isMetadataEditorExpanded_ || inputPath.isEmpty()) {
+        QVariantMap dictionary = buildMetadataDictionary();
+        // The hand-off gives each file its own date under "Keep Original
+        // Date" (the moment of the hand-off when it has none).
+        if (metadataKeepOriginalDate_)
+            dictionary.insert(QStringLiteral("creationDate"),
+                originalCreationDate(inputPath).value_or(QDateTime::currentDateTime()));
+        return OutputNaming::filenameDate(dictionary);
+    }
     const auto entry = defaults_.dictionary(
         QStringLiteral("pendingMetadata_") + QFileInfo(inputPath).fileName());
     return entry ? OutputNaming::filenameDate(*entry) : std::nullopt;
@@ -93,6 +100,16 @@ std::optional<QDateTime> ContentView::filenameDateFor(const QString& inputPath) 
 bool ContentView::canStartConversion() const
 {
     return !selectedFiles_.isEmpty() && !mediaConverter_->isBatchRunning();
+}
+
+QString ContentView::conversionStoppingReason() const
+{
+    const MediaConverter& converter = *mediaConverter_;
+    if (converter.isConverting() || !converter.isBatchRunning()
+        || !converter.enhancedProgressTracker()->cancellationRequested())
+        return {};
+    return QStringLiteral("Stopping after ") + QFileInfo(converter.currentFile()).fileName()
+        + QStringLiteral("…");
 }
 
 void ContentView::startConversion()
@@ -139,9 +156,10 @@ bool ContentView::wouldOverwriteSourceFiles(
         std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
         if (settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive)
             deinterlacing = kProgressive;
-        const QString output = OutputNaming::outputPath(file, settings.outputFormat,
-            settings.videoSettings, settings.audioSettings, options, folder, deinterlacing,
-            settings.interlacingHandlingMode, selectedLevelProcessing_, filenameDateFor(file));
+        const QString output
+            = OutputNaming::outputPath(file, settings.outputFormat, settings.videoSettings,
+                settings.audioSettings, settings.audioHandling, options, folder, deinterlacing,
+                settings.interlacingHandlingMode, selectedLevelProcessing_, filenameDateFor(file));
         if (FileNames::isSameFile(output, file))
             return true;
     }

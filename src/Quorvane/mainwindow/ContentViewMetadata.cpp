@@ -55,6 +55,8 @@ void ContentView::initMetadataHandOff()
 {
     metadataWriter_ = std::make_unique<PendingMetadataWriter>(
         defaults_, [](const QString& path) { return readCreationDateOfFile(path); });
+    connect(metadataWriter_.get(), &PendingMetadataWriter::creationDatesChanged, this,
+        &ContentView::originalCreationDatesChanged);
 
     // Entries left by an earlier run would land in an unrelated file of the
     // same name (cameras reuse IMG_0001.MOV): start clean.
@@ -176,6 +178,22 @@ void ContentView::readFileMetadata(const QString& path)
         }
     });
     watcher->setFuture(QtConcurrent::run([path] { return readMetadataOfFile(path); }));
+}
+
+std::optional<QDateTime> ContentView::originalCreationDate(const QString& inputPath) const
+{
+    // With no file listed, the date the editor read last stands in.
+    std::optional<QDateTime> date;
+    if (inputPath.isEmpty()) {
+        const QVariant original = currentFileMetadata_.value(creationDateKey);
+        if (original.typeId() == QMetaType::QDateTime)
+            date = original.toDateTime();
+    } else if (const auto known = metadataWriter_->knownCreationDate(inputPath)) {
+        date = *known;
+    }
+    if (date && date->isValid())
+        return date;
+    return std::nullopt;
 }
 
 void ContentView::populateMetadataFields()

@@ -42,20 +42,21 @@ QString ContentView::outputPathPreview() const
         deinterlacing = ConversionEngine::DeinterlacingSettings { true,
             ConversionEngine::DeinterlacingMethod::yadif, std::nullopt, true };
     const QString path = OutputNaming::outputPath(input, settings.outputFormat,
-        settings.videoSettings, settings.audioSettings, buildFileOptions(), folder, deinterlacing,
-        settings.interlacingHandlingMode, selectedLevelProcessing_,
+        settings.videoSettings, settings.audioSettings, settings.audioHandling, buildFileOptions(),
+        folder, deinterlacing, settings.interlacingHandlingMode, selectedLevelProcessing_,
         filenameDateFor(selectedFiles_.isEmpty() ? QString() : input));
     return path.mid(FileNames::join(folder, QString()).size());
 }
 
 QString ContentView::creationDateSummary() const
 {
+    // The first listed file stands for the batch, as in the name above.
+    const QString first = selectedFiles_.isEmpty() ? QString() : selectedFiles_.first();
     QDateTime date = QDateTime::currentDateTime();
     QString note = QStringLiteral(" (current)");
     if (metadataKeepOriginalDate_) {
-        const QVariant original = currentFileMetadata_.value(QStringLiteral("creationDate"));
-        if (original.typeId() == QMetaType::QDateTime && original.toDateTime().isValid()) {
-            date = original.toDateTime();
+        if (const auto original = originalCreationDate(first)) {
+            date = *original;
             note = QStringLiteral(" (original)");
         } else {
             note = QStringLiteral(" (no original found, using current)");
@@ -65,9 +66,13 @@ QString ContentView::creationDateSummary() const
         note = QStringLiteral(" (custom)");
     }
     QString summary = mediumDateShortTime(date) + note;
-    if (metadataWriteDateToFilename_)
+    if (metadataWriteDateToFilename_) {
+        // The date the name really carries: an earlier edit's entry when the
+        // editor is closed.
+        const QDateTime named = filenameDateFor(first).value_or(date);
         summary += QStringLiteral(" → filename: ")
-            + date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+            + named.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+    }
     return summary;
 }
 

@@ -10,6 +10,7 @@ namespace Quorvane
 ConversionButton::ConversionButton(
     const QString& label, const QString& help, Tint tint, QWidget* parent)
     : QPushButton(label, parent)
+    , help_(help)
 {
     setToolTip(help);
     setAccessibleName(label);
@@ -29,6 +30,15 @@ ConversionButton::ConversionButton(
                       .arg(base.name(), base.lighter(110).name(), base.darker(115).name(),
                           QColor(base.red(), base.green(), base.blue(), 90).name(QColor::HexArgb),
                           QColor(255, 255, 255, 170).name(QColor::HexArgb)));
+}
+
+void ConversionButton::setUnavailableReason(const QString& reason)
+{
+    const QString text = reason.isEmpty() ? help_ : reason;
+    if (toolTip() == text)
+        return;
+    setToolTip(text);
+    setAccessibleDescription(text);
 }
 
 } // namespace Quorvane

@@ -16,6 +16,13 @@ public:
 
     ConversionButton(
         const QString& label, const QString& help, Tint tint, QWidget* parent = nullptr);
+
+    // While the button cannot be pressed for a passing reason, its tooltip
+    // and accessible description say why; an empty reason restores the help.
+    void setUnavailableReason(const QString& reason);
+
+private:
+    QString help_;
 };
 
 } // namespace Quorvane

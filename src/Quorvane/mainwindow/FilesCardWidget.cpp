@@ -229,6 +229,7 @@ QWidget* FilesCardWidget::makeListBand()
 
     scrollArea_ = new QScrollArea;
     scrollArea_->setObjectName(QStringLiteral("fileList"));
+    scrollArea_->setAccessibleName(QStringLiteral("Files"));
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

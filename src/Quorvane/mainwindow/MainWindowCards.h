@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 class QBoxLayout;
 
@@ -21,7 +23,10 @@ void buildVideoSettingsCard(ContentView& model, QBoxLayout* stack);
 void buildAudioSettingsCard(ContentView& model, QBoxLayout* stack);
 void buildMetadataEditorCard(ContentView& model, QBoxLayout* stack);
 // The bottom bar's row: progress line, output preview, Convert or Stop.
-void buildBottomBarContent(ContentView& model, QBoxLayout* row);
+// `filesList` gives the files list, where focus goes after Stop while Convert
+// waits for the running file.
+void buildBottomBarContent(
+    ContentView& model, QBoxLayout* row, std::function<QWidget*()> filesList);
 
 // A card's heading in the headline style.
 QWidget* makeCardHeading(const char* text);

@@ -2,6 +2,7 @@
 
 #include "Quorvane/mainwindow/CardSurface.h"
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/FilesCardWidget.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
@@ -36,7 +37,8 @@ protected:
         shade.setColorAt(0, QColor(0, 0, 0, 0));
         shade.setColorAt(1, QColor(0, 0, 0, 26)); // black at 10 %
         painter.fillRect(QRect(0, 0, width(), shadowHeight), shade);
-        painter.fillRect(rect().adjusted(0, shadowHeight, 0, 0), TextStyles::surfaceColor(palette()));
+        painter.fillRect(
+            rect().adjusted(0, shadowHeight, 0, 0), TextStyles::surfaceColor(palette()));
     }
 };
 
@@ -107,6 +109,9 @@ QWidget* MainWindowView::makeColumns()
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->setBackgroundRole(QPalette::Window);
+    // Tab scrolls the focused control into view; the area itself would be a
+    // focus stop with nothing to show or say.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("settingsColumns"));
@@ -190,8 +195,14 @@ QWidget* MainWindowView::makeBottomBar()
     auto* row = new QHBoxLayout(bottomBar_);
     row->setContentsMargins(24, 16 + BottomBar::shadowHeight, 24, 16);
     row->setSpacing(20);
-    buildBottomBarContent(model_, row);
+    buildBottomBarContent(model_, row, [this] { return filesList(); });
     return bottomBar_;
+}
+
+QWidget* MainWindowView::filesList() const
+{
+    const auto* card = filesPlace_->findChild<FilesCardWidget*>();
+    return card ? card->fileList() : nullptr;
 }
 
 void MainWindowView::showSettingsCardForFormat()

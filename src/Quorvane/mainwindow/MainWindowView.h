@@ -35,6 +35,8 @@ public:
     CardSurface* audioSettingsPlace() const { return audioSettingsPlace_; }
     CardSurface* metadataEditorPlace() const { return metadataEditorPlace_; }
     QWidget* bottomBar() const { return bottomBar_; }
+    // The files card's list: the focus stop of the listed files.
+    QWidget* filesList() const;
     QScrollArea* scrollArea() const { return scrollArea_; }
 
     // The right column's cards that are shown, top to bottom.

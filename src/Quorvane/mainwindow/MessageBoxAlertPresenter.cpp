@@ -23,6 +23,44 @@ QMessageBox::Icon iconFor(Alert::Style style)
     return QMessageBox::Information;
 }
 
+// The box's labels wrap at spaces only, so a long file name (up to 255 bytes
+// without a space) would widen the box until the sentence ran out of sight.
+// Runs longer than this get invisible break opportunities (zero-width
+// spaces) every kBreakEvery characters: the name wraps, the sentence stays
+// whole.
+constexpr qsizetype kLongestUnbrokenRun = 32;
+constexpr qsizetype kBreakEvery = 24;
+constexpr char16_t kZeroWidthSpace = 0x200B;
+
+QString wrappable(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / kBreakEvery);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        if (end - start <= kLongestUnbrokenRun) {
+            result += QStringView(text).mid(start, end - start);
+        } else {
+            qsizetype run = 0;
+            for (qsizetype i = start; i < end; ++i) {
+                result += text.at(i);
+                // Never between the two halves of a character.
+                if (++run >= kBreakEvery && i + 1 < end && !text.at(i).isHighSurrogate()) {
+                    result += QChar(kZeroWidthSpace);
+                    run = 0;
+                }
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            result += text.at(end++);
+        start = end;
+    }
+    return result;
+}
+
 QMessageBox::ButtonRole roleFor(AlertButton::Role role)
 {
     switch (role) {
@@ -71,8 +109,8 @@ void MessageBoxAlertPresenter::showNext()
     box->setWindowTitle(alert.title);
     // File names and error texts are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
-    box->setText(alert.title);
-    box->setInformativeText(alert.informativeText);
+    box->setText(wrappable(alert.title));
+    box->setInformativeText(wrappable(alert.informativeText));
     if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
 

@@ -5,6 +5,7 @@
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,10 +35,17 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     preview_->setTextFormat(Qt::PlainText);
     preview_->setForegroundRole(QPalette::PlaceholderText);
     preview_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A Tab stop (selectable labels take focus by click only), so the lines
+    // can be reached and read by keyboard.
+    preview_->setFocusPolicy(Qt::StrongFocus);
     preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     preview_->setAccessibleName(QStringLiteral("Output Preview"));
+    title->setBuddy(preview_);
+    preview_->installEventFilter(this);
 
     auto* scroll = new QScrollArea;
+    // Only the text takes focus: the area has nothing to do by keyboard.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(preview_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -50,6 +58,7 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     column->addWidget(scroll);
 
     connect(&model_, &ContentView::fieldChanged, this, [this] { refresh(); });
+    connect(&model_, &ContentView::originalCreationDatesChanged, this, [this] { refresh(); });
     // "(current)" is the moment of drawing: keep it within the minute.
     clock_.setInterval(15'000);
     connect(&clock_, &QTimer::timeout, this, [this] { refresh(); });
@@ -60,8 +69,11 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
 void OutputPreviewBox::refresh()
 {
     const QString text = model_.outputFilenamePreview();
-    if (preview_->text() != text)
+    if (preview_->text() != text) {
         preview_->setText(text);
+        // The box may cut the lines off; a screen reader gets them whole.
+        preview_->setAccessibleDescription(text);
+    }
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
     preview_->setToolTip(MiddleElidedLabel::plainToolTip(firstLine));
 }
@@ -75,6 +87,19 @@ void OutputPreviewBox::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 6, 6);
     painter.fillPath(shape, fill);
+    if (preview_->hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+}
+
+bool OutputPreviewBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == preview_
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Quorvane

@@ -14,6 +14,10 @@ class ContentView;
 // listed file will write, below its folder, and the creation-date line. It
 // follows every change of the window's state; the date line also follows
 // the clock while it shows the current moment.
+//
+// The text is one keyboard stop, named "Output Preview", whose accessible
+// description is the whole text, line by line, however much of it the box
+// shows; the box draws a ring around itself while the text has focus.
 class OutputPreviewBox : public QWidget
 {
     Q_OBJECT
@@ -25,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();

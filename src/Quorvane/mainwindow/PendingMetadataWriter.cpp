@@ -65,12 +65,23 @@ void PendingMetadataWriter::store(const QStringList& files, const QVariantMap& d
 
 void PendingMetadataWriter::forgetFile(const QString& path)
 {
-    creationDates_.remove(path);
+    if (creationDates_.remove(path))
+        emit creationDatesChanged();
 }
 
 void PendingMetadataWriter::rememberCreationDate(const QString& path, std::optional<QDateTime> date)
 {
     creationDates_.insert(path, date);
+    emit creationDatesChanged();
+}
+
+std::optional<std::optional<QDateTime>> PendingMetadataWriter::knownCreationDate(
+    const QString& path) const
+{
+    const auto found = creationDates_.constFind(path);
+    if (found == creationDates_.cend())
+        return std::nullopt;
+    return *found;
 }
 
 void PendingMetadataWriter::runNext()
@@ -105,6 +116,7 @@ void PendingMetadataWriter::runNext()
         const QList<std::optional<QDateTime>> dates = watcher->result();
         for (qsizetype i = 0; i < unknown.size(); ++i)
             creationDates_.insert(unknown[i], dates.value(i));
+        emit creationDatesChanged();
         finish(job);
     });
     watcher->setFuture(QtConcurrent::run([reader, unknown] {

@@ -48,10 +48,16 @@ public:
     // A date read elsewhere (the editor's own reading of the file).
     void rememberCreationDate(const QString& path, std::optional<QDateTime> date);
 
+    // A file's own creation date as far as it is known: absent while it has
+    // not been read, an absent date when the file has none.
+    std::optional<std::optional<QDateTime>> knownCreationDate(const QString& path) const;
+
     bool isIdle() const { return !busy_ && jobs_.isEmpty(); }
 
 signals:
     void idle();
+    // A file's own creation date became known (or was forgotten).
+    void creationDatesChanged();
 
 private:
     struct Job {

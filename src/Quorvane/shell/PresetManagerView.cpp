@@ -89,6 +89,8 @@ PresetManagerView::PresetManagerView(PresetStore& store, ConfirmationHook confir
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("editorScrollArea"));
+    // The form's controls take focus and scroll into view; the area does not.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setBackgroundRole(QPalette::Window);

@@ -5,6 +5,7 @@
 #include "Quorvane/core/MediaConverter.h"
 #include "Quorvane/core/PresetStore.h"
 #include "Quorvane/mainwindow/PendingFileURLs.h"
+#include "Quorvane/mainwindow/ScrollWheelGuard.h"
 #include "Quorvane/shell/AppMenus.h"
 #include "Quorvane/shell/InstanceServer.h"
 #include "Quorvane/shell/MainWindow.h"
@@ -33,6 +34,8 @@ QuorvaneApp::QuorvaneApp(Options options, QObject* parent)
     , menus_(std::make_unique<AppMenus>())
     , windowManager_(std::make_unique<WindowManager>())
 {
+    // The wheel scrolls the windows' areas rather than the settings in them.
+    (new ScrollWheelGuard(this))->installOnApplication();
     windowManager_->setWindowActions(menus_->actions());
     registerWindowContents();
     connectMenus();

@@ -178,6 +178,8 @@ SettingsView::SettingsView(QWidget* parent)
     stack->addStretch(1);
 
     auto* scroll = new QScrollArea;
+    // The controls take focus and scroll into view; the area does not.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -211,14 +211,18 @@ TEST_F(MediaConverterTest, PassthroughAsksTheEngineToCopyTheSound)
     settings.audioHandling = AudioHandlingMode::passthrough;
 
     h.engine->finishAtOnce = true;
-    const QFuture<void> batch
-        = start(files, settings, {}, {}, AudioLevelTarget::integratedLUFS(-23));
+    const QFuture<void> batch = start(files, settings, FileOptions { true, false, false }, {},
+        AudioLevelTarget::integratedLUFS(-23));
     ASSERT_TRUE(waitFor(batch));
 
     ASSERT_EQ(h.engine->calls.size(), 1u);
     const ConversionEngine::VideoSoundSettings& sound = h.engine->calls[0].videoSettings->sound;
     EXPECT_TRUE(sound.passthrough);
     EXPECT_FALSE(sound.encoding);
+    // The name tells what the file holds: copied sound, no level target.
+    const QString name = QFileInfo(h.engine->calls[0].output).fileName();
+    EXPECT_TRUE(name.contains(s("_Passthrough)"))) << name.toStdString();
+    EXPECT_FALSE(name.contains(s("LUFS"))) << name.toStdString();
 }
 
 // ---- The first failure ends the batch --------------------------------------------------

@@ -73,11 +73,12 @@ protected:
         const VideoSettings& video, const AudioSettings& audio, const AudioLevelTarget& level = {},
         bool settingsInName = true,
         InterlacingHandlingMode interlacing = InterlacingHandlingMode::keepOriginal,
-        std::optional<DeinterlacingSettings> deinterlacing = std::nullopt)
+        std::optional<DeinterlacingSettings> deinterlacing = std::nullopt,
+        AudioHandlingMode audioHandling = AudioHandlingMode::reencode)
     {
         const QString path = OutputNaming::buildOutputURL(s("/in/") + input, format, video, audio,
-            FileOptions { settingsInName, false, false }, s("/out"), deinterlacing, interlacing,
-            level);
+            audioHandling, FileOptions { settingsInName, false, false }, s("/out"), deinterlacing,
+            interlacing, level);
         EXPECT_TRUE(path.startsWith(s("/out/"))) << path.toStdString();
         return path.mid(5);
     }
@@ -87,6 +88,7 @@ protected:
 
 const VideoSettings kVideo { VideoCodec::h264, VideoResolution::p1080, VideoFrameRate::source,
     QualityMode::constant(23) };
+constexpr AudioHandlingMode kReencode = AudioHandlingMode::reencode;
 const AudioSettings kAac256 { AudioCodec::aac, SampleRate::rate48000, std::nullopt,
     AudioBitrate::kbps256 };
 
@@ -151,6 +153,17 @@ TEST_F(OutputNamingTest, SettingsTextExamples)
         { name(s("a.wav"), wav, kVideo,
               { AudioCodec::pcm, SampleRate::rate44100, std::nullopt, std::nullopt }),
             "a (PCM_44.1kHz).wav" },
+        // Copied sound is named "Passthrough" after the picture's parts, without the
+        // re-encode settings and level it does not use; audio outputs are unchanged.
+        { name(s("clip.mov"), mp4, kVideo, kAac256, AudioLevelTarget::integratedLUFS(-23), true,
+              keep, std::nullopt, AudioHandlingMode::passthrough),
+            "clip (H.264_1080p_CRF23_Passthrough).mp4" },
+        { name(s("clip.mov"), mp4, kVideo, pcm, AudioLevelTarget::dbFS(-1), true, progressive,
+              kYadif, AudioHandlingMode::passthrough),
+            "clip (H.264_1080p_CRF23_Progressive_Passthrough).mp4" },
+        { name(s("song.mp3"), m4a, kVideo, aac44, AudioLevelTarget::integratedLUFS(-23), true, keep,
+              std::nullopt, AudioHandlingMode::passthrough),
+            "song (AAC_256k_44.1kHz_LUFS-23).m4a" },
         // Level figures print like C's %.1f and %.0f.
         { name(s("a.wav"), wav, kVideo, pcm, AudioLevelTarget::dbFS(-3)),
             "a (PCM_48kHz_24bit_dBFS-3.0).wav" },
@@ -192,11 +205,11 @@ TEST_F(OutputNamingTest, SubfoldersPerKindAndContainer)
     };
     for (const auto& [format, expected] : cases)
         EXPECT_EQ(
-            OutputNaming::buildOutputURL(s("/in/take.mov"), format, kVideo, kAac256, subfolders,
-                s("/out/"), std::nullopt, InterlacingHandlingMode::keepOriginal, {}),
+            OutputNaming::buildOutputURL(s("/in/take.mov"), format, kVideo, kAac256, kReencode,
+                subfolders, s("/out/"), std::nullopt, InterlacingHandlingMode::keepOriginal, {}),
             s(expected));
     EXPECT_EQ(OutputNaming::buildOutputURL(s("/in/take.mov"), OutputFormat::video(VideoFormat::mov),
-                  kVideo, kAac256, FileOptions {}, s("/in"), std::nullopt,
+                  kVideo, kAac256, kReencode, FileOptions {}, s("/in"), std::nullopt,
                   InterlacingHandlingMode::keepOriginal, {}),
         s("/in/take.mov"));
 }
@@ -351,18 +364,18 @@ TEST_F(OutputNamingTest, OutputPathIsBuildOutputUrlWithoutConsoleOrSettings)
     for (const OutputFormat& format : { mov, caf }) {
         for (const FileOptions& options : { FileOptions { true, true, true },
                  FileOptions { false, false, true }, FileOptions { true, false, false } }) {
-            const QString batch
-                = OutputNaming::buildOutputURL(s("/in/clip.final.mov"), format, kVideo, kAac256,
-                    options, s("/out"), kYadif, InterlacingHandlingMode::makeProgressive, lufs);
+            const QString batch = OutputNaming::buildOutputURL(s("/in/clip.final.mov"), format,
+                kVideo, kAac256, kReencode, options, s("/out"), kYadif,
+                InterlacingHandlingMode::makeProgressive, lufs);
             Console::Capture capture;
             const QString quiet = OutputNaming::outputPath(s("/in/clip.final.mov"), format, kVideo,
-                kAac256, options, s("/out"), kYadif, InterlacingHandlingMode::makeProgressive, lufs,
-                OutputNaming::filenameDate(entry));
+                kAac256, kReencode, options, s("/out"), kYadif,
+                InterlacingHandlingMode::makeProgressive, lufs, OutputNaming::filenameDate(entry));
             EXPECT_EQ(quiet, batch);
             EXPECT_TRUE(capture.lines().isEmpty());
         }
     }
-    EXPECT_EQ(OutputNaming::outputPath(s("/in/clip.final.mov"), caf, kVideo, kAac256,
+    EXPECT_EQ(OutputNaming::outputPath(s("/in/clip.final.mov"), caf, kVideo, kAac256, kReencode,
                   FileOptions { false, false, true }, s("/out"), std::nullopt,
                   InterlacingHandlingMode::keepOriginal, {}, std::nullopt),
         s("/out/Audio/caf/clip.final.caf"));

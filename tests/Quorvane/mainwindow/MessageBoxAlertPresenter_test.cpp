@@ -87,3 +87,34 @@ TEST(MessageBoxAlertPresenter, AlertsQueueAndButtonsRunTheirActions)
     EXPECT_EQ(boxes.first()->text(), QStringLiteral("Second"));
     boxes.first()->close();
 }
+
+// A 250-byte file name wraps inside the box: the box stays narrower than the
+// name and shows the whole sentence, which reads as written.
+TEST(MessageBoxAlertPresenter, LongFileNameWrapsWithTheSentenceWhole)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    MessageBoxAlertPresenter presenter(&window);
+    const QString name = QString(QLatin1Char('n')).repeated(246) + QStringLiteral(".wav");
+    ASSERT_EQ(name.toUtf8().size(), 250);
+    Alert alert;
+    alert.title = QStringLiteral("Quorvane");
+    alert.informativeText = QStringLiteral("The file '") + name
+        + QStringLiteral("' is not a supported media file. Choose another file.");
+    alert.buttons = { AlertButton { QStringLiteral("OK"), AlertButton::Role::normal, {} } };
+    presenter.present(alert);
+
+    const QList<QMessageBox*> boxes = openBoxes(window);
+    ASSERT_EQ(boxes.size(), 1);
+    QMessageBox* box = boxes.first();
+    QCoreApplication::processEvents();
+    auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(informative, nullptr);
+    EXPECT_EQ(QString(informative->text()).remove(QChar(0x200B)), alert.informativeText);
+    EXPECT_LT(box->width(), QFontMetrics(informative->font()).horizontalAdvance(name));
+    EXPECT_LE(informative->heightForWidth(informative->width()), informative->height());
+    EXPECT_TRUE(
+        box->rect().contains(QRect(informative->mapTo(box, QPoint(0, 0)), informative->size())));
+    box->close();
+}

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,4 +108,75 @@ TEST(OutputPreview, ShowsThePathARealConversionWrites)
     // The video's name carries the progressive part that the batch adds.
     EXPECT_TRUE(QFileInfo::exists(m.outputDirectory()
         + s("/Video/MP4/take one (H.264_CRF23_Progressive_AAC_256k_48kHz_dBFS-1.0).mp4")));
+}
+
+namespace
+{
+
+QString taggedClip(const QString& path, const char* creationTime)
+{
+    testsupport::VideoFixtureOptions options;
+    options.container = testsupport::VideoContainer::Mov;
+    options.durationSeconds = 0.2;
+    options.tags = { { "creation_time", creationTime } };
+    return testsupport::makeVideoFile(path, options);
+}
+
+} // namespace
+
+// "Keep Original Date" describes the first listed file, whichever file the
+// editor read last, and the name's date is the one the batch will write. A
+// file whose date is not known yet is not read for the preview.
+TEST(OutputPreview, KeepOriginalDateDescribesTheFirstListedFile)
+{
+    RealModelFixture f;
+    ContentView& m = *f.model;
+    const QString march = taggedClip(f.dir.file(s("march.mov")), "2021-03-04T10:00:00Z");
+    const QString july = taggedClip(f.dir.file(s("july.mov")), "2022-07-08T10:00:00Z");
+    const QString unread = f.dir.file(s("unread.mov"));
+    m.setSelectedFiles({ march, july });
+    m.setIsMetadataEditorExpanded(true);
+    m.setMetadataWriteDateToFilename(true);
+    m.setMetadataKeepOriginalDate(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.isStoringPendingMetadata(); }, 10000));
+    m.readFileMetadata(july);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m.currentFileMetadata().value(s("creationDate")).toDateTime().isValid(); },
+        10000));
+
+    QString summary = m.creationDateSummary();
+    EXPECT_TRUE(summary.endsWith(s(" (original) → filename: 2021-03-04"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(s("2021"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(s("2022"))) << summary.toStdString();
+    EXPECT_TRUE(m.outputPathPreview().contains(s("march_2021-03-04 ")));
+
+    m.setSelectedFiles({ unread, march, july });
+    const QString today = QDate::currentDate().toString(s("yyyy-MM-dd"));
+    summary = m.creationDateSummary();
+    EXPECT_TRUE(summary.endsWith(s(" (no original found, using current) → filename: ") + today))
+        << summary.toStdString();
+}
+
+// Under Passthrough the video name says so in place of the unused sound
+// settings and level; the preview shows the name the batch writes.
+TEST(OutputPreview, PassthroughNamesTheCopiedSound)
+{
+    RealModelFixture f;
+    ContentView& m = *f.model;
+    m.setSelectedFiles({ f.dir.file(s("clip.mov")) });
+    m.setSelectedOutputFormat(OutputFormat::video(VideoFormat::mp4));
+    m.setSelectedVideoCodec(VideoCodec::h264);
+    m.setSelectedResolution(VideoResolution::p1080);
+    m.setSelectedFrameRate(VideoFrameRate::source);
+    m.setQualityMode(QualityMode::constant(23));
+    m.setSelectedInterlacingHandlingMode(InterlacingHandlingMode::keepOriginal);
+    m.setSelectedLevelProcessing(AudioLevelTarget::integratedLUFS(-23));
+    m.setAudioHandlingMode(AudioHandlingMode::passthrough);
+    EXPECT_EQ(m.outputPathPreview(), s("Video/MP4/clip (H.264_1080p_CRF23_Passthrough).mp4"));
+    m.setSelectedInterlacingHandlingMode(InterlacingHandlingMode::makeProgressive);
+    EXPECT_EQ(
+        m.outputPathPreview(), s("Video/MP4/clip (H.264_1080p_CRF23_Progressive_Passthrough).mp4"));
+    m.setAudioHandlingMode(AudioHandlingMode::reencode);
+    EXPECT_TRUE(m.outputPathPreview().endsWith(s("_LUFS-23).mp4")))
+        << m.outputPathPreview().toStdString();
 }

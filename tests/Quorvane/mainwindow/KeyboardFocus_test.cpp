@@ -1,0 +1,218 @@
+#include "MainWindowTestSupport.h"
+
+#include "ConversionEngine/ConversionError.h"
+#include "Quorvane/mainwindow/CardSurface.h"
+#include "Quorvane/mainwindow/MainWindowView.h"
+#include "Quorvane/mainwindow/OutputPreviewBox.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+using mainwindowtest::BatchModelFixture;
+
+namespace
+{
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString accessibleText(QWidget* widget, QAccessible::Text which)
+{
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
+    return interface ? interface->text(which) : QString();
+}
+
+QString describe(const QWidget* widget)
+{
+    if (!widget)
+        return s("(nothing)");
+    return QString::fromLatin1(widget->metaObject()->className()) + s(" '") + widget->objectName()
+        + s("' ") + widget->accessibleName();
+}
+
+// The main window's content, shown and active, over a batch the test finishes.
+struct ShownWindow {
+    BatchModelFixture f;
+    MainWindowView view { *f.model };
+    QPushButton* convert = nullptr;
+    QPushButton* stop = nullptr;
+
+    ShownWindow()
+    {
+        view.resize(1100, 800);
+        view.show();
+        view.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        convert = view.findChild<QPushButton*>(s("convertButton"));
+        stop = view.findChild<QPushButton*>(s("stopButton"));
+        EXPECT_TRUE(convert && stop);
+    }
+
+    void listFiles(const QStringList& names)
+    {
+        QStringList files;
+        for (const QString& name : names)
+            files.append(f.makeFile(s("in/") + name));
+        f.model->setSelectedFiles(files);
+        f.model->setOutputDirectory(f.dir.file(s("out")));
+    }
+
+    bool waitUntilConverting()
+    {
+        const bool converting = batchtests::processEventsUntil(
+            [this] { return f.model->mediaConverter().isConverting(); });
+        batchtests::processPendingEvents();
+        return converting;
+    }
+
+    QWidget* focus() const { return QApplication::focusWidget(); }
+};
+
+} // namespace
+
+// Convert and Stop each hide when pressed: the focus goes to the control that
+// takes their place, never down the chain to a file's Remove button. While a
+// stopped batch finishes its file, Convert is disabled and says why.
+TEST(KeyboardFocus, ConvertHandsFocusToStopAndStopToTheFilesList)
+{
+    ShownWindow w;
+    w.listFiles({ s("a.wav"), s("b.wav"), s("c.wav") });
+    const QString help = w.convert->toolTip();
+
+    w.convert->setFocus();
+    QTest::keyClick(w.convert, Qt::Key_Space);
+    ASSERT_TRUE(w.waitUntilConverting());
+    EXPECT_EQ(w.focus(), w.stop) << describe(w.focus()).toStdString();
+
+    QTest::keyClick(w.stop, Qt::Key_Space);
+    batchtests::processPendingEvents();
+    ASSERT_TRUE(w.f.model->mediaConverter().isBatchRunning());
+    EXPECT_FALSE(w.convert->isHidden());
+    EXPECT_FALSE(w.convert->isEnabled());
+    EXPECT_EQ(w.focus(), w.view.filesList()) << describe(w.focus()).toStdString();
+    EXPECT_EQ(w.convert->toolTip(), s("Stopping after a.wav…"));
+    EXPECT_EQ(accessibleText(w.convert, QAccessible::Description), s("Stopping after a.wav…"));
+
+    // The running file ends: Convert is back with its help, the files stay.
+    ASSERT_TRUE(batchtests::processEventsUntil(
+        [&] { return !w.f.model->mediaConverter().enhancedProgressTracker()->isActive(); }));
+    w.f.engine->succeed(0);
+    ASSERT_TRUE(w.f.waitForBatchEnd());
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(w.convert->isEnabled());
+    EXPECT_EQ(w.convert->toolTip(), help);
+    EXPECT_EQ(accessibleText(w.convert, QAccessible::Description), help);
+    EXPECT_EQ(w.f.model->selectedFiles().size(), 3);
+}
+
+// A batch that ends, by success or by a failure and its alert, while Stop has
+// focus leaves the focus on Convert.
+TEST(KeyboardFocus, BatchEndingUnderStopReturnsToConvert)
+{
+    for (const bool failing : { false, true }) {
+        SCOPED_TRACE(failing ? "failure" : "success");
+        ShownWindow w;
+        w.listFiles({ s("a.wav"), s("b.wav") });
+        w.f.model->startConversion();
+        ASSERT_TRUE(w.waitUntilConverting());
+        w.stop->setFocus();
+        ASSERT_EQ(w.focus(), w.stop);
+
+        w.f.engine->succeed(0);
+        ASSERT_TRUE(batchtests::processEventsUntil([&] { return w.f.engine->calls.size() == 2; }));
+        if (failing)
+            w.f.engine->fail(1, ConversionEngine::ConversionError::conversionFailed(s("Broken")));
+        else
+            w.f.engine->succeed(1);
+        ASSERT_TRUE(w.f.waitForBatchEnd());
+        batchtests::processPendingEvents();
+        EXPECT_EQ(w.f.alerts.alerts.size(), failing ? 1 : 0);
+        EXPECT_EQ(w.focus(), w.convert) << describe(w.focus()).toStdString();
+    }
+}
+
+// Cancel in the overwrite confirmation goes back to Convert.
+TEST(KeyboardFocus, OverwriteCancelReturnsToConvert)
+{
+    ShownWindow w;
+    ContentView& m = *w.f.model;
+    m.setSelectedFiles({ w.f.makeFile(s("in/a.wav")) });
+    m.setOutputDirectory(w.f.dir.file(s("in")));
+    m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::wav));
+    m.setIncludeSettingsInFilename(false);
+    m.setOverwriteExisting(true);
+
+    w.convert->setFocus();
+    QTest::keyClick(w.convert, Qt::Key_Space);
+    ASSERT_EQ(w.f.alerts.alerts.size(), 1);
+    // The confirmation had the focus meanwhile.
+    w.view.findChild<QLabel*>(s("outputPreviewText"))->setFocus();
+    ASSERT_TRUE(w.f.alerts.press(s("Cancel")));
+    batchtests::processPendingEvents();
+    EXPECT_FALSE(m.mediaConverter().isBatchRunning());
+    EXPECT_EQ(w.focus(), w.convert) << describe(w.focus()).toStdString();
+}
+
+// Every keyboard stop of the window says what it is; areas that only scroll
+// take no focus. The preview is one stop whose lines a screen reader gets
+// whole, however little of them the box shows.
+TEST(KeyboardFocus, EveryFocusStopHasANameAndThePreviewReadsWhole)
+{
+    ShownWindow w;
+    ContentView& m = *w.f.model;
+    const QString longName = QString(s("interview take ")).repeated(14) + s("final.mov");
+    w.listFiles({ longName, s("b.wav") });
+    m.setIsMetadataEditorExpanded(true);
+    batchtests::processPendingEvents();
+
+    for (const OutputFormat& format :
+        { OutputFormat::video(VideoFormat::mp4), OutputFormat::audio(AudioFormat::m4a) }) {
+        m.setSelectedOutputFormat(format);
+        batchtests::processPendingEvents();
+        for (QWidget* widget : w.view.findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&w.view) || !widget->isEnabled()
+                || !(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            EXPECT_FALSE(accessibleText(widget, QAccessible::Name).trimmed().isEmpty())
+                << describe(widget).toStdString();
+        }
+    }
+    EXPECT_EQ(w.view.scrollArea()->focusPolicy(), Qt::NoFocus);
+
+    auto* preview = w.view.findChild<QLabel*>(s("outputPreviewText"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->focusPolicy() & Qt::TabFocus);
+    for (QScrollArea* area : w.view.findChild<OutputPreviewBox*>()->findChildren<QScrollArea*>())
+        EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(accessibleText(preview, QAccessible::Name), s("Output Preview"));
+    const QStringList lines
+        = accessibleText(preview, QAccessible::Description).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], m.outputPathPreview());
+    EXPECT_TRUE(lines[0].contains(QString(longName).chopped(4))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(s("📅 Creation Date: "))) << lines[1].toStdString();
+    // More than the box shows.
+    EXPECT_GT(preview->fontMetrics().horizontalAdvance(lines[0]), preview->parentWidget()->width());
+}
+
+// Cards with and without a shadow paint surfaces as wide as their column.
+TEST(KeyboardFocus, CardSurfacesAreAsWideAsTheirColumn)
+{
+    ShownWindow w;
+    w.f.model->setIsMetadataEditorExpanded(true);
+    batchtests::processPendingEvents();
+    for (CardSurface* place : w.view.visibleRightColumnPlaces()) {
+        EXPECT_EQ(place->surfaceRect().width(), MainWindowView::rightColumnWidth)
+            << place->objectName().toStdString();
+    }
+    EXPECT_EQ(w.view.optionsPlace()->surfaceRect().width(), MainWindowView::leftColumnWidth);
+}
