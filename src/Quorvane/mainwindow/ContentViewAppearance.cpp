@@ -99,9 +99,12 @@ void ContentView::contentViewOnAppear()
         finderFilesObserver_ = connect(&NotificationHub::instance(),
             &NotificationHub::addFilesFromFinder, this, &ContentView::onAddFilesFromFinder);
     }
+    // Files that came while this window was hidden follow the rule of files
+    // from outside: those listed already are left out. A window shown for
+    // the first time lists nothing yet, so all of them are added.
     const QStringList pending = PendingFileURLs::take();
     if (!pending.isEmpty())
-        addPendingFilesTask(pending);
+        addFinderFilesTask(pending);
 }
 
 void ContentView::contentViewOnDisappear()

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -17,6 +18,7 @@ namespace
 {
 
 constexpr int iconSize = 96;
+constexpr int textBlockInset = 6;
 constexpr qreal iconCornerRadius = 20;
 
 std::optional<QString> textValue(const QVariantMap& info, const char* key)
@@ -79,7 +81,8 @@ AboutView::AboutView(QString companyName, QString shortDescription, InfoSource i
 {
     setFixedWidth(360);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    // The text block's inset, where its focus ring goes, comes off the sides.
+    layout->setContentsMargins(24 - textBlockInset, 24, 24 - textBlockInset, 24 - textBlockInset);
     layout->setSpacing(16);
 
     auto* icon = new QLabel;
@@ -92,22 +95,53 @@ AboutView::AboutView(QString companyName, QString shortDescription, InfoSource i
     icon->setGraphicsEffect(shadow);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
+    // The texts form one focus stop, so the window can be read and left
+    // (Escape) by keyboard though it has no control.
+    textBlock_ = new AboutTextBlock;
+    auto* textLayout = new QVBoxLayout(textBlock_);
+    textLayout->setContentsMargins(textBlockInset, textBlockInset, textBlockInset, textBlockInset);
+    textLayout->setSpacing(16);
+    layout->addWidget(textBlock_);
+
     const QFont subheadline = scaledFont(font(), 0.85);
     nameLabel_ = centredLabel(QString(), scaledFont(font(), 1.7, QFont::DemiBold), false);
-    layout->addWidget(nameLabel_);
-    layout->addWidget(centredLabel(shortDescription_, subheadline, true));
-    layout->addWidget(centredLabel(companyName_, subheadline, true));
+    textLayout->addWidget(nameLabel_);
+    textLayout->addWidget(centredLabel(shortDescription_, subheadline, true));
+    textLayout->addWidget(centredLabel(companyName_, subheadline, true));
     versionLabel_ = centredLabel(QString(), subheadline, true);
-    layout->addWidget(versionLabel_);
+    textLayout->addWidget(versionLabel_);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    textLayout->addWidget(divider);
     copyrightLabel_ = centredLabel(QString(), scaledFont(font(), 0.77), true);
-    layout->addWidget(copyrightLabel_);
+    textLayout->addWidget(copyrightLabel_);
     layout->addStretch(1);
 
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
+
     refresh();
+}
+
+AboutTextBlock::AboutTextBlock(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void AboutTextBlock::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    // The same ring as the other focused controls: the highlight colour,
+    // two points wide, inside the block's inset.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 QVariantMap AboutView::applicationInfo()
@@ -161,6 +195,11 @@ void AboutView::refresh()
     nameLabel_->setText(aboutAppName());
     versionLabel_->setText(aboutVersionText());
     copyrightLabel_->setText(copyrightText());
+    // Read as one text: the name, then every line below it.
+    const QStringList lines { shortDescription_, companyName_, versionLabel_->text(),
+        copyrightLabel_->text() };
+    textBlock_->setAccessibleName(nameLabel_->text());
+    textBlock_->setAccessibleDescription(lines.join(u'\n'));
 }
 
 void AboutView::showEvent(QShowEvent* event)

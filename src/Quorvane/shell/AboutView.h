@@ -13,8 +13,21 @@ class QLabel;
 namespace Quorvane
 {
 
+// The about window's texts as one focus stop, with a visible focus ring;
+// screen readers read it as text (WindowAccessibility).
+class AboutTextBlock : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AboutTextBlock(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The content of the about window: icon, name, description, maker, version
-// and a copyright line with the current year. Name and version are read
+// and a copyright line with the current year. Escape closes its window. Name and version are read
 // from the application's information each time the view is shown.
 class AboutView : public QWidget
 {
@@ -63,6 +76,7 @@ private:
     QString shortDescription_;
     InfoSource info_;
     platform::foundation::Clock& clock_;
+    AboutTextBlock* textBlock_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     QLabel* copyrightLabel_ = nullptr;

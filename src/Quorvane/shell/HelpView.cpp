@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -102,9 +103,23 @@ HelpView::HelpView(QWidget* parent)
         rebuildDetail();
     });
     connect(doneButton_, &QPushButton::clicked, this, &HelpView::dismissHelp);
+    // Escape first clears a search, then closes the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (searchField_->text().isEmpty())
+            dismissHelp();
+        else
+            searchField_->clear();
+    });
 
     rebuildSidebar();
     rebuildDetail();
+}
+
+QString HelpView::noMatchingTopicsText()
+{
+    return tr("no matching topics");
 }
 
 void HelpView::dismissHelp()
@@ -136,6 +151,11 @@ void HelpView::rebuildSidebar()
         item->setData(sectionRole, static_cast<int>(section));
         sectionList_->addItem(item);
     }
+    // The empty list shows nothing (no placeholder row); a screen reader is
+    // told why through the description of the list and the search field.
+    const QString noMatches = sectionList_->count() == 0 ? noMatchingTopicsText() : QString();
+    sectionList_->setAccessibleDescription(noMatches);
+    searchField_->setAccessibleDescription(noMatches);
     showSelectedSectionInSidebar();
 }
 

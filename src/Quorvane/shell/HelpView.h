@@ -25,8 +25,13 @@ public:
 
     HelpViewModel& model() { return model_; }
 
-    // Closes the window that holds this view.
+    // Closes the window that holds this view (also Escape, once the search
+    // field is empty).
     void dismissHelp();
+
+    // The accessible description of the list and the search field while no
+    // title matches the search.
+    static QString noMatchingTopicsText();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -4,27 +4,68 @@
 #include "Quorvane/shell/InstanceServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quorvane
 {
 
-QString InstanceHandOff::defaultSocketPath()
+namespace
+{
+const QString socketName = QStringLiteral("quorvane.socket");
+}
+
+InstanceHandOff::SocketPlace InstanceHandOff::defaultSocketPlace()
 {
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir())
-        return QDir(runtimeDir).filePath(QStringLiteral("quorvane.socket"));
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("quorvane-%1.socket").arg(quint64(getuid())));
+        return { QDir(runtimeDir).filePath(socketName), {} };
+    const QString folder
+        = QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-%1").arg(quint64(getuid())));
+    QString problem;
+    if (!makePrivateFolder(folder, &problem))
+        return { {}, problem };
+    return { QDir(folder).filePath(socketName), {} };
 }
 
-InstanceHandOff::InstanceHandOff(QString socketPath)
-    : socketPath_(std::move(socketPath))
+// Without a runtime folder from the session, the socket and its lock live in
+// a folder of the temporary folder that only this user may enter. Anyone may
+// create that name first, so an existing one is used only when it is a real
+// folder of this user, and is made owner-only when it is not yet.
+bool InstanceHandOff::makePrivateFolder(const QString& path, QString* problem)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        *problem = QStringLiteral("Could not make the folder ") + path;
+        return false;
+    }
+    struct stat status {
+    };
+    if (lstat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        *problem = QStringLiteral("Not a folder: ") + path;
+        return false;
+    }
+    if (status.st_uid != getuid()) {
+        *problem = QStringLiteral("The folder belongs to another user: ") + path;
+        return false;
+    }
+    if ((status.st_mode & 0777) != 0700 && chmod(native.constData(), 0700) != 0) {
+        *problem = QStringLiteral("Could not make the folder private: ") + path;
+        return false;
+    }
+    return true;
+}
+
+InstanceHandOff::InstanceHandOff(SocketPlace place)
+    : socketPath_(std::move(place.path))
+    , message_(std::move(place.problem))
 {
 }
 
@@ -37,6 +78,9 @@ std::unique_ptr<InstanceServer> InstanceHandOff::takeServer()
 
 InstanceHandOff::Outcome InstanceHandOff::run(const QStringList& files)
 {
+    // No safe place for the socket: the launch neither sends nor listens.
+    if (socketPath_.isEmpty())
+        return Outcome::standalone;
     QLockFile lock(socketPath_ + QStringLiteral(".lock"));
     if (!lock.tryLock(waitMs)) {
         message_ = QStringLiteral("Could not take the lock file next to ") + socketPath_;

@@ -32,11 +32,21 @@ public:
     // connect and for its answer.
     static constexpr int waitMs = 10'000;
 
-    // The socket's place: $XDG_RUNTIME_DIR/quorvane.socket, or the temporary
-    // folder with the user id in the name when that variable is unset.
-    static QString defaultSocketPath();
+    // Where the socket goes, or why it has no safe place (`path` empty).
+    struct SocketPlace {
+        QString path;
+        QString problem;
+    };
 
-    explicit InstanceHandOff(QString socketPath = defaultSocketPath());
+    // $XDG_RUNTIME_DIR/quorvane.socket; when that variable is unset,
+    // quorvane.socket in the folder "quorvane-<user id>" of the temporary
+    // folder, made owner-only (0700). No place when that folder belongs to
+    // another user, is no folder, or cannot be made owner-only.
+    static SocketPlace defaultSocketPlace();
+
+    // With an empty path, run() gives `standalone` at once, with the
+    // place's problem as the message.
+    explicit InstanceHandOff(SocketPlace place = defaultSocketPlace());
     ~InstanceHandOff();
 
     // `files` are absolute paths; empty asks the running program to show its
@@ -49,6 +59,8 @@ public:
     const QString& message() const { return message_; }
 
 private:
+    static bool makePrivateFolder(const QString& path, QString* problem);
+
     enum class Contact { answered, refused, nobody, failed };
     Contact send(const QStringList& files);
 

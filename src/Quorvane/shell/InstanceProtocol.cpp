@@ -81,16 +81,23 @@ RequestReader::State RequestReader::feed(const QByteArray& bytes)
         if (*bodyBytes_ > maxRequestBytes)
             return refuse(requestTooLargeReason());
     }
-    // Whole paths, each checked against the limit before its bytes are kept.
-    while (buffer_.size() >= 4) {
+    // Whole paths, each checked against the body and the limit before its
+    // bytes are kept. The body comes first: bytes after the last path read
+    // as a count would otherwise pass for an overlong path.
+    while (buffer_.size() >= 4 && bodyRead_ < *bodyBytes_) {
         const quint32 pathBytes = countAt(buffer_, 0);
-        if (pathBytes > maxPathBytes)
-            return refuse(pathTooLongReason());
         if (quint64(bodyRead_) + 4 + pathBytes > *bodyBytes_)
             return refuse(malformedReason());
+        if (pathBytes > maxPathBytes)
+            return refuse(pathTooLongReason());
         if (buffer_.size() < 4 + qsizetype(pathBytes))
             break;
-        paths_.append(QString::fromUtf8(buffer_.constData() + 4, pathBytes));
+        // Only whole paths make sense to the program, which has no working
+        // folder in common with the launch that sent them.
+        const QString path = QString::fromUtf8(buffer_.constData() + 4, pathBytes);
+        if (!path.startsWith(u'/'))
+            return refuse(malformedReason());
+        paths_.append(path);
         buffer_.remove(0, 4 + pathBytes);
         bodyRead_ += 4 + pathBytes;
     }

@@ -18,8 +18,9 @@ namespace Quorvane
 // means the request was taken, any other text is why it was refused.
 //
 // Every path is passed on; only input that cannot be a sane request is
-// refused: a path over 64 KiB, a request over 64 MiB, or a body whose counts
-// do not add up.
+// refused: a path over 64 KiB, a request over 64 MiB, a path that is not
+// absolute, or a body whose counts do not add up (bytes after the last path
+// included).
 namespace InstanceProtocol
 {
 inline constexpr quint32 maxPathBytes = 64 * 1024;

@@ -78,14 +78,18 @@ void InstanceServer::acceptConnections()
                 socket->disconnectFromServer();
                 return;
             }
-            // Passed on before the answer, so the launch that sent them
-            // exits only once the files are with the window.
-            if (reader->paths().isEmpty())
+            // The sender is answered first, for real (write() only buffers),
+            // and the request is passed on afterwards: listing many files
+            // takes a while, and the launch that sent them need not wait
+            // for it. The files are with this process once it is answered.
+            socket->write(InstanceProtocol::encodeAnswer(QString()));
+            socket->flush();
+            socket->disconnectFromServer();
+            const QStringList paths = reader->paths();
+            if (paths.isEmpty())
                 emit reopenRequested();
             else
-                emit filesOpened(reader->paths());
-            socket->write(InstanceProtocol::encodeAnswer(QString()));
-            socket->disconnectFromServer();
+                emit filesOpened(paths);
         };
         connect(socket, &QLocalSocket::readyRead, this, readRequest);
         if (socket->bytesAvailable() > 0)

@@ -4,6 +4,8 @@
 #include "Quorvane/core/AppMemoryManager.h"
 #include "Quorvane/core/MediaConverter.h"
 #include "Quorvane/core/PresetStore.h"
+#include "Quorvane/mainwindow/AlertPresenter.h"
+#include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/PendingFileURLs.h"
 #include "Quorvane/mainwindow/ScrollWheelGuard.h"
 #include "Quorvane/shell/AppMenus.h"
@@ -36,9 +38,14 @@ QuorvaneApp::QuorvaneApp(Options options, QObject* parent)
 {
     // The wheel scrolls the windows' areas rather than the settings in them.
     (new ScrollWheelGuard(this))->installOnApplication();
-    windowManager_->setWindowActions(menus_->actions());
     registerWindowContents();
+    makeHelpActions();
+    // Every window carries every command, so each shortcut works from
+    // whichever window is in front, the main window shown or not.
+    windowManager_->setWindowActions(menus_->actions() + helpActions_->actions());
     connectMenus();
+    connect(&NotificationHub::instance(), &NotificationHub::settingsNotWritable, this,
+        &QuorvaneApp::onSettingsNotWritable);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
         [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -53,6 +60,7 @@ QuorvaneApp::~QuorvaneApp()
     instanceServer_.reset();
     mainWindow_.reset();
     windowManager_.reset();
+    helpActions_.reset();
 }
 
 std::unique_ptr<PresetStore> QuorvaneApp::makePresetStore()
@@ -97,8 +105,9 @@ void QuorvaneApp::showMainWindow()
         mainWindow_ = std::make_unique<MainWindow>(*presetStore_,
             options_.makeMediaConverter ? options_.makeMediaConverter() : nullptr,
             options_.alertPresenter);
-        mainWindow_->setMenuBar(menus_->makeMenuBar(
-            mainWindow_.get(), [this](QMenu& helpMenu) { fillHelpMenu(helpMenu); }));
+        mainWindow_->setMenuBar(menus_->makeMenuBar(mainWindow_.get(),
+            [this](QMenu& helpMenu) { helpMenu.addActions(helpActions_->actions()); }));
+        mainWindow_->addActions(helpActions_->actions());
         connect(mainWindow_.get(), &MainWindow::appeared, this, &QuorvaneApp::mainWindowOnAppear);
         windowManager_->setMainWindow(mainWindow_.get());
     }
@@ -123,11 +132,42 @@ void QuorvaneApp::postOpenedURL(const QString& path)
 void QuorvaneApp::mainWindowOnAppear()
 {
     configureMainWindow();
+    tellSettingsNotWritable();
     // The window's content has taken the pending files already when it
     // appeared (it listens before it takes); whatever is left arrived since.
     const QStringList pending = PendingFileURLs::take();
     if (!pending.isEmpty())
         NotificationHub::instance().postAddFilesFromFinder(pending);
+}
+
+void QuorvaneApp::onSettingsNotWritable(const QString& filePath)
+{
+    if (settingsNotWritableTold_)
+        return;
+    unwritableSettingsFile_ = filePath;
+    tellSettingsNotWritable();
+}
+
+// Told once per run, through the main window; until it exists the file is
+// remembered and told when it first shows.
+void QuorvaneApp::tellSettingsNotWritable()
+{
+    if (settingsNotWritableTold_ || unwritableSettingsFile_.isEmpty())
+        return;
+    AlertPresenter* presenter = options_.alertPresenter;
+    if (!presenter && mainWindow_)
+        presenter = mainWindow_->model().alertPresenter();
+    if (!presenter)
+        return;
+    settingsNotWritableTold_ = true;
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.title = QStringLiteral("Settings Cannot Be Saved");
+    alert.informativeText = QStringLiteral("The settings file %1 cannot be written. Changes to "
+                                           "settings last only until Quorvane quits.")
+                                .arg(unwritableSettingsFile_);
+    alert.buttons = { AlertButton { QStringLiteral("OK"), AlertButton::Role::normal, {} } };
+    presenter->present(alert);
 }
 
 void QuorvaneApp::configureMainWindow()

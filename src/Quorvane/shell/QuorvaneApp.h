@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -80,11 +82,19 @@ public:
     void configureMainWindow();
     void onAppDidBecomeActive();
 
-    // The Help menu's items before "About Quorvane".
-    void fillHelpMenu(QMenu& helpMenu);
+    // The Help menu's items before "About Quorvane" (F1 among them), one set
+    // for the program: the main window's Help menu shows them and every
+    // window carries them.
+    QList<QAction*> helpActions() const;
+
+    // A setting could not be stored: the person is told once per run which
+    // file could not be written.
+    void onSettingsNotWritable(const QString& filePath);
 
 private:
+    void tellSettingsNotWritable();
     void registerWindowContents();
+    void makeHelpActions();
     void connectMenus();
 
     Options options_;
@@ -93,9 +103,13 @@ private:
     std::unique_ptr<QVNAppDelegate> appDelegate_;
     std::unique_ptr<AppMenus> menus_;
     std::unique_ptr<WindowManager> windowManager_;
-    std::unique_ptr<HelpWindowOpener> helpOpener_; // made with the Help menu
+    std::unique_ptr<HelpWindowOpener> helpOpener_;
+    // Holds the Help menu's actions; never shown itself.
+    std::unique_ptr<QMenu> helpActions_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<InstanceServer> instanceServer_;
+    QString unwritableSettingsFile_;
+    bool settingsNotWritableTold_ = false;
 };
 
 } // namespace Quorvane

@@ -1,4 +1,5 @@
 #include "Quorvane/shell/AppearanceMode.h"
+#include "Quorvane/shell/ApplicationIdentity.h"
 #include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceServer.h"
 #include "Quorvane/shell/LaunchRecovery.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QIcon>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -35,10 +35,7 @@ QStringList absolutePaths(const QStringList& arguments)
 int QuorvaneApp::main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
-    // The icon installed with the desktop entry, where it is installed.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane")));
+    applyApplicationIdentity();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Yesterday's "Dark" is today's, before the first window shows.
     applyStoredAppearance();

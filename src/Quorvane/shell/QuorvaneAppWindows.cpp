@@ -58,11 +58,16 @@ void QuorvaneApp::registerWindowContents()
         WindowID::presetManager, [&presets] { return new PresetManagerView(presets); });
 }
 
-void QuorvaneApp::fillHelpMenu(QMenu& menu)
+void QuorvaneApp::makeHelpActions()
 {
-    if (!helpOpener_)
-        helpOpener_ = std::make_unique<WindowManagerHelpOpener>(*windowManager_);
-    Quorvane::fillHelpMenu(menu, *helpOpener_);
+    helpOpener_ = std::make_unique<WindowManagerHelpOpener>(*windowManager_);
+    helpActions_ = std::make_unique<QMenu>();
+    Quorvane::fillHelpMenu(*helpActions_, *helpOpener_);
+}
+
+QList<QAction*> QuorvaneApp::helpActions() const
+{
+    return helpActions_->actions();
 }
 
 } // namespace Quorvane

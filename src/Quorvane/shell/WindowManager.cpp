@@ -1,5 +1,7 @@
 #include "Quorvane/shell/WindowManager.h"
 
+#include "Quorvane/shell/WindowAccessibility.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@ const char* const identifierProperty = "quorvaneWindowID";
 WindowManager::WindowManager(QObject* parent)
     : QObject(parent)
 {
+    installWindowAccessibility();
 }
 
 WindowManager::~WindowManager()
@@ -52,6 +55,12 @@ QWidget* WindowManager::openWindowByID(const QString& identifier)
     QWidget* content = factory ? factory() : nullptr;
     layout->addWidget(content ? content : new QWidget);
     window->addActions(windowActions_);
+    // Ctrl+W closes the window in front, as on every Linux desktop.
+    auto* close = new QAction(QStringLiteral("Close Window"), window);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
     window->resize(scene->defaultSize);
 
     windows_.append(window);

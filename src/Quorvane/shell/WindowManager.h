@@ -19,7 +19,9 @@ namespace Quorvane
 // window. Each auxiliary identifier is a window group: opening it makes a new
 // window with the group's title and size around the content its factory
 // makes; a closed auxiliary window is gone. The program's menu commands are
-// added to every window so their shortcuts work wherever the user is.
+// added to every window so their shortcuts work wherever the user is, and
+// Ctrl+W closes an auxiliary window. Screen readers see each auxiliary window
+// as a window named by its title (WindowAccessibility).
 class WindowManager : public QObject
 {
     Q_OBJECT

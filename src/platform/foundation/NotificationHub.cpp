@@ -43,4 +43,9 @@ void NotificationHub::postHelpSectionChange(const QString& section)
     deliver([this, section] { emit helpSectionChange(section); });
 }
 
+void NotificationHub::postSettingsNotWritable(const QString& filePath)
+{
+    deliver([this, filePath] { emit settingsNotWritable(filePath); });
+}
+
 } // namespace platform::foundation

@@ -28,11 +28,14 @@ public:
     void postAddFilesFromFinder(const QStringList& filePaths);
     void postMemoryPressureDetected();
     void postHelpSectionChange(const QString& section);
+    // A settings store could not write its file (`filePath`).
+    void postSettingsNotWritable(const QString& filePath);
 
 signals:
     void addFilesFromFinder(const QStringList& filePaths);
     void memoryPressureDetected();
     void helpSectionChange(const QString& section);
+    void settingsNotWritable(const QString& filePath);
 
 private:
     NotificationHub();

@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/NotificationHub.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QLocale>
@@ -37,10 +39,15 @@ public:
     {
     }
     QSettings* operator->() { return &settings_; }
+    // A failed write is also posted, so the program can tell the person
+    // that the setting will not last.
     bool syncAndCheck()
     {
         settings_.sync();
-        return settings_.status() == QSettings::NoError;
+        if (settings_.status() == QSettings::NoError)
+            return true;
+        NotificationHub::instance().postSettingsNotWritable(settings_.fileName());
+        return false;
     }
 
 private:

@@ -1,7 +1,11 @@
 #include "Quorvane/shell/AboutView.h"
+#include "Quorvane/shell/ApplicationIdentity.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,37 @@ TEST(AboutViewTest, ApplicationInfoComesFromTheApplicationObject)
     EXPECT_EQ(view.aboutVersionText(), "v3.1 (99)");
     qApp->setProperty("applicationBuild", QVariant());
     QCoreApplication::setApplicationVersion(oldVersion);
+}
+
+// The running program names the version it was built as and shows its icon,
+// built in, whether or not an icon theme has it installed.
+TEST(AboutViewTest, ShowsTheBuiltVersionAndTheBuiltInIcon)
+{
+    const QString oldName = QCoreApplication::applicationName();
+    const QString oldVersion = QCoreApplication::applicationVersion();
+    const QIcon oldIcon = QApplication::windowIcon();
+    applyApplicationIdentity();
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                    .match(applicationVersion())
+                    .hasMatch())
+        << applicationVersion().toStdString();
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/quorvane.svg")));
+    AboutView view("Maker", "Description");
+    view.show();
+    EXPECT_TRUE(labelTexts(view).contains(QStringLiteral("v") + applicationVersion()));
+
+    QImage icon;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull())
+            icon = label->pixmap().toImage();
+    }
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
+
+    QApplication::setWindowIcon(oldIcon);
+    QCoreApplication::setApplicationVersion(oldVersion);
+    QCoreApplication::setApplicationName(oldName);
 }
 
 } // namespace

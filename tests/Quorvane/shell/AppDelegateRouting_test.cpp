@@ -137,6 +137,39 @@ TEST(AppDelegateRouting, FilesArrivingWhileHiddenAreAddedOnceOnShowing)
     EXPECT_EQ(posts.count(), 0);
 }
 
+// Handed over while the main window exists but is hidden, files already
+// listed are left out as they are while it is shown; a file named twice in
+// one request and not yet listed comes twice.
+TEST(AppDelegateRouting, FilesHandedOverWhileHiddenSkipThoseListedAlready)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    AppFixture::settle();
+    ContentView& model = fixture.app->mainWindow()->model();
+    model.setSelectedFiles({ p("a.mp3"), p("b.mov") });
+
+    fixture.app->mainWindow()->close();
+    fixture.app->appDelegate().openFiles({ p("a.mp3") });
+    AppFixture::settle();
+    EXPECT_TRUE(fixture.app->mainWindow()->isVisible());
+    EXPECT_EQ(model.selectedFiles(), (QStringList { p("a.mp3"), p("b.mov") }));
+
+    fixture.app->mainWindow()->close();
+    fixture.app->appDelegate().openFiles({ p("b.mov"), p("c.wav"), p("c.wav") });
+    AppFixture::settle();
+    EXPECT_EQ(
+        model.selectedFiles(), (QStringList { p("a.mp3"), p("b.mov"), p("c.wav"), p("c.wav") }));
+
+    // A request of listed files only changes nothing and tells nothing.
+    fixture.app->mainWindow()->close();
+    fixture.app->appDelegate().openFiles({ p("a.mp3"), p("c.wav") });
+    AppFixture::settle();
+    EXPECT_EQ(
+        model.selectedFiles(), (QStringList { p("a.mp3"), p("b.mov"), p("c.wav"), p("c.wav") }));
+    EXPECT_TRUE(fixture.alerts.alerts.isEmpty());
+    EXPECT_TRUE(PendingFileURLs::isEmpty());
+}
+
 TEST(AppDelegateRouting, OpenedUrlIsPostedAsAOneElementList)
 {
     AppFixture fixture;

@@ -92,3 +92,33 @@ TEST(AppMenus, ShortcutsWorkFromEveryWindow)
     AppFixture::settle();
     EXPECT_TRUE(fixture.app->mainWindow()->isVisible());
 }
+
+// F1 and the other commands work from the Preset Manager while the main
+// window is hidden, as they would from the main window's menu bar.
+TEST(AppMenus, HelpAndSettingsShortcutsFromThePresetManager)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    AppFixture::settle();
+    fixture.app->mainWindow()->close();
+    WindowManager& windows = fixture.app->windowManager();
+    QWidget* presetManager = fixture.app->openWindowByID(WindowID::presetManager);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(presetManager));
+
+    QTest::keyClick(presetManager, Qt::Key_F1);
+    AppFixture::settle();
+    EXPECT_EQ(windows.windowsWithID(WindowID::help).size(), 1);
+
+    WindowManager::bringToFront(presetManager);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(presetManager));
+    QTest::keyClick(presetManager, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(windows.windowsWithID(WindowID::settings).size(), 1);
+    EXPECT_FALSE(fixture.app->mainWindow()->isVisible());
+
+    // The main window's Help menu holds the same items, F1 first.
+    const QMenu* help
+        = fixture.app->mainWindow()->menuBar()->findChild<QMenu*>(QStringLiteral("helpMenu"));
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->actions().first(), fixture.app->helpActions().first());
+    EXPECT_EQ(help->actions().first()->shortcut(), QKeySequence(Qt::Key_F1));
+}

@@ -1,4 +1,6 @@
+#include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceProtocol.h"
+#include "Quorvane/shell/InstanceServer.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -11,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Quorvane;
 
@@ -47,12 +51,19 @@ protected:
 
     QString socketPath() const { return dir.file(QStringLiteral("run/quorvane.socket")); }
 
-    QProcess* launch(const QStringList& arguments)
+    // `withoutRuntimeDir`: XDG_RUNTIME_DIR unset and the temporary folder at
+    // `tmp` of the test's folder.
+    QProcess* launch(const QStringList& arguments, bool withoutRuntimeDir = false)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file(QStringLiteral("run")));
+        if (withoutRuntimeDir) {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.insert(QStringLiteral("TMPDIR"), dir.file(QStringLiteral("tmp")));
+        } else {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file(QStringLiteral("run")));
+        }
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
         environment.insert(
             QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvane.Shell.info=true"));
@@ -65,12 +76,13 @@ protected:
     }
 
     // True once a program answers at the socket.
-    bool waitForListener()
+    bool waitForListener() { return waitForListenerAt(socketPath()); }
+    static bool waitForListenerAt(const QString& path)
     {
         return QTest::qWaitFor(
-            [this] {
+            [&] {
                 QLocalSocket socket;
-                socket.connectToServer(socketPath());
+                socket.connectToServer(path);
                 const bool connected = socket.waitForConnected(200);
                 socket.abort();
                 return connected;
@@ -89,6 +101,26 @@ protected:
                 return log->contains(line);
             },
             15000);
+    }
+
+    // The program's answer to raw request bytes.
+    std::optional<QString> answerTo(const QByteArray& request) const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(5000))
+            return std::nullopt;
+        socket.write(request);
+        socket.flush();
+        QByteArray answer;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                socket.waitForReadyRead(100);
+                answer.append(socket.readAll());
+                return InstanceProtocol::readAnswer(answer).has_value();
+            },
+            10000);
+        return answered ? InstanceProtocol::readAnswer(answer) : std::nullopt;
     }
 
     static bool finishes(QProcess* process, int expectedCode)
@@ -153,6 +185,26 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
         10000));
     EXPECT_EQ(InstanceProtocol::readAnswer(answer), InstanceProtocol::requestTooLargeReason());
 
+    // Paths the program cannot place, and bytes after the last path, whose
+    // first four would read as a count of 16 MiB.
+    const char* const trailing = "\x01\x00\x00\x00";
+    const struct {
+        const char* name;
+        QByteArray request;
+    } malformed[] = {
+        { "relative path", InstanceProtocol::encodeRequest({ QStringLiteral("a.wav") }) },
+        { "bytes after the last path",
+            [&] {
+                QByteArray body = InstanceProtocol::encodeRequest({ file("a.wav") }).mid(4)
+                    + QByteArray(trailing, 4) + "tail";
+                char size[4];
+                qToBigEndian(quint32(body.size()), size);
+                return QByteArray(size, 4) + body;
+            }() },
+    };
+    for (const auto& c : malformed)
+        EXPECT_EQ(answerTo(c.request), InstanceProtocol::malformedReason()) << c.name;
+
     // A launch naming a path over 64 KiB is refused: it says why and fails.
     const QString longPath = QStringLiteral("/") + QString(70 * 1024, QLatin1Char('x')) + ".wav";
     QProcess* second = launch({ longPath });
@@ -206,4 +258,86 @@ TEST_F(InstanceHandOffTest, TwoLaunchesAtOnceGiveOneProgram)
                                                : QStringList { file("b.wav"), file("a.wav") };
     QByteArray log;
     EXPECT_TRUE(waitForListing(program, order, &log)) << log.toStdString();
+}
+
+// Without XDG_RUNTIME_DIR the socket goes to a folder of the temporary folder
+// that only this user may enter, and the hand-off works there as well.
+TEST_F(InstanceHandOffTest, PrivateFolderWithoutRuntimeDir)
+{
+    QDir().mkpath(dir.file(QStringLiteral("tmp")));
+    const QString folder = dir.file(QStringLiteral("tmp/quorvane-%1").arg(quint64(getuid())));
+    QProcess* program = launch({ file("a.wav") }, true);
+    ASSERT_TRUE(waitForListenerAt(folder + QStringLiteral("/quorvane.socket")));
+    struct stat status {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    QProcess* second = launch({ file("b.wav") }, true);
+    EXPECT_TRUE(finishes(second, 0)) << second->readAllStandardError().toStdString();
+    QByteArray log;
+    EXPECT_TRUE(waitForListing(program, { file("a.wav"), file("b.wav") }, &log))
+        << log.toStdString();
+}
+
+// A folder by that name that is not a private folder of this user is never
+// used: each launch runs alone at once and says so once.
+TEST_F(InstanceHandOffTest, UnusablePrivateFolderMeansRunningAlone)
+{
+    QDir().mkpath(dir.file(QStringLiteral("tmp")));
+    QFile blocker(dir.file(QStringLiteral("tmp/quorvane-%1").arg(quint64(getuid()))));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QProcess* first = launch({ file("a.wav") }, true);
+    QProcess* second = launch({ file("b.wav") }, true);
+    QByteArray firstLog;
+    QByteArray secondLog;
+    EXPECT_TRUE(waitForListing(first, { file("a.wav") }, &firstLog)) << firstLog.toStdString();
+    EXPECT_TRUE(waitForListing(second, { file("b.wav") }, &secondLog)) << secondLog.toStdString();
+    EXPECT_EQ(firstLog.count("Running without the hand-off"), 1) << firstLog.toStdString();
+    EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
+}
+
+// The place of the socket as a launch chooses it, with the environment of
+// this test process changed for the while.
+TEST(InstanceSocketPlace, PrivateFolderIsMadeOwnerOnlyOrRefused)
+{
+    testsupport::TempDir dir;
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpDir = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    const QString folder = dir.file(QStringLiteral("quorvane-%1").arg(quint64(getuid())));
+    const QByteArray native = QFile::encodeName(folder);
+
+    // Made, and made owner-only when it was open to others.
+    InstanceHandOff::SocketPlace place = InstanceHandOff::defaultSocketPlace();
+    EXPECT_EQ(place.path, folder + QStringLiteral("/quorvane.socket"));
+    ASSERT_EQ(chmod(native.constData(), 0755), 0);
+    place = InstanceHandOff::defaultSocketPlace();
+    EXPECT_EQ(place.path, folder + QStringLiteral("/quorvane.socket"));
+    struct stat status {
+    };
+    ASSERT_EQ(stat(native.constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    // Not a folder (a link to one counts as none): no place, and a launch
+    // runs alone at once, saying why.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(dir.path(), folder));
+    place = InstanceHandOff::defaultSocketPlace();
+    EXPECT_TRUE(place.path.isEmpty());
+    EXPECT_FALSE(place.problem.isEmpty());
+    InstanceHandOff handOff(place);
+    EXPECT_EQ(handOff.run({ QStringLiteral("/a.wav") }), InstanceHandOff::Outcome::standalone);
+    EXPECT_EQ(handOff.message(), place.problem);
+    EXPECT_EQ(handOff.takeServer(), nullptr);
+
+    qputenv("XDG_RUNTIME_DIR", runtimeDir);
+    if (runtimeDir.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", tmpDir);
+    if (tmpDir.isNull())
+        qunsetenv("TMPDIR");
 }

@@ -67,6 +67,17 @@ TEST(InstanceProtocol, LimitsAndMalformedRequestsAreRefused)
             InstanceProtocol::malformedReason() },
         { "tail too short for a count", count(3) + QByteArray("abc"), Reader::State::refused,
             InstanceProtocol::malformedReason() },
+        // Four bytes after the last path read as a count larger than any path.
+        { "bytes after the last path", count(9) + count(1) + QByteArray("/") + count(0xFFFFFF),
+            Reader::State::refused, InstanceProtocol::malformedReason() },
+        { "relative path", InstanceProtocol::encodeRequest({ QStringLiteral("clip.mov") }),
+            Reader::State::refused, InstanceProtocol::malformedReason() },
+        { "relative path after an absolute one",
+            InstanceProtocol::encodeRequest(
+                { QStringLiteral("/a.wav"), QStringLiteral("b/c.wav") }),
+            Reader::State::refused, InstanceProtocol::malformedReason() },
+        { "empty path", InstanceProtocol::encodeRequest({ QString() }), Reader::State::refused,
+            InstanceProtocol::malformedReason() },
         { "header only", count(8), Reader::State::incomplete, {} },
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "Quorvane/shell/AppMenus.h"
 #include "Quorvane/shell/MainWindow.h"
 #include "Quorvane/shell/WindowManager.h"
 #include "Quorvane/shell/WindowScene.h"
@@ -95,5 +96,11 @@ TEST(WindowManager, WindowsShowWhatTheirFactoryMakesAndCarryTheMenuCommands)
     auto* content = help->findChild<QLabel*>(QStringLiteral("helpContent"));
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->text(), QStringLiteral("Getting Started"));
-    EXPECT_EQ(help->actions().size(), 5);
+    // Every menu command, the Help menu's items and Ctrl+W, which closes it.
+    const QList<QAction*> carried = help->actions();
+    for (QAction* action : fixture.app->menus().actions() + fixture.app->helpActions())
+        EXPECT_TRUE(carried.contains(action)) << action->text().toStdString();
+    EXPECT_EQ(carried.size(),
+        fixture.app->menus().actions().size() + fixture.app->helpActions().size() + 1);
+    EXPECT_EQ(carried.last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
 }
