@@ -92,17 +92,31 @@ void ContentView::initMetadataHandOff()
 // listed file has the same name (they share the entry).
 void ContentView::forgetFilesThatLeft()
 {
+    const QSet<QString> listed(selectedFiles_.cbegin(), selectedFiles_.cend());
+    QStringList left;
+    for (const QString& file : std::as_const(filesWithMetadataState_)) {
+        if (!listed.contains(file))
+            left.append(file);
+    }
+    filesWithMetadataState_ = selectedFiles_;
+    if (left.isEmpty())
+        return;
     QSet<QString> listedNames;
     for (const QString& file : selectedFiles_)
         listedNames.insert(QFileInfo(file).fileName());
-    for (const QString& file : std::as_const(filesWithMetadataState_)) {
-        if (selectedFiles_.contains(file))
-            continue;
+    // Only entries that exist are removed, all in one write: clearing a
+    // long list must not rewrite the settings file once per file.
+    const QStringList stored = defaults_.keys(pendingMetadataPrefix);
+    const QSet<QString> storedKeys(stored.cbegin(), stored.cend());
+    QStringList stale;
+    for (const QString& file : std::as_const(left)) {
         metadataWriter_->forgetFile(file);
-        if (!listedNames.contains(QFileInfo(file).fileName()))
-            defaults_.remove(PendingMetadataWriter::entryKey(file));
+        const QString key = PendingMetadataWriter::entryKey(file);
+        if (storedKeys.contains(key) && !listedNames.contains(QFileInfo(file).fileName()))
+            stale.append(key);
     }
-    filesWithMetadataState_ = selectedFiles_;
+    if (!stale.isEmpty())
+        defaults_.remove(stale);
 }
 
 QString ContentView::detectFileFormat(const QString& path)
@@ -131,14 +145,18 @@ void ContentView::readFileMetadata(const QString& path)
     const QString name = QFileInfo(path).fileName();
     Console::line(QStringLiteral("Reading metadata from: ") + name);
     const quint64 reading = ++metadataReadingsStarted_;
+    newestMetadataReading_->store(reading);
 
     // Opening the file happens on a worker; the result is applied here. The
     // watcher belongs to this model, so a result that arrives after the
     // window is gone is dropped.
-    auto* watcher = new QFutureWatcher<FileMetadataReading>(this);
+    auto* watcher = new QFutureWatcher<std::optional<FileMetadataReading>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, name, reading] {
         watcher->deleteLater();
-        const FileMetadataReading result = watcher->result();
+        const std::optional<FileMetadataReading> reached = watcher->result();
+        if (!reached)
+            return;
+        const FileMetadataReading& result = *reached;
         if (!result.readable) {
             Console::line(QStringLiteral("Error reading metadata from ") + name
                 + QStringLiteral(": ") + result.error);
@@ -175,7 +193,15 @@ void ContentView::readFileMetadata(const QString& path)
             populateMetadataFields();
         }
     });
-    watcher->setFuture(QtConcurrent::run([path] { return readMetadataOfFile(path); }));
+    // Files dropped by the thousand each ask for a reading, but only the
+    // newest can be shown: one that was overtaken before it began is skipped
+    // rather than opening its file.
+    watcher->setFuture(QtConcurrent::run(
+        [path, reading, newest = newestMetadataReading_]() -> std::optional<FileMetadataReading> {
+            if (newest->load() != reading)
+                return std::nullopt;
+            return readMetadataOfFile(path);
+        }));
 }
 
 void ContentView::populateMetadataFields()
