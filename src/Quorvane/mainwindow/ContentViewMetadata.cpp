@@ -145,18 +145,14 @@ void ContentView::readFileMetadata(const QString& path)
     const QString name = QFileInfo(path).fileName();
     Console::line(QStringLiteral("Reading metadata from: ") + name);
     const quint64 reading = ++metadataReadingsStarted_;
-    newestMetadataReading_->store(reading);
 
     // Opening the file happens on a worker; the result is applied here. The
     // watcher belongs to this model, so a result that arrives after the
     // window is gone is dropped.
-    auto* watcher = new QFutureWatcher<std::optional<FileMetadataReading>>(this);
+    auto* watcher = new QFutureWatcher<FileMetadataReading>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, name, reading] {
         watcher->deleteLater();
-        const std::optional<FileMetadataReading> reached = watcher->result();
-        if (!reached)
-            return;
-        const FileMetadataReading& result = *reached;
+        const FileMetadataReading result = watcher->result();
         if (!result.readable) {
             Console::line(QStringLiteral("Error reading metadata from ") + name
                 + QStringLiteral(": ") + result.error);
@@ -170,10 +166,10 @@ void ContentView::readFileMetadata(const QString& path)
             metadataWriter_->rememberCreationDate(path, result.creationDate);
         }
 
-        // A reading started earlier than one already applied is stale.
-        const bool apply = reading > metadataReadingApplied_;
-        if (apply)
-            metadataReadingApplied_ = reading;
+        // Only the newest reading asked for is shown: one overtaken by a later
+        // one is stale, whether or not the later one has ended (a drop of
+        // 10,000 files fills the editor once, not once per file).
+        const bool apply = reading == metadataReadingsStarted_;
 
         QVariantMap metadata = result.metadata;
         if (result.creationDate)
@@ -193,15 +189,7 @@ void ContentView::readFileMetadata(const QString& path)
             populateMetadataFields();
         }
     });
-    // Files dropped by the thousand each ask for a reading, but only the
-    // newest can be shown: one that was overtaken before it began is skipped
-    // rather than opening its file.
-    watcher->setFuture(QtConcurrent::run(
-        [path, reading, newest = newestMetadataReading_]() -> std::optional<FileMetadataReading> {
-            if (newest->load() != reading)
-                return std::nullopt;
-            return readMetadataOfFile(path);
-        }));
+    watcher->setFuture(QtConcurrent::run([path] { return readMetadataOfFile(path); }));
 }
 
 void ContentView::populateMetadataFields()
