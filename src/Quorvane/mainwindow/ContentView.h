@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -437,10 +436,6 @@ private:
     QMetaObject::Connection finderFilesObserver_;
     std::unique_ptr<PendingMetadataWriter> metadataWriter_;
     quint64 metadataReadingsStarted_ = 0;
-    quint64 metadataReadingApplied_ = 0;
-    // the newest reading asked for, as the readers on worker threads see it
-    std::shared_ptr<std::atomic<quint64>> newestMetadataReading_
-        = std::make_shared<std::atomic<quint64>>(0);
     // dropped files waiting for the step that adds them
     QStringList droppedFilesWaiting_;
     QStringList filesWithMetadataState_; // the list as the metadata hand-off last saw it
