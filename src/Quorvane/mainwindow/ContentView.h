@@ -280,8 +280,8 @@ public:
     static bool unsupportedFilePredicate(const QString& path);
     static std::function<bool(const QString&)> sameURLPredicate(const QString& path);
     // Files dropped from outside the window, each URL as the text the drop
-    // carried it in (text/uri-list). Each file joins the list in its own
-    // queued step; the drop always counts as taken.
+    // carried it in (text/uri-list). The files join the list after the drop
+    // has returned, in the drop's order; the drop always counts as taken.
     bool handleFileDrop(const QStringList& droppedURLs);
     void loadDroppedFileURL(const QString& droppedURL);
     // The files the user confirmed in the open dialog, in the dialog's order.
@@ -435,6 +435,7 @@ private:
 
     void initMetadataHandOff();
     void forgetFilesThatLeft();
+    void addDroppedFiles();
 
     PresetStore& presetStore_;
     std::unique_ptr<MediaConverter> mediaConverter_;
@@ -444,7 +445,8 @@ private:
     QMetaObject::Connection finderFilesObserver_;
     std::unique_ptr<PendingMetadataWriter> metadataWriter_;
     quint64 metadataReadingsStarted_ = 0;
-    quint64 metadataReadingApplied_ = 0;
+    // dropped files waiting for the step that adds them
+    QStringList droppedFilesWaiting_;
     QStringList filesWithMetadataState_; // the list as the metadata hand-off last saw it
 
     // the input files (absolute paths), in conversion order

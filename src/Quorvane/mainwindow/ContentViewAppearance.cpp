@@ -162,9 +162,12 @@ void ContentView::onAddFilesFromFinder(const QStringList& files)
 
 void ContentView::addFinderFilesTask(const QStringList& files)
 {
+    // A hash of the listed files: a hand-off of 10,000 files to a list of
+    // 10,000 looks each one up once.
+    const QSet<QString> listed(selectedFiles_.cbegin(), selectedFiles_.cend());
     QStringList kept;
     for (const QString& file : files) {
-        if (!selectedFiles_.contains(file))
+        if (!listed.contains(file))
             kept.append(file);
     }
     if (kept.isEmpty())

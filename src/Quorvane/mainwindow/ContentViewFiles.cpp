@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <utility>
+
 // The file list: adding, removing and reordering input files.
 
 namespace Quorvane
@@ -132,8 +134,9 @@ bool ContentView::handleFileDrop(const QStringList& droppedURLs)
 }
 
 // A dropped item that names no local file (a web address, text that is no
-// URL, a relative one) is dropped without a word. The file joins the list in
-// a step of its own, as a drop's files are added one by one.
+// URL, a relative one) is dropped without a word. The drop's files wait for
+// one step after the drop has returned, which adds them all: a drop of
+// 10,000 files changes the list once, not 10,000 times.
 void ContentView::loadDroppedFileURL(const QString& droppedURL)
 {
     const QUrl url(droppedURL.trimmed(), QUrl::StrictMode);
@@ -143,9 +146,29 @@ void ContentView::loadDroppedFileURL(const QString& droppedURL)
     if (!QDir::isAbsolutePath(local))
         return;
     // A folder arrives with a trailing slash; its name is the last component.
-    const QString path = QDir::cleanPath(local);
-    QMetaObject::invokeMethod(
-        this, [this, path] { addFile(path); }, Qt::QueuedConnection);
+    droppedFilesWaiting_.append(QDir::cleanPath(local));
+    if (droppedFilesWaiting_.size() == 1)
+        QMetaObject::invokeMethod(this, &ContentView::addDroppedFiles, Qt::QueuedConnection);
+}
+
+// What addFile does for each dropped file, in the drop's order: unsupported
+// files raise their own alert, supported ones are appended (together) and
+// each has its metadata read.
+void ContentView::addDroppedFiles()
+{
+    const QStringList dropped = std::exchange(droppedFilesWaiting_, {});
+    QStringList supported;
+    for (const QString& path : dropped) {
+        if (isSupportedMediaFile(path))
+            supported.append(path);
+        else
+            showUnsupportedFileAlert(path);
+    }
+    if (supported.isEmpty())
+        return;
+    setSelectedFiles(selectedFiles_ + supported);
+    for (const QString& path : std::as_const(supported))
+        readFileMetadata(path);
 }
 
 void ContentView::addFilesChosenInOpenPanel(const QStringList& paths)

@@ -94,17 +94,31 @@ void ContentView::initMetadataHandOff()
 // listed file has the same name (they share the entry).
 void ContentView::forgetFilesThatLeft()
 {
+    const QSet<QString> listed(selectedFiles_.cbegin(), selectedFiles_.cend());
+    QStringList left;
+    for (const QString& file : std::as_const(filesWithMetadataState_)) {
+        if (!listed.contains(file))
+            left.append(file);
+    }
+    filesWithMetadataState_ = selectedFiles_;
+    if (left.isEmpty())
+        return;
     QSet<QString> listedNames;
     for (const QString& file : selectedFiles_)
         listedNames.insert(QFileInfo(file).fileName());
-    for (const QString& file : std::as_const(filesWithMetadataState_)) {
-        if (selectedFiles_.contains(file))
-            continue;
+    // Only entries that exist are removed, all in one write: clearing a
+    // long list must not rewrite the settings file once per file.
+    const QStringList stored = defaults_.keys(pendingMetadataPrefix);
+    const QSet<QString> storedKeys(stored.cbegin(), stored.cend());
+    QStringList stale;
+    for (const QString& file : std::as_const(left)) {
         metadataWriter_->forgetFile(file);
-        if (!listedNames.contains(QFileInfo(file).fileName()))
-            defaults_.remove(PendingMetadataWriter::entryKey(file));
+        const QString key = PendingMetadataWriter::entryKey(file);
+        if (storedKeys.contains(key) && !listedNames.contains(QFileInfo(file).fileName()))
+            stale.append(key);
     }
-    filesWithMetadataState_ = selectedFiles_;
+    if (!stale.isEmpty())
+        defaults_.remove(stale);
 }
 
 QString ContentView::detectFileFormat(const QString& path)
@@ -154,10 +168,10 @@ void ContentView::readFileMetadata(const QString& path)
             metadataWriter_->rememberCreationDate(path, result.creationDate);
         }
 
-        // A reading started earlier than one already applied is stale.
-        const bool apply = reading > metadataReadingApplied_;
-        if (apply)
-            metadataReadingApplied_ = reading;
+        // Only the newest reading asked for is shown: one overtaken by a later
+        // one is stale, whether or not the later one has ended (a drop of
+        // 10,000 files fills the editor once, not once per file).
+        const bool apply = reading == metadataReadingsStarted_;
 
         QVariantMap metadata = result.metadata;
         if (result.creationDate)

@@ -1,7 +1,7 @@
 #include "Quorvane/mainwindow/FilesCardWidget.h"
 
-#include "Quorvane/mainwindow/AutomatorFileRowView.h"
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -93,7 +92,7 @@ private:
 class RoundedListFrame : public QWidget
 {
 public:
-    explicit RoundedListFrame(QScrollArea* scrollArea)
+    explicit RoundedListFrame(QAbstractScrollArea* scrollArea)
         : scrollArea_(scrollArea)
     {
         auto* stack = new QVBoxLayout(this);
@@ -120,7 +119,7 @@ protected:
     }
 
 private:
-    QScrollArea* scrollArea_;
+    QAbstractScrollArea* scrollArea_;
 };
 
 void paintWhite(QWidget* widget, qreal opacity = 1)
@@ -227,64 +226,22 @@ QWidget* FilesCardWidget::makeListBand()
     emptyState_ = new FilesEmptyStateView;
     listArea_->addWidget(emptyState_);
 
-    scrollArea_ = new QScrollArea;
-    scrollArea_->setObjectName(QStringLiteral("fileList"));
-    scrollArea_->setAccessibleName(QStringLiteral("Files"));
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setWidgetResizable(true);
-    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scrollArea_->viewport()->setAutoFillBackground(false);
-    auto* rowsHolder = new QWidget;
-    rowStack_ = new QVBoxLayout(rowsHolder);
-    rowStack_->setContentsMargins(0, 0, 0, 0);
-    rowStack_->setSpacing(1);
-    rowStack_->addStretch(1);
-    scrollArea_->setWidget(rowsHolder);
-    // The scroll area fills its content; the rows stand on the list's own
-    // rounded background.
-    rowsHolder->setAutoFillBackground(false);
-    listFrame_ = new RoundedListFrame(scrollArea_);
+    // The rows stand on the list's own rounded background.
+    fileList_ = new FileListView(model_);
+    listFrame_ = new RoundedListFrame(fileList_);
     listArea_->addWidget(listFrame_);
 
     stack->addWidget(area);
     return listBand_;
 }
 
-// Rows belong to positions: the row at a position gets that position's file
-// (its name, folder and size read again); rows past the end go. A row is
-// never deleted while a move runs, so a row that started a drag survives it.
+// The list view follows the model's list itself; the card only switches
+// between the empty state and the list.
 void FilesCardWidget::showFiles()
 {
-    const QStringList& files = model_.selectedFiles();
-    const qsizetype count = files.size();
-    for (qsizetype index = 0; index < count; ++index) {
-        const QString file = files[index];
-        auto onRemove = [this, file] { model_.removeFile(file); };
-        auto onMove
-            = [this](qint64 source, qint64 destination) { model_.moveFile(source, destination); };
-        const bool isLast = index == count - 1;
-        if (index < qsizetype(rows_.size())) {
-            rows_[index]->setRow(file, index, isLast, onRemove, onMove);
-            continue;
-        }
-        auto* row = new AutomatorFileRowView(file, index, isLast, onRemove, onMove);
-        // A file drag that leaves a row leaves the band's highlight too.
-        connect(
-            row, &AutomatorFileRowView::dragLeft, this, [this] { model_.setIsDragOver(false); });
-        rowStack_->insertWidget(rowStack_->count() - 1, row);
-        rows_.push_back(row);
-    }
-    while (qsizetype(rows_.size()) > count) {
-        AutomatorFileRowView* surplus = rows_.back();
-        rows_.pop_back();
-        rowStack_->removeWidget(surplus);
-        surplus->hide();
-        // The row may be the one whose remove button is being clicked.
-        surplus->deleteLater();
-    }
-    listArea_->setCurrentWidget(count == 0 ? static_cast<QWidget*>(emptyState_) : listFrame_);
-    clearButton_->setEnabled(count > 0);
+    const bool empty = model_.selectedFiles().isEmpty();
+    listArea_->setCurrentWidget(empty ? static_cast<QWidget*>(emptyState_) : listFrame_);
+    clearButton_->setEnabled(!empty);
 }
 
 void FilesCardWidget::addFilesWithOpenPanel()

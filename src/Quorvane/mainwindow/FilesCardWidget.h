@@ -3,19 +3,15 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <vector>
-
 class QFileDialog;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace Quorvane
 {
 
-class AutomatorFileRowView;
 class ContentView;
+class FileListView;
 class FilesEmptyStateView;
 
 // The "Files" card: a violet header band with "Add" and "Clear", and the
@@ -43,8 +39,7 @@ public:
     QPushButton* clearButton() const { return clearButton_; }
     QWidget* listBand() const { return listBand_; }
     FilesEmptyStateView* emptyState() const { return emptyState_; }
-    QScrollArea* fileList() const { return scrollArea_; }
-    const std::vector<AutomatorFileRowView*>& rows() const { return rows_; }
+    FileListView* fileList() const { return fileList_; }
     QFileDialog* openPanel() const;
 
 protected:
@@ -62,9 +57,7 @@ private:
     QStackedLayout* listArea_ = nullptr;
     FilesEmptyStateView* emptyState_ = nullptr;
     QWidget* listFrame_ = nullptr;
-    QScrollArea* scrollArea_ = nullptr;
-    QVBoxLayout* rowStack_ = nullptr;
-    std::vector<AutomatorFileRowView*> rows_;
+    FileListView* fileList_ = nullptr;
     QPointer<QFileDialog> openPanel_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace Quorvane
@@ -96,9 +97,12 @@ void PendingMetadataWriter::runNext()
 
     QStringList unknown;
     if (job.keepOriginalDates) {
+        QSet<QString> asked;
         for (const QString& file : job.files) {
-            if (!creationDates_.contains(file) && !unknown.contains(file))
+            if (!creationDates_.contains(file) && !asked.contains(file)) {
+                asked.insert(file);
                 unknown.append(file);
+            }
         }
     }
     if (unknown.isEmpty()) {

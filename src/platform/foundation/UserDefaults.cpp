@@ -270,6 +270,16 @@ bool UserDefaults::remove(const QString& key)
     return store.syncAndCheck();
 }
 
+bool UserDefaults::remove(const QStringList& keys)
+{
+    Store store(filePath());
+    for (const QString& key : keys) {
+        if (!key.isEmpty())
+            store->remove(escapeKey(key));
+    }
+    return store.syncAndCheck();
+}
+
 QStringList UserDefaults::keys(const QString& prefix) const
 {
     Store store(filePath());

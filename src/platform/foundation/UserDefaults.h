@@ -63,6 +63,8 @@ public:
 
     bool contains(const QString& key) const;
     bool remove(const QString& key);
+    // Removes these keys with one write of the settings file.
+    bool remove(const QStringList& keys);
     // Every stored key that starts with `prefix` (all keys for an empty one),
     // sorted.
     QStringList keys(const QString& prefix = QString()) const;

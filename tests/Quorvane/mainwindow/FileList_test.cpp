@@ -1,14 +1,18 @@
 #include "MainWindowTestSupport.h"
 
 #include "Quorvane/mainwindow/FileDropDelegate.h"
+#include "Quorvane/mainwindow/FileListModel.h"
 #include "platform/foundation/Console.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -235,5 +239,65 @@ TEST(FileDropDelegate, ReadsOnlyPlainDecimalIntegersAsRowPositions)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text.toStdString());
         EXPECT_EQ(FileDropDelegate::rowIndexFromText(entry.text), entry.index);
+    }
+}
+
+// The rows follow each change of the list as what it is, so a view keeps its
+// scroll position and current row and only lays out what changed.
+TEST(FileListModel, FollowsEachChangeOfTheListAsWhatItIs)
+{
+    enum class Seen { inserted, removed, moved, reset };
+    const struct {
+        const char* what;
+        std::function<void(ContentView&)> change;
+        QStringList after;
+        QList<Seen> seen;
+    } cases[] = {
+        { "append",
+            [](ContentView& m) {
+                m.setSelectedFiles(m.selectedFiles() + names({ "E", "F" }));
+            },
+            names({ "A", "B", "A", "C", "D", "E", "F" }), { Seen::inserted } },
+        { "move down", [](ContentView& m) { m.moveFile(1, 3); }, names({ "A", "A", "C", "B", "D" }),
+            { Seen::moved } },
+        { "move up", [](ContentView& m) { m.moveFile(4, 0); }, names({ "D", "A", "B", "A", "C" }),
+            { Seen::moved } },
+        { "remove a file listed twice",
+            [](ContentView& m) { m.removeFile(names({ "A" }).first()); }, names({ "B", "C", "D" }),
+            { Seen::removed, Seen::removed } },
+        { "remove the last", [](ContentView& m) { m.removeFile(names({ "D" }).first()); },
+            names({ "A", "B", "A", "C" }), { Seen::removed } },
+        { "clear", [](ContentView& m) { m.clearFiles(); }, {}, { Seen::removed } },
+        { "a new list",
+            [](ContentView& m) {
+                m.setSelectedFiles(names({ "X", "Y" }));
+            },
+            names({ "X", "Y" }), { Seen::reset } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        ModelFixture fixture;
+        ContentView& model = *fixture.model;
+        model.setSelectedFiles(names({ "A", "B", "A", "C", "D" }));
+        FileListModel rows(model);
+        QAbstractItemModelTester tester(
+            &rows, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QList<Seen> seen;
+        QObject::connect(
+            &rows, &QAbstractItemModel::rowsInserted, [&] { seen.append(Seen::inserted); });
+        QObject::connect(
+            &rows, &QAbstractItemModel::rowsRemoved, [&] { seen.append(Seen::removed); });
+        QObject::connect(&rows, &QAbstractItemModel::rowsMoved, [&] { seen.append(Seen::moved); });
+        QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { seen.append(Seen::reset); });
+
+        entry.change(model);
+        EXPECT_EQ(model.selectedFiles(), entry.after);
+        EXPECT_EQ(seen, entry.seen);
+        ASSERT_EQ(rows.rowCount(), entry.after.size());
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            EXPECT_EQ(rows.index(row).data(FileListModel::pathRole), entry.after[row]);
+            EXPECT_EQ(rows.index(row).data(FileListModel::isLastRole).toBool(),
+                row == rows.rowCount() - 1);
+        }
     }
 }

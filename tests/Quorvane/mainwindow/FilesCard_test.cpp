@@ -1,19 +1,24 @@
 #include "MainWindowTestSupport.h"
 
-#include "Quorvane/mainwindow/AutomatorFileRowView.h"
 #include "Quorvane/mainwindow/ElidedLabel.h"
+#include "Quorvane/mainwindow/FileListModel.h"
+#include "Quorvane/mainwindow/FileListView.h"
+#include "Quorvane/mainwindow/FileSymbols.h"
 #include "Quorvane/mainwindow/FilesCardWidget.h"
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
+#include "platform/foundation/Console.h"
 
-#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -21,6 +26,7 @@
 
 using namespace Quorvane;
 using mainwindowtest::ModelFixture;
+using platform::foundation::Console;
 
 namespace
 {
@@ -36,7 +42,11 @@ struct CardFixture : ModelFixture {
     }
 
     ContentView& files() { return *model; }
-    AutomatorFileRowView* row(int index) { return card.rows().at(index); }
+    FileListView* list() { return card.fileList(); }
+    QWidget* viewport() { return card.fileList()->viewport(); }
+    QModelIndex row(int index) { return list()->fileListModel()->index(index); }
+    QPoint rowCentre(int index) { return list()->visualRect(row(index)).center(); }
+    QVariant rowData(int index, int role) { return row(index).data(role); }
 };
 
 QStringList media(const QStringList& letters)
@@ -47,15 +57,18 @@ QStringList media(const QStringList& letters)
     return paths;
 }
 
-// Sends a drag over `target` and drops it there, as the platform would.
-void dragAndDrop(QWidget* target, QMimeData* data)
+// Sends a drag over `target` at `point` and drops it there, as the platform
+// would.
+void dragAndDrop(QWidget* target, QPoint point, const QMimeData* data, bool settle = true)
 {
-    const QPoint centre = target->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
     QApplication::sendEvent(target, &enter);
-    QDropEvent drop(centre, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
     QApplication::sendEvent(target, &drop);
-    QCoreApplication::processEvents();
+    if (settle)
+        QCoreApplication::processEvents();
 }
 
 QMimeData* textDrag(const QString& text)
@@ -137,74 +150,143 @@ TEST(FilesCard, RowsShowNameFolderSizeAndTypeAsPlainText)
         file.write(QByteArray(1500, 'x'));
     }
     fixture.files().setSelectedFiles({ sized, QStringLiteral("/gone/clip.MP4") });
-    ASSERT_EQ(fixture.card.rows().size(), 2u);
+    FileListView* list = fixture.list();
+    ASSERT_EQ(list->fileListModel()->rowCount(), 2);
 
-    AutomatorFileRowView* first = fixture.row(0);
-    EXPECT_EQ(first->accessibleName(), QStringLiteral("<b>take 1.wmv"));
-    EXPECT_EQ(first->nameLabel()->fullText(), QStringLiteral("<b>take 1.wmv"));
-    EXPECT_EQ(first->nameLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(first->folderLabel()->fullText(), fixture.dir.path());
-    EXPECT_FALSE(first->nameLabel()->toolTip().contains(QStringLiteral("<b>")));
-    EXPECT_TRUE(first->sizeBadge()->isVisible());
-    EXPECT_EQ(first->sizeBadge()->text(), QStringLiteral("2 KB"));
-    EXPECT_EQ(first->typeSymbolName(), QStringLiteral("doc")); // wmv: a generic document
-    EXPECT_FALSE(first->isLast());
+    EXPECT_EQ(fixture.rowData(0, FileListModel::nameRole), QStringLiteral("<b>take 1.wmv"));
+    EXPECT_EQ(fixture.rowData(0, FileListModel::folderRole), fixture.dir.path());
+    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("2 KB"));
+    EXPECT_FALSE(fixture.rowData(0, FileListModel::isLastRole).toBool());
+    // wmv: a generic document
+    EXPECT_EQ(FileSymbols::typeSymbolFor(sized, list->palette()).name, QStringLiteral("doc"));
+    EXPECT_EQ(list->fileListModel()->copyableText(0),
+        QStringLiteral("<b>take 1.wmv\n") + fixture.dir.path() + QStringLiteral("\n2 KB"));
 
-    AutomatorFileRowView* second = fixture.row(1);
-    EXPECT_FALSE(second->sizeBadge()->isVisible()); // no readable size, no badge
-    EXPECT_EQ(second->typeSymbolName(), QStringLiteral("video"));
-    EXPECT_TRUE(second->isLast());
-    EXPECT_EQ(second->index(), 1);
+    // no readable size, no badge
+    EXPECT_EQ(fixture.rowData(1, FileListModel::sizeTextRole), QString());
+    EXPECT_TRUE(fixture.rowData(1, FileListModel::isLastRole).toBool());
+    EXPECT_EQ(FileSymbols::typeSymbolFor(QStringLiteral("/gone/clip.MP4"), list->palette()).name,
+        QStringLiteral("video"));
+
+    // Tooltips: the whole name and folder as plain text, "Drag to reorder"
+    // elsewhere on the row, none over the remove button.
+    const QString nameTip = list->toolTipAt(list->nameRect(0).center());
+    EXPECT_TRUE(nameTip.contains(QStringLiteral("take 1.wmv")));
+    EXPECT_FALSE(nameTip.contains(QStringLiteral("<b>")));
+    EXPECT_EQ(list->toolTipAt(list->folderRect(1).center()), QStringLiteral("/gone"));
+    const QRect second = list->visualRect(fixture.row(1));
+    EXPECT_EQ(list->toolTipAt(QPoint(second.left() + 30, second.center().y())),
+        QStringLiteral("Drag to reorder"));
+    EXPECT_EQ(list->toolTipAt(list->removeButtonRect(1).center()), QString());
 
     // The size is read again when the window comes to the front.
     QFile(sized).resize(3'400'000);
+    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("2 KB"));
     QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(first, &activate);
-    EXPECT_EQ(first->sizeBadge()->text(), QStringLiteral("3.4 MB"));
+    QApplication::sendEvent(list, &activate);
+    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("3.4 MB"));
 }
 
 TEST(FilesCard, RemoveButtonShowsOnHoverAndRemovesEveryEntryOfItsFile)
 {
     CardFixture fixture;
     fixture.files().setSelectedFiles(media({ "A", "B", "A" }));
-    AutomatorFileRowView* row = fixture.row(2);
-    QAbstractButton* remove = row->removeButton();
-    EXPECT_EQ(remove->accessibleName(), QStringLiteral("Remove"));
-    EXPECT_TRUE(remove->toolTip().isEmpty());
-    EXPECT_FALSE(row->isHovered());
-    row->setIsHovered(true);
-    EXPECT_TRUE(row->isHovered());
-    QTest::mouseClick(remove, Qt::LeftButton);
+    FileListView* list = fixture.list();
+    EXPECT_EQ(list->hoveredRow(), -1);
+    EXPECT_EQ(list->hoverAmount(2), 0);
+    const QPoint over = fixture.rowCentre(2);
+    QMouseEvent move(QEvent::MouseMove, over, fixture.viewport()->mapToGlobal(over), Qt::NoButton,
+        Qt::NoButton, {});
+    QApplication::sendEvent(fixture.viewport(), &move);
+    EXPECT_EQ(list->hoveredRow(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->hoverAmount(2) == 1.0; }, 2000));
+
+    QTest::mouseClick(fixture.viewport(), Qt::LeftButton, {}, list->removeButtonRect(2).center());
     EXPECT_EQ(fixture.files().selectedFiles(), media({ "B" }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(fixture.card.rows().size(), 1u);
-    EXPECT_EQ(fixture.row(0)->file(), media({ "B" }).first());
-    EXPECT_TRUE(fixture.row(0)->isLast());
+    EXPECT_EQ(list->fileListModel()->rowCount(), 1);
+    EXPECT_EQ(fixture.rowData(0, FileListModel::pathRole), media({ "B" }).first());
+    EXPECT_TRUE(fixture.rowData(0, FileListModel::isLastRole).toBool());
 }
 
 TEST(FilesCard, RowDraggedOntoAnotherRowMovesItsFileThere)
 {
     CardFixture fixture;
     fixture.files().setSelectedFiles(media({ "A", "B", "C", "D" }));
-    AutomatorFileRowView* target = fixture.row(2);
-    QMimeData* payload = AutomatorFileRowView::dragPayload(fixture.row(0)->index());
+    FileListView* list = fixture.list();
+    std::unique_ptr<QMimeData> payload(FileListView::dragPayload(0));
     EXPECT_EQ(payload->formats(), QStringList { QStringLiteral("text/plain") });
     EXPECT_EQ(payload->text(), QStringLiteral("0"));
 
-    QDragEnterEvent enter(target->rect().center(), Qt::MoveAction, payload, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
+    const QPoint target = fixture.rowCentre(2);
+    QDragEnterEvent enter(target, Qt::MoveAction, payload.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
-    EXPECT_TRUE(target->isDropTarget());
-    QDropEvent drop(target->rect().center(), Qt::MoveAction, payload, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(list->dropTargetRow(), 2);
+    // The target follows the pointer.
+    QDragMoveEvent over(fixture.rowCentre(1), Qt::MoveAction, payload.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.viewport(), &over);
+    EXPECT_EQ(list->dropTargetRow(), 1);
+    QDropEvent drop(target, Qt::MoveAction, payload.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_FALSE(target->isDropTarget());
-    // The move runs in its own step after the drop.
+    EXPECT_EQ(list->dropTargetRow(), -1);
+    // The move runs in its own step after the drop, to the row under the
+    // pointer at the drop.
     EXPECT_EQ(fixture.files().selectedFiles(), media({ "A", "B", "C", "D" }));
     QCoreApplication::processEvents();
     EXPECT_EQ(fixture.files().selectedFiles(), media({ "B", "C", "A", "D" }));
-    delete payload;
+}
+
+// What the platform's drag does for a row dragged onto another one: the
+// drop lands on the target row, and the drag reports a move.
+class DraggingFileList : public FileListView
+{
+public:
+    using FileListView::FileListView;
+    QPoint dropAt;
+    QString carried;
+
+protected:
+    Qt::DropAction execDrag(QDrag& drag) override
+    {
+        carried = drag.mimeData()->text();
+        dragAndDrop(viewport(), dropAt, drag.mimeData(), false);
+        return Qt::MoveAction;
+    }
+};
+
+TEST(FilesCard, AnAcceptedRowDragLeavesEveryFileListed)
+{
+    ModelFixture fixture;
+    fixture.model->setSelectedFiles(media({ "A", "B", "C", "D" }));
+    DraggingFileList list(*fixture.model);
+    list.resize(400, 300);
+    list.show();
+    list.dropAt = list.visualRect(list.model()->index(0, 0)).center();
+    // Pressing a row and pulling it starts the row's drag.
+    const QPoint start = list.visualRect(list.model()->index(3, 0)).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(list.viewport(), start + QPoint(0, -10));
+    QTest::mouseMove(list.viewport(), start + QPoint(0, -30));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, start + QPoint(0, -30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.carried, QStringLiteral("3"));
+    EXPECT_EQ(fixture.model->selectedFiles(), media({ "D", "A", "B", "C" }));
+    EXPECT_EQ(list.fileListModel()->rowCount(), 4);
+    EXPECT_EQ(list.draggingRow(), -1);
+    EXPECT_EQ(list.dropTargetRow(), -1);
+
+    // A drag whose drop is taken elsewhere (no row under it) moves nothing
+    // and removes nothing.
+    list.dropAt = QPoint(5, list.viewport()->height() - 5);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(list.viewport(), start + QPoint(0, -10));
+    QTest::mouseMove(list.viewport(), start + QPoint(0, -30));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, start + QPoint(0, -30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.model->selectedFiles(), media({ "D", "A", "B", "C" }));
 }
 
 TEST(FilesCard, TextDroppedOnARowIsReadAsASourcePosition)
@@ -222,7 +304,7 @@ TEST(FilesCard, TextDroppedOnARowIsReadAsASourcePosition)
         CardFixture fixture;
         fixture.files().setSelectedFiles(media({ "A", "B", "C", "D" }));
         std::unique_ptr<QMimeData> text(textDrag(QString::fromLatin1(entry.text)));
-        dragAndDrop(fixture.row(0), text.get());
+        dragAndDrop(fixture.viewport(), fixture.rowCentre(0), text.get());
         EXPECT_EQ(fixture.files().selectedFiles(), media(entry.after));
         EXPECT_TRUE(fixture.alerts.alerts.isEmpty());
     }
@@ -236,16 +318,16 @@ TEST(FilesCard, FilesDroppedOnTheListOrOnARowAreAdded)
     // is no row position.
     std::unique_ptr<QMimeData> onRow(
         fileManagerDrag({ QStringLiteral("/in/0.mp3"), QStringLiteral("/in/1") }));
-    // Over a row the band tracks the file drag; leaving the row ends it.
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, onRow.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(fixture.row(1), &enter);
+    // Over a row the band tracks the file drag; leaving the list ends it.
+    QDragEnterEvent enter(fixture.rowCentre(1), Qt::CopyAction, onRow.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(fixture.viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(fixture.files().isDragOver());
-    EXPECT_FALSE(fixture.row(1)->isDropTarget());
+    EXPECT_EQ(fixture.list()->dropTargetRow(), -1);
     QDragLeaveEvent leave;
-    QApplication::sendEvent(fixture.row(1), &leave);
+    QApplication::sendEvent(fixture.viewport(), &leave);
     EXPECT_FALSE(fixture.files().isDragOver());
-    dragAndDrop(fixture.row(0), onRow.get());
+    dragAndDrop(fixture.viewport(), fixture.rowCentre(0), onRow.get());
     EXPECT_EQ(
         fixture.files().selectedFiles(), (media({ "A", "B" }) << QStringLiteral("/in/0.mp3")));
     ASSERT_EQ(fixture.alerts.alerts.size(), 1);
@@ -269,6 +351,166 @@ TEST(FilesCard, FilesDroppedOnTheListOrOnARowAreAdded)
     EXPECT_EQ(fixture.files().selectedFiles().mid(3), (QStringList { "/in/x.mkv", "/in/z.m4a" }));
     EXPECT_EQ(fixture.alerts.alerts.size(), 2);
     EXPECT_FALSE(fixture.files().isDragOver());
+}
+
+TEST(FilesCard, TheKeyboardMovesTheCurrentRowMovesItsFileAndRemovesIt)
+{
+    CardFixture fixture;
+    fixture.files().setSelectedFiles(media({ "A", "B", "C", "D" }));
+    FileListView* list = fixture.list();
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Files"));
+    EXPECT_EQ(list->focusPolicy(), Qt::StrongFocus);
+    fixture.card.activateWindow();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+    // Tabbing in makes the first row current, outlined with its remove button.
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_TRUE(list->showsKeyboardFocus(0));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(fixture.files().selectedFiles(), media({ "A", "B", "C", "D" }));
+
+    Console::Capture console;
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(fixture.files().selectedFiles(), media({ "A", "C", "B", "D" }));
+    EXPECT_EQ(list->currentIndex().row(), 2); // the current row goes with its file
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier); // already at the top
+    EXPECT_EQ(fixture.files().selectedFiles(), media({ "B", "A", "C", "D" }));
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(console.lines().filter(QStringLiteral("Moved file")),
+        (QStringList { "✅ Moved file from index 1 to 2", "✅ Moved file from index 2 to 1",
+            "✅ Moved file from index 1 to 0" }));
+
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("B.mov\n/media"));
+
+    // Delete removes the current file; the next one takes its place and the
+    // focus stays in the list.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(fixture.files().selectedFiles(), media({ "B", "C", "D" }));
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(fixture.files().selectedFiles(), media({ "B", "C" }));
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_TRUE(list->hasFocus());
+}
+
+TEST(FilesCard, ScreenReadersSeeRowsNamedByFileWithAPressableRemoveButton)
+{
+    CardFixture fixture;
+    fixture.files().setSelectedFiles(
+        { QStringLiteral("/m/intro.mp4"), QStringLiteral("/m/clip.mov"),
+            QStringLiteral("/m/outro.wav"), QStringLiteral("/m/intro.mp4") });
+    FileListView* list = fixture.list();
+    QAccessibleInterface* files = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->role(), QAccessible::List);
+    EXPECT_EQ(files->text(QAccessible::Name), QStringLiteral("Files"));
+    ASSERT_EQ(files->childCount(), 4);
+
+    QAccessibleInterface* row = files->child(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("clip.mov"));
+    EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("/m"));
+    EXPECT_EQ(row->parent(), files);
+    EXPECT_EQ(files->indexOfChild(row), 1);
+    EXPECT_EQ(files->childAt(row->rect().center().x(), row->rect().center().y()), row);
+    ASSERT_EQ(row->childCount(), 1);
+    QAccessibleInterface* remove = row->child(0);
+    EXPECT_EQ(remove->role(), QAccessible::Button);
+    EXPECT_EQ(remove->text(QAccessible::Name), QStringLiteral("Remove clip.mov"));
+    EXPECT_EQ(remove->parent(), row);
+    EXPECT_EQ(row->indexOfChild(remove), 0);
+    EXPECT_EQ(row->childAt(remove->rect().center().x(), remove->rect().center().y()), remove);
+
+    // Pressing it removes the file; the row's place now holds the next file.
+    ASSERT_NE(remove->actionInterface(), nullptr);
+    EXPECT_EQ(remove->actionInterface()->actionNames(),
+        QStringList { QAccessibleActionInterface::pressAction() });
+    remove->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(fixture.files().selectedFiles(),
+        (QStringList { "/m/intro.mp4", "/m/outro.wav", "/m/intro.mp4" }));
+    EXPECT_EQ(files->childCount(), 3);
+    EXPECT_EQ(files->child(1)->text(QAccessible::Name), QStringLiteral("outro.wav"));
+    EXPECT_EQ(
+        files->child(1)->child(0)->text(QAccessible::Name), QStringLiteral("Remove outro.wav"));
+
+    // A file listed twice leaves twice; rows past the end are gone.
+    files->child(2)->child(0)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(fixture.files().selectedFiles(), QStringList { "/m/outro.wav" });
+    EXPECT_EQ(files->childCount(), 1);
+    EXPECT_EQ(files->child(2), nullptr);
+    EXPECT_FALSE(row->isValid());
+
+    // The keyboard's current row is the focused child.
+    fixture.card.activateWindow();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+    ASSERT_NE(files->focusChild(), nullptr);
+    EXPECT_EQ(files->focusChild()->text(QAccessible::Name), QStringLiteral("outro.wav"));
+    EXPECT_TRUE(files->focusChild()->state().focused);
+}
+
+TEST(FilesCard, TenThousandFilesAreListedAndShown)
+{
+    CardFixture fixture;
+    QStringList many;
+    for (int i = 0; i < 10'000; ++i)
+        many.append(QStringLiteral("/media/take %1.mov").arg(i, 5, 10, QLatin1Char('0')));
+    FileListModel* rows = fixture.list()->fileListModel();
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&fixture.files(), &ContentView::fieldChanged);
+
+    // Handed over by a second launch: one change of the list, rows inserted.
+    fixture.files().addFinderFilesTask(many);
+    EXPECT_EQ(fixture.files().selectedFiles().size(), 10'000);
+    EXPECT_EQ(rows->rowCount(), 10'000);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+
+    // Handed over again with 5,000 new ones: the listed half is left out.
+    QStringList overlapping = many.mid(5'000);
+    for (int i = 10'000; i < 15'000; ++i)
+        overlapping.append(QStringLiteral("/media/take %1.mov").arg(i));
+    fixture.files().addFinderFilesTask(overlapping);
+    EXPECT_EQ(rows->rowCount(), 15'000);
+    EXPECT_EQ(inserted.size(), 2);
+
+    // Dropped from a file manager: a thousand files join in one change.
+    QStringList urls;
+    for (int i = 0; i < 1'000; ++i)
+        urls.append(QUrl::fromLocalFile(QStringLiteral("/drop/%1.wav").arg(i)).toString());
+    changes.clear();
+    fixture.files().handleFileDrop(urls);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows->rowCount(), 16'000);
+    EXPECT_EQ(inserted.size(), 3);
+    EXPECT_EQ(reset.size(), 0);
+    int listChanges = 0;
+    for (const QList<QVariant>& change : changes)
+        listChanges
+            += change.first().value<ContentView::Field>() == ContentView::Field::selectedFiles;
+    EXPECT_EQ(listChanges, 1);
+
+    // Shown: the view paints the rows in sight, down to the last one.
+    FileListView* list = fixture.list();
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fixture.card.grab().isNull());
+    const QRect last = list->visualRect(rows->index(rows->rowCount() - 1));
+    EXPECT_TRUE(list->viewport()->rect().intersects(last));
+    EXPECT_EQ(rows->index(15'999).data(FileListModel::nameRole), QStringLiteral("999.wav"));
 }
 
 TEST(FilesCard, AddOpensAWindowModalDialogForSeveralMediaFiles)

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+
+namespace Quorvane
+{
+
+class FileListView;
+
+// Lets screen readers see the file list as a person does: a list named
+// "Files" whose rows are named by their file, each row holding a button
+// "Remove <file name>" that can be pressed. Qt's own item-view interfaces
+// expose no controls inside a row, so the list brings its own.
+void installFileListAccessibility();
+
+class FileListAccessible : public QAccessibleWidget
+{
+public:
+    explicit FileListAccessible(FileListView* view);
+    ~FileListAccessible() override;
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
+
+private:
+    FileListView* view() const;
+
+    // One interface per row position, made when first asked for: rows
+    // belong to positions in the list, as the view draws them.
+    mutable QHash<int, QAccessible::Id> rows_;
+};
+
+// A row: its name is the file name, its description the folder and size.
+class FileRowAccessible : public QAccessibleInterface
+{
+public:
+    FileRowAccessible(FileListView* view, int row);
+    ~FileRowAccessible() override;
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QString text(QAccessible::Text type) const override;
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override;
+
+    FileListView* view() const { return view_; }
+    int row() const { return row_; }
+
+private:
+    QPointer<FileListView> view_;
+    int row_;
+    mutable QAccessible::Id removeButton_ = 0;
+};
+
+// The row's remove button, pressable whether or not it is drawn.
+class FileRowRemoveAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    FileRowRemoveAccessible(FileListView* view, int row);
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text type) const override;
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<FileListView> view_;
+    int row_;
+};
+
+} // namespace Quorvane

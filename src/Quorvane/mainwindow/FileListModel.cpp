@@ -1,0 +1,199 @@
+#include "Quorvane/mainwindow/FileListModel.h"
+
+#include "ConversionEngine/MediaFile.h"
+#include "Quorvane/mainwindow/ContentView.h"
+
+#include <QFileInfo>
+
+namespace Quorvane
+{
+
+FileListModel::FileListModel(ContentView& files, QObject* parent)
+    : QAbstractListModel(parent)
+    , files_(files)
+    , shown_(files.selectedFiles())
+{
+    connect(&files_, &ContentView::fieldChanged, this, [this](ContentView::Field field) {
+        if (field == ContentView::Field::selectedFiles)
+            follow(files_.selectedFiles());
+    });
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= shown_.size())
+        return {};
+    const QString& path = shown_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case nameRole:
+        return fileName(path);
+    case pathRole:
+        return path;
+    case folderRole:
+        return folderPath(path);
+    case sizeTextRole:
+        return sizeText(path);
+    case isLastRole:
+        return index.row() == shown_.size() - 1;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+        | Qt::ItemNeverHasChildren;
+}
+
+QString FileListModel::fileAt(int row) const
+{
+    return row >= 0 && row < shown_.size() ? shown_[row] : QString();
+}
+
+QString FileListModel::copyableText(int row) const
+{
+    const QString path = fileAt(row);
+    if (path.isEmpty())
+        return {};
+    QString text = fileName(path) + QLatin1Char('\n') + folderPath(path);
+    const QString size = sizeText(path);
+    if (!size.isEmpty())
+        text += QLatin1Char('\n') + size;
+    return text;
+}
+
+void FileListModel::refreshFileSizes()
+{
+    sizes_.clear();
+    if (!shown_.isEmpty())
+        emit dataChanged(index(0), index(int(shown_.size()) - 1), { sizeTextRole });
+}
+
+QString FileListModel::fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString FileListModel::folderPath(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+QString FileListModel::sizeText(const QString& path) const
+{
+    auto known = sizes_.constFind(path);
+    if (known == sizes_.cend()) {
+        // Folders and missing files have no size to show.
+        const QFileInfo info(path);
+        std::optional<qint64> size;
+        if (info.exists() && !info.isDir())
+            size = info.size();
+        known = sizes_.insert(path, size);
+    }
+    return *known ? ConversionEngine::formatByteCount(**known) : QString();
+}
+
+// Works out how the list changed since the view last saw it: files added at
+// one place, entries removed, or one entry moved. Anything else (a new list
+// altogether) resets the rows.
+void FileListModel::follow(const QStringList& now)
+{
+    const qsizetype before = shown_.size();
+    const qsizetype after = now.size();
+    const int lastBefore = int(before) - 1;
+
+    qsizetype prefix = 0;
+    while (prefix < before && prefix < after && shown_[prefix] == now[prefix])
+        ++prefix;
+    if (prefix == before && prefix == after) {
+        shown_ = now;
+        return;
+    }
+    qsizetype suffix = 0;
+    while (suffix < before - prefix && suffix < after - prefix
+        && shown_[before - 1 - suffix] == now[after - 1 - suffix])
+        ++suffix;
+
+    if (prefix + suffix == before) {
+        beginInsertRows({}, int(prefix), int(after - suffix - 1));
+        shown_ = now;
+        endInsertRows();
+    } else if (prefix + suffix == after) {
+        beginRemoveRows({}, int(prefix), int(before - suffix - 1));
+        shown_ = now;
+        endRemoveRows();
+    } else if (!(before == after && followMove(now, prefix, before - suffix))
+        && !(after < before && followRemovals(now))) {
+        beginResetModel();
+        shown_ = now;
+        endResetModel();
+        return;
+    }
+    // The last row draws no separator: the rows at both ends may have changed.
+    for (const int row : { lastBefore, int(after) - 1 }) {
+        if (row >= 0 && row < after)
+            emit dataChanged(index(row), index(row), { isLastRole });
+    }
+}
+
+// One entry taken out of [first, end) and put back at the other end of it.
+bool FileListModel::followMove(const QStringList& now, qsizetype first, qsizetype end)
+{
+    const auto sameRun = [&](qsizetype from, qsizetype to, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (shown_[from + i] != now[to + i])
+                return false;
+        }
+        return true;
+    };
+    const qsizetype length = end - first;
+    if (shown_[first] == now[end - 1] && sameRun(first + 1, first, length - 1)) {
+        beginMoveRows({}, int(first), int(first), {}, int(end));
+    } else if (shown_[end - 1] == now[first] && sameRun(first, first + 1, length - 1)) {
+        beginMoveRows({}, int(end - 1), int(end - 1), {}, int(first));
+    } else {
+        return false;
+    }
+    shown_ = now;
+    endMoveRows();
+    return true;
+}
+
+// Entries taken out here and there (a file listed twice leaves twice).
+bool FileListModel::followRemovals(const QStringList& now)
+{
+    QList<qsizetype> removed;
+    qsizetype kept = 0;
+    for (qsizetype row = 0; row < shown_.size(); ++row) {
+        if (kept < now.size() && shown_[row] == now[kept])
+            ++kept;
+        else
+            removed.append(row);
+    }
+    if (kept != now.size())
+        return false;
+    // From the end, so that the rows still to go keep their numbers.
+    while (!removed.isEmpty()) {
+        const qsizetype last = removed.takeLast();
+        qsizetype first = last;
+        while (!removed.isEmpty() && removed.last() == first - 1)
+            first = removed.takeLast();
+        beginRemoveRows({}, int(first), int(last));
+        shown_.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+    shown_ = now;
+    return true;
+}
+
+} // namespace Quorvane
