@@ -16,6 +16,9 @@ public:
 
     ConversionButton(
         const QString& label, const QString& help, Tint tint, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace Quorvane

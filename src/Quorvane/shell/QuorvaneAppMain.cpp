@@ -1,4 +1,5 @@
 #include "Quorvane/shell/AppearanceMode.h"
+#include "Quorvane/shell/FocusRingStyle.h"
 #include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceServer.h"
 #include "Quorvane/shell/QVNAppDelegate.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QStyleFactory>
 
 #include <cstdio>
 
@@ -38,7 +38,7 @@ int QuorvaneApp::main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The icon installed with the desktop entry, where it is installed.
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvane")));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new FocusRingStyle);
     // Yesterday's "Dark" is today's, before the first window shows.
     applyStoredAppearance();
 
