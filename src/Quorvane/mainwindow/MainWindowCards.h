@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLabel>
+
 class QWidget;
 class QBoxLayout;
 
@@ -24,6 +26,6 @@ void buildMetadataEditorCard(ContentView& model, QBoxLayout* stack);
 void buildBottomBarContent(ContentView& model, QBoxLayout* row);
 
 // A card's heading in the headline style.
-QWidget* makeCardHeading(const char* text);
+QLabel* makeCardHeading(const char* text);
 
 } // namespace Quorvane

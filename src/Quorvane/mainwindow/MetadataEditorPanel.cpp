@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/MetadataEditorPanel.h"
 
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QCheckBox>
@@ -256,6 +257,7 @@ void MetadataEditorPanel::refresh()
     const bool expanded = model_.isMetadataEditorExpanded();
     headerButton_->setIcon(chevronIcon(expanded, palette().color(QPalette::WindowText)));
     body_->setVisible(expanded);
+    setDisclosureExpanded(headerButton_, expanded);
 
     const qsizetype count = model_.selectedFiles().size();
     selectionInfo_->setVisible(count > 0);
