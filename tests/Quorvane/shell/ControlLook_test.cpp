@@ -109,6 +109,8 @@ TEST_F(ControlLook, FocusedControlsDrawTheRingInBothAppearances)
         }
         window.show();
         QApplication::setActiveWindow(&window);
+        // Focus given by keyboard (Fusion, and this style, show it only then).
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
         const QColor ring = focusIndicatorColor(appearance.palette);
         for (QWidget* control : { static_cast<QWidget*>(box), static_cast<QWidget*>(button),
                  static_cast<QWidget*>(picker) }) {
@@ -135,6 +137,7 @@ TEST_F(ControlLook, FocusedSegmentsDrawTheirRing)
         layout->addWidget(control);
         window.show();
         QApplication::setActiveWindow(&window);
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
         QWidget* chosen = control->segment(1);
         const int whiteBefore = pixelsOf(chosen->grab().toImage(), Qt::white);
         chosen->setFocus(Qt::TabFocusReason);
