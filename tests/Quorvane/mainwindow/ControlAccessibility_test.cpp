@@ -280,7 +280,7 @@ TEST(ControlAccessibility, SegmentsRepaintInTheNewPaletteAfterAChangeOfAppearanc
         const QImage image = control.grab().toImage();
         const QPoint plain = control.segment(0)->geometry().topLeft() + QPoint(3, 3);
         const QPoint chosen = control.segment(1)->geometry().topLeft() + QPoint(3, 3);
-        EXPECT_EQ(image.pixelColor(plain), palette.color(QPalette::Button));
+        EXPECT_EQ(image.pixelColor(plain).rgb(), palette.color(QPalette::Button).rgb());
         EXPECT_EQ(image.pixelColor(chosen).rgb(), QColor::fromRgbF(0.42f, 0.25f, 0.75f).rgb());
     }
     QApplication::setPalette(QPalette());
