@@ -3,12 +3,12 @@
 #include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QToolButton>
 
 namespace Quorvane
 {
@@ -18,7 +18,7 @@ namespace
 
 // One segment: the plain button look, or the accent when chosen, with a
 // thin frame. Neighbours' frames meet, as in a joined row of buttons.
-class Segment : public QToolButton
+class Segment : public QAbstractButton
 {
 public:
     explicit Segment(const QString& text)
@@ -26,11 +26,11 @@ public:
         setText(text);
         setAccessibleName(text);
         setCheckable(true);
-        // A checkable button that excludes its siblings is a radio button to
-        // assistive tools; the group does the excluding.
+        // A checkable push-style button that excludes its siblings is a
+        // radio button to assistive tools (a tool button would be a check
+        // box); the group does the excluding.
         setAutoExclusive(true);
         setFocusPolicy(Qt::StrongFocus);
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
