@@ -83,6 +83,8 @@ LevelProcessingPanel::LevelProcessingPanel(ContentView& view, QWidget* parent)
     : QWidget(parent)
     , view_(view)
 {
+    // Before the sliders are named, which asks for their interfaces.
+    installControlAccessibility();
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);

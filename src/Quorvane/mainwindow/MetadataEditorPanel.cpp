@@ -141,6 +141,8 @@ QWidget* MetadataEditorPanel::makeHeader()
     row->setContentsMargins(16, 8, 16, 8);
 
     headerButton_ = new QToolButton;
+    // Before anything asks for its accessible interface (naming it does).
+    setDisclosureExpanded(headerButton_, model_.isMetadataEditorExpanded());
     headerButton_->setText(QStringLiteral("Metadata Editor"));
     headerButton_->setAccessibleName(QStringLiteral("Metadata Editor"));
     headerButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -43,6 +43,7 @@ QualitySliderRow::QualitySliderRow(const QString& label, int labelWidth, qint64 
     : QWidget(parent)
     , unit_(unit)
 {
+    installControlAccessibility();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* title = makeTextLabel(label, QApplication::font());

@@ -88,6 +88,8 @@ PresetEditorForm::PresetEditorForm(PresetManagerModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
 {
+    // Before the sliders are named, which asks for their interfaces.
+    installControlAccessibility();
     for (const OutputFormat format : OutputFormat::offeredValues())
         formatOptions_.emplace_back(format.label(), format);
     for (const VideoCodec codec : allCases<VideoCodec>())
