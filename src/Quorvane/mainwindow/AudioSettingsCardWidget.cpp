@@ -14,7 +14,7 @@ namespace Quorvane
 {
 
 AudioSettingsCardWidget::AudioSettingsCardWidget(ContentView& view, QWidget* parent)
-    : QWidget(parent)
+    : LabelledGroup(QStringLiteral("Audio Settings"), parent)
     , view_(view)
 {
     auto* stack = new QVBoxLayout(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "Quorvane/mainwindow/LabelledGroup.h"
 
 class QLabel;
 
@@ -13,8 +13,9 @@ class MenuPicker;
 
 // The "Audio Settings" card's controls for an audio output: codec, sample
 // rate, bit depth (PCM) or bit rate (compressed codecs) with its caption,
-// and the level processing. The menus have no labels of their own.
-class AudioSettingsCardWidget : public QWidget
+// and the level processing. The menus have no labels of their own: the
+// card's title labels them for assistive tools.
+class AudioSettingsCardWidget : public LabelledGroup
 {
     Q_OBJECT
 

@@ -6,7 +6,7 @@
 namespace Quorvane
 {
 
-QWidget* makeCardHeading(const char* text)
+QLabel* makeCardHeading(const char* text)
 {
     auto* heading = new QLabel(QString::fromUtf8(text));
     heading->setFont(TextStyles::headline());

@@ -1,8 +1,10 @@
 #include "Quorvane/mainwindow/ConversionButton.h"
 
+#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QApplication>
+#include <QPainter>
 
 namespace Quorvane
 {
@@ -25,7 +27,6 @@ ConversionButton::ConversionButton(
                                  " border-radius: 7px; padding: 9px 24px; }"
                                  "QPushButton:hover { background: %2; }"
                                  "QPushButton:pressed { background: %3; }"
-                                 "QPushButton:focus { border: 2px solid palette(highlight); }"
                                  "QPushButton:disabled { background: %4; color: %5; }")
                       .arg(base.name(), base.lighter(110).name(), base.darker(115).name(),
                           QColor(base.red(), base.green(), base.blue(), 90).name(QColor::HexArgb),
@@ -39,6 +40,18 @@ void ConversionButton::setUnavailableReason(const QString& reason)
         return;
     setToolTip(text);
     setAccessibleDescription(text);
+}
+
+void ConversionButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    // Keyboard focus is a white ring inside the filled face: the accent and
+    // the red both keep more than 3:1 against white, and the ring does not
+    // depend on what surrounds the button.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QPainter painter(this);
+        drawFocusRing(&painter, QRectF(rect()).adjusted(2, 2, -2, -2), Qt::white, 5);
+    }
 }
 
 } // namespace Quorvane

@@ -21,6 +21,9 @@ public:
     // and accessible description say why; an empty reason restores the help.
     void setUnavailableReason(const QString& reason);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QString help_;
 };

@@ -1,5 +1,6 @@
 #include "Quorvane/mainwindow/LevelProcessingPanel.h"
 
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/MenuPicker.h"
 #include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
@@ -82,17 +83,21 @@ LevelProcessingPanel::LevelProcessingPanel(ContentView& view, QWidget* parent)
     : QWidget(parent)
     , view_(view)
 {
+    // Before the sliders are named, which asks for their interfaces.
+    installControlAccessibility();
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
 
     QFont titleFont = TextStyles::subheadline();
     titleFont.setWeight(QFont::DemiBold);
-    stack->addWidget(makeTextLabel(QStringLiteral("Audio Level Processing"), titleFont));
+    QLabel* title = makeTextLabel(QStringLiteral("Audio Level Processing"), titleFont);
+    stack->addWidget(title);
 
     modeControl_ = new SegmentedControl(QStringLiteral("Level Processing"),
         { QStringLiteral("None"), QStringLiteral("dBFS Normalization"),
             QStringLiteral("Integrated LUFS") });
+    title->setBuddy(modeControl_);
     stack->addWidget(modeControl_);
     connect(modeControl_, &SegmentedControl::picked, this,
         [this](int index) { view_.setLevelMode(static_cast<LevelMode>(index)); });
@@ -103,6 +108,9 @@ LevelProcessingPanel::LevelProcessingPanel(ContentView& view, QWidget* parent)
     peakStack->addWidget(peakText_, 0, Qt::AlignHCenter);
     peakSlider_ = makeSlider(QStringLiteral("Target Peak Level"), peakSliderMin, peakSliderMax);
     peakStack->addWidget(peakSlider_);
+    // The slider moves in tenths of a dB and reads as the text above it.
+    peakText_->setBuddy(peakSlider_);
+    describeSliderValue(peakSlider_, 10, QStringLiteral("Value in dBFS"));
     connect(peakSlider_, &QSlider::valueChanged, this,
         [this](int position) { view_.setDbfsTarget(peakTargetForSlider(position)); });
     stack->addWidget(peakGroup_);
@@ -121,6 +129,11 @@ LevelProcessingPanel::LevelProcessingPanel(ContentView& view, QWidget* parent)
     loudnessSlider_
         = makeSlider(QStringLiteral("Target Loudness"), loudnessSliderMin, loudnessSliderMax);
     loudnessStack->addWidget(loudnessSlider_);
+    // The target's text labels both the standard it may come from and the
+    // slider that sets it.
+    loudnessText_->setBuddy(loudnessMenu_);
+    labelSliderBy(loudnessSlider_, loudnessText_);
+    describeSliderValue(loudnessSlider_, 1, QStringLiteral("Value in LUFS"));
     connect(loudnessSlider_, &QSlider::valueChanged, this,
         [this](int position) { view_.setLufsTarget(static_cast<float>(position)); });
     stack->addWidget(loudnessGroup_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLabel>
+
 #include <functional>
 
 class QWidget;
@@ -29,6 +31,6 @@ void buildBottomBarContent(
     ContentView& model, QBoxLayout* row, std::function<QWidget*()> filesList);
 
 // A card's heading in the headline style.
-QWidget* makeCardHeading(const char* text);
+QLabel* makeCardHeading(const char* text);
 
 } // namespace Quorvane

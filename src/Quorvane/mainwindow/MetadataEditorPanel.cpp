@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/MetadataEditorPanel.h"
 
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QCheckBox>
@@ -140,6 +141,8 @@ QWidget* MetadataEditorPanel::makeHeader()
     row->setContentsMargins(16, 8, 16, 8);
 
     headerButton_ = new QToolButton;
+    // Before anything asks for its accessible interface (naming it does).
+    setDisclosureExpanded(headerButton_, model_.isMetadataEditorExpanded());
     headerButton_->setText(QStringLiteral("Metadata Editor"));
     headerButton_->setAccessibleName(QStringLiteral("Metadata Editor"));
     headerButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -256,6 +259,7 @@ void MetadataEditorPanel::refresh()
     const bool expanded = model_.isMetadataEditorExpanded();
     headerButton_->setIcon(chevronIcon(expanded, palette().color(QPalette::WindowText)));
     body_->setVisible(expanded);
+    setDisclosureExpanded(headerButton_, expanded);
 
     const qsizetype count = model_.selectedFiles().size();
     selectionInfo_->setVisible(count > 0);

@@ -123,6 +123,8 @@ void OutputDirectoryGroup::refresh()
 {
     const bool besideSources = model_.useSourceDirectory();
     path_->setFullText(model_.outputDirectory());
+    // "Change..." is told apart by the folder it changes.
+    change_->setAccessibleDescription(model_.outputDirectory());
     heading_->setForegroundRole(besideSources ? QPalette::PlaceholderText : QPalette::WindowText);
     change_->setEnabled(!besideSources);
     static_cast<QGraphicsOpacityEffect*>(row_->graphicsEffect())

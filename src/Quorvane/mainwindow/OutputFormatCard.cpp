@@ -3,6 +3,7 @@
 #include "Quorvane/mainwindow/MenuPicker.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -13,7 +14,8 @@ namespace Quorvane
 // follows as the format's change handler in the model.
 void buildOutputFormatCard(ContentView& model, QBoxLayout* stack)
 {
-    stack->addWidget(makeCardHeading("Output Format"));
+    QLabel* heading = makeCardHeading("Output Format");
+    stack->addWidget(heading);
     const auto formats = OutputFormat::offeredValues();
     QList<MenuPicker::Row> rows;
     for (int i = 0; i < int(formats.size()); ++i) {
@@ -29,6 +31,8 @@ void buildOutputFormatCard(ContentView& model, QBoxLayout* stack)
         "formats, while AIFF, WAV, and M4A are audio formats."));
     picker->setMinimumHeight(30);
     picker->setRows(rows);
+    // On Linux a picker is named by its choice; the title labels it.
+    heading->setBuddy(picker);
     stack->addWidget(picker);
 
     auto refresh = [&model, picker, formats] {

@@ -3,14 +3,18 @@
 #include "Quorvane/mainwindow/PresetPicker.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 namespace Quorvane
 {
 
 void buildPresetsCard(ContentView& model, QBoxLayout* stack)
 {
-    stack->addWidget(makeCardHeading("Presets"));
+    QLabel* heading = makeCardHeading("Presets");
+    stack->addWidget(heading);
     auto* picker = new PresetPicker(model);
+    // On Linux a picker is named by its choice; the title labels it.
+    heading->setBuddy(picker);
     picker->setObjectName(QStringLiteral("presetPicker"));
     stack->addWidget(picker);
 }

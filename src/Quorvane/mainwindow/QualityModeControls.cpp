@@ -1,5 +1,6 @@
 #include "Quorvane/mainwindow/QualityModeControls.h"
 
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/CrfDescription.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
 #include "Quorvane/mainwindow/TextStyles.h"
@@ -42,6 +43,7 @@ QualitySliderRow::QualitySliderRow(const QString& label, int labelWidth, qint64 
     : QWidget(parent)
     , unit_(unit)
 {
+    installControlAccessibility();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* title = makeTextLabel(label, QApplication::font());
@@ -55,6 +57,10 @@ QualitySliderRow::QualitySliderRow(const QString& label, int labelWidth, qint64 
     slider_->setFocusPolicy(Qt::StrongFocus);
     applyAccentTint(slider_);
     title->setBuddy(slider_);
+    // The CRF row counts whole steps; the bit-rate rows count bits per
+    // second in steps of `unit` and read, as shown, in Mbps.
+    if (unit > 1)
+        describeSliderValue(slider_, int(1'000'000 / unit), QStringLiteral("Value in Mbps"));
     layout->addWidget(slider_, 1);
     value_ = makeTextLabel({}, QApplication::font());
     value_->setFixedWidth(valueWidth);

@@ -1,56 +1,121 @@
 #include "Quorvane/mainwindow/SegmentedControl.h"
 
-#include "Quorvane/mainwindow/SettingsRows.h"
+#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QSignalBlocker>
-#include <QToolButton>
 
 namespace Quorvane
 {
 
+namespace
+{
+
+// One segment: the plain button look, or the accent when chosen, with a
+// thin frame. Neighbours' frames meet, as in a joined row of buttons.
+class Segment : public QAbstractButton
+{
+public:
+    explicit Segment(const QString& text)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        // A checkable push-style button that excludes its siblings is a
+        // radio button to assistive tools (a tool button would be a check
+        // box); the group does the excluding.
+        setAutoExclusive(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        return { metrics.horizontalAdvance(text()) + 2 * (horizontalPadding + frame),
+            metrics.height() + 2 * (verticalPadding + frame) };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QPalette& colours = palette();
+        const QColor accent = TextStyles::accentColor();
+        const bool chosen = isChecked();
+        const QRect box = rect();
+        painter.fillRect(box, chosen ? accent : colours.color(QPalette::Button));
+        painter.setPen(chosen ? accent : colours.color(QPalette::Mid));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+
+        // Keyboard focus shows as a ring inside the frame: in white on the
+        // accent, in the focus colour on the plain look.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            const QColor ring = chosen ? QColor(Qt::white) : focusIndicatorColor(colours);
+            drawFocusRing(&painter, QRectF(box).adjusted(1, 1, -1, -1), ring, 2);
+        }
+
+        painter.setPen(chosen ? QColor(Qt::white)
+                              : colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                  QPalette::ButtonText));
+        painter.setFont(font());
+        painter.drawText(box, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+
+private:
+    static constexpr int horizontalPadding = 10;
+    static constexpr int verticalPadding = 3;
+    static constexpr int frame = 1;
+};
+
+} // namespace
+
 SegmentedControl::SegmentedControl(
     const QString& accessibleName, const QStringList& segments, QWidget* parent)
-    : QWidget(parent)
+    : LabelledGroup(accessibleName, parent)
     , group_(new QButtonGroup(this))
 {
     setAccessibleName(accessibleName);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < segments.size(); ++i) {
-        auto* button = new QToolButton;
-        button->setText(segments[i]);
-        button->setAccessibleName(segments[i]);
-        button->setCheckable(true);
-        button->setAutoRaise(false);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* button = new Segment(segments[i]);
         group_->addButton(button, i);
         layout->addWidget(button);
     }
     group_->setExclusive(true);
-    // The chosen segment wears the accent; the others the plain button look.
-    // A style sheet replaces the palette, so the accent is named here.
-    const QString accent = TextStyles::accentColor().name();
-    setStyleSheet(QStringLiteral("QToolButton { padding: 3px 10px; border: 1px solid palette(mid);"
-                                 " background: palette(button); color: palette(button-text); }"
-                                 "QToolButton:checked { background: %1; color: white;"
-                                 " border-color: %1; }"
-                                 "QToolButton:focus { border-color: %1; }")
-                      .arg(accent));
-    connect(group_, &QButtonGroup::idClicked, this, &SegmentedControl::picked);
+    // A click, an arrow key and an assistive tool's action all check a
+    // segment; each of them is a pick. Showing a choice is not (setChosen
+    // blocks the group's signals).
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked)
+            return;
+        letTabEnterAtChosen();
+        emit picked(id);
+    });
+    letTabEnterAtChosen();
 }
 
 void SegmentedControl::setChosen(int index)
 {
+    const QSignalBlocker blocker(group_);
     if (QAbstractButton* button = group_->button(index)) {
-        const QSignalBlocker blocker(group_);
         button->setChecked(true);
+    } else if (QAbstractButton* checked = group_->checkedButton()) {
+        // An exclusive group cannot be emptied; it is opened for the moment.
+        group_->setExclusive(false);
+        checked->setChecked(false);
+        group_->setExclusive(true);
     }
+    letTabEnterAtChosen();
 }
 
 int SegmentedControl::chosen() const
@@ -61,6 +126,33 @@ int SegmentedControl::chosen() const
 QAbstractButton* SegmentedControl::segment(int index) const
 {
     return group_->button(index);
+}
+
+void SegmentedControl::letTabEnterAtChosen()
+{
+    // Tab stops once in the row, at the chosen segment (the first when none
+    // is chosen); the arrow keys move within it.
+    QAbstractButton* entry = group_->checkedButton();
+    if (!entry)
+        entry = group_->button(0);
+    for (QAbstractButton* button : group_->buttons())
+        button->setFocusPolicy(button == entry ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event)
+{
+    // An arrow key at either end of the row stays in the row rather than
+    // scrolling what holds it.
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        event->accept();
+        return;
+    default:
+        LabelledGroup::keyPressEvent(event);
+    }
 }
 
 } // namespace Quorvane

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Quorvane/mainwindow/LabelledGroup.h"
+
 #include <QStringList>
-#include <QWidget>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -9,9 +10,15 @@ class QButtonGroup;
 namespace Quorvane
 {
 
-// A row of joined, mutually exclusive buttons. Like MenuPicker it shows the
+// A row of joined, mutually exclusive segments. Like MenuPicker it shows the
 // choice it is told and reports only the user's picks.
-class SegmentedControl : public QWidget
+//
+// To assistive tools it is a group of radio buttons named `accessibleName`:
+// Tab enters at the chosen segment, the arrow keys move and choose, and a
+// segment chosen through its accessibility action is a pick like a click.
+// The segments paint themselves from the current palette, so a change of
+// appearance reaches them at once.
+class SegmentedControl : public LabelledGroup
 {
     Q_OBJECT
 
@@ -19,6 +26,8 @@ public:
     SegmentedControl(
         const QString& accessibleName, const QStringList& segments, QWidget* parent = nullptr);
 
+    // Shows segment `index` chosen; any index without a segment (-1) shows
+    // none chosen.
     void setChosen(int index);
     int chosen() const;
     QAbstractButton* segment(int index) const;
@@ -26,7 +35,12 @@ public:
 signals:
     void picked(int index);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void letTabEnterAtChosen();
+
     QButtonGroup* group_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "Quorvane/shell/PresetEditorForm.h"
 
 #include "Quorvane/core/CrfDescription.h"
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,6 +88,8 @@ PresetEditorForm::PresetEditorForm(PresetManagerModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
 {
+    // Before the sliders are named, which asks for their interfaces.
+    installControlAccessibility();
     for (const OutputFormat format : OutputFormat::offeredValues())
         formatOptions_.emplace_back(format.label(), format);
     for (const VideoCodec codec : allCases<VideoCodec>())
@@ -176,7 +179,9 @@ PresetEditorForm::PresetEditorForm(PresetManagerModel& model, QWidget* parent)
     levelMode_ = makePicker(QStringLiteral("levelMode"), &levelModeOptions_,
         [this](LevelMode value) { model_.setEditingLevelMode(value); });
     addRow(levelRows_, QStringLiteral("Level Processing:"), levelMode_);
-    dbfsTarget_ = makeSlider(-200, -2, QStringLiteral("dbfsTarget")); // tenths of a dB
+    dbfsTarget_ = makeSlider(-200, -2, QStringLiteral("dbfsTarget"));
+    // Tenths of a dB, read as the dBFS shown beside it.
+    describeSliderValue(dbfsTarget_, 10, QStringLiteral("Value in dBFS"));
     dbfsValue_ = new QLabel;
     dbfsRow_ = sliderRow(dbfsTarget_, dbfsValue_, 90);
     addRow(levelRows_, QStringLiteral("Target Peak:"), dbfsRow_);
@@ -186,6 +191,7 @@ PresetEditorForm::PresetEditorForm(PresetManagerModel& model, QWidget* parent)
         [this](AudioLevelPreset value) { model_.setEditingLUFSPreset(value); });
     addRow(levelRows_, QStringLiteral("Loudness Target:"), lufsPreset_);
     lufsTarget_ = makeSlider(-40, -10, QStringLiteral("lufsTarget"));
+    describeSliderValue(lufsTarget_, 1, QStringLiteral("Value in LUFS"));
     lufsValue_ = new QLabel;
     lufsRow_ = sliderRow(lufsTarget_, lufsValue_, 90);
     addRow(levelRows_, QStringLiteral("Custom LUFS:"), lufsRow_);
@@ -229,12 +235,14 @@ QLabel* PresetEditorForm::addRow(QFormLayout* rows, const QString& label, QWidge
     auto* text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A slider row's field is a container; the name belongs to the slider.
-    QWidget* named = control->findChild<QSlider*>();
-    if (!named)
-        named = control;
+    // A slider row's field is a container; the name belongs to the slider,
+    // and the label, not its sibling, is given to it explicitly.
+    QSlider* slider = control->findChild<QSlider*>();
+    QWidget* named = slider ? slider : control;
     named->setAccessibleName(label);
     text->setBuddy(named);
+    if (slider)
+        labelSliderBy(slider, text);
     rows->addRow(text, control);
     return text;
 }

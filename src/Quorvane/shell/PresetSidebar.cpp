@@ -22,6 +22,7 @@ namespace
 const QColor rowAccent = QColor::fromRgbF(0.42f, 0.25f, 0.75f);
 constexpr int presetIDRole = Qt::UserRole;
 constexpr int formatTextRole = Qt::UserRole + 1;
+constexpr int isAudioRole = Qt::UserRole + 2;
 
 // The container a preset's row names: "MP4"/"MOV" for a video preset with a
 // video format, "WAV" etc. for an audio preset with an audio format, nothing
@@ -97,6 +98,13 @@ public:
         return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
     }
 };
+
+// A row's kind symbol in the accent, and in the highlighted-text colour on
+// the selected row, whose highlight is the accent too.
+QIcon rowSymbol(const QString& symbolName, const QColor& selectedColour)
+{
+    return symbolIcon(symbolName, rowAccent, selectedColour);
+}
 
 } // namespace
 
@@ -183,8 +191,10 @@ void PresetSidebar::updateSymbols()
 void PresetSidebar::changeEvent(QEvent* event)
 {
     // The first palette change comes while the constructor sets the background.
-    if (event->type() == QEvent::PaletteChange && factoryResetButton_)
+    if (event->type() == QEvent::PaletteChange && factoryResetButton_) {
         updateSymbols();
+        updateRowSymbols();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -192,18 +202,28 @@ void PresetSidebar::rebuildList()
 {
     showingModel_ = true;
     list_->clear();
-    const QIcon audioSymbol = symbolIcon(QStringLiteral("music.note"), rowAccent);
-    const QIcon videoSymbol = symbolIcon(QStringLiteral("video"), rowAccent);
     for (const AnyPreset& preset : model_.presetStore().allPresets()) {
-        auto* item
-            = new QListWidgetItem(preset.isAudio() ? audioSymbol : videoSymbol, preset.name());
+        auto* item = new QListWidgetItem(preset.name());
+        item->setData(isAudioRole, preset.isAudio());
         item->setData(presetIDRole, preset.id());
         item->setData(formatTextRole, formatText(preset));
         item->setToolTip(preset.name());
         list_->addItem(item);
     }
+    updateRowSymbols();
     showingModel_ = false;
     showSelection();
+}
+
+void PresetSidebar::updateRowSymbols()
+{
+    const QColor selected = list_->palette().color(QPalette::HighlightedText);
+    const QIcon audioSymbol = rowSymbol(QStringLiteral("music.note"), selected);
+    const QIcon videoSymbol = rowSymbol(QStringLiteral("video"), selected);
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        item->setIcon(item->data(isAudioRole).toBool() ? audioSymbol : videoSymbol);
+    }
 }
 
 void PresetSidebar::showSelection()

@@ -32,6 +32,7 @@ protected:
 private:
     QToolButton* makeSymbolButton(const QString& symbol, const QString& help);
     void updateSymbols();
+    void updateRowSymbols();
     void rebuildList();
     void showSelection();
     void selectionChosen();

@@ -1,5 +1,6 @@
 #include "Quorvane/shell/AppearanceMode.h"
 #include "Quorvane/shell/ApplicationIdentity.h"
+#include "Quorvane/shell/FocusRingStyle.h"
 #include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceServer.h"
 #include "Quorvane/shell/LaunchRecovery.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStyleFactory>
 
 #include <cstdio>
 
@@ -36,7 +36,7 @@ int QuorvaneApp::main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     applyApplicationIdentity();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new FocusRingStyle);
     // Yesterday's "Dark" is today's, before the first window shows.
     applyStoredAppearance();
 

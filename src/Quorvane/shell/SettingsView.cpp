@@ -1,10 +1,9 @@
 #include "Quorvane/shell/SettingsView.h"
 
+#include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/shell/AppearanceMode.h"
 #include "Quorvane/symbols/Symbols.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -203,23 +202,20 @@ QWidget* SettingsView::makeAppearanceBox()
     QWidget* box = sectionBox(contents);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(bodyLabel(tr("Theme:")));
-    auto* picker = new QWidget;
-    picker->setMaximumWidth(200);
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    themePicker_ = new QButtonGroup(this);
-    for (AppearanceMode mode : allAppearanceModes()) {
-        auto* segment = new QPushButton(rawValue(mode));
-        segment->setAccessibleName(rawValue(mode));
-        segment->setCheckable(true);
-        segments->addWidget(segment);
-        themePicker_->addButton(segment, static_cast<int>(mode));
-    }
-    connect(themePicker_, &QButtonGroup::idClicked, this,
-        [this](int id) { model_.setAppearanceMode(rawValue(static_cast<AppearanceMode>(id))); });
-    row->addWidget(picker, 1);
+    QLabel* label = bodyLabel(tr("Theme:"));
+    row->addWidget(label);
+    // The picker's own label is empty on screen; "Theme" names the group
+    // for assistive tools only.
+    QStringList segments;
+    for (AppearanceMode mode : allAppearanceModes())
+        segments.append(rawValue(mode));
+    themePicker_ = new SegmentedControl(tr("Theme"), segments);
+    themePicker_->setMaximumWidth(200);
+    label->setBuddy(themePicker_);
+    connect(themePicker_, &SegmentedControl::picked, this, [this](int index) {
+        model_.setAppearanceMode(rawValue(allAppearanceModes().value(index)));
+    });
+    row->addWidget(themePicker_, 1);
     contents->addLayout(row);
 
     contents->addWidget(captionLabel(
@@ -281,12 +277,8 @@ void SettingsView::showEvent(QShowEvent* event)
 void SettingsView::showStoredAppearance()
 {
     const std::optional<AppearanceMode> mode = appearanceModeFromRawValue(model_.appearanceMode());
-    // An exclusive group cannot be emptied, so it is opened for the moment
-    // a stored text that is no appearance leaves every segment unselected.
-    themePicker_->setExclusive(false);
-    for (QAbstractButton* segment : themePicker_->buttons())
-        segment->setChecked(mode && themePicker_->id(segment) == static_cast<int>(*mode));
-    themePicker_->setExclusive(true);
+    // A stored text that is no appearance leaves every segment unselected.
+    themePicker_->setChosen(mode ? int(allAppearanceModes().indexOf(*mode)) : -1);
 }
 
 void SettingsView::chooseDefaultOutputDirectory()

@@ -4,12 +4,12 @@
 
 #include <QWidget>
 
-class QButtonGroup;
 class QFileDialog;
 
 namespace Quorvane
 {
 
+class SegmentedControl;
 class SettingsFolderLabel;
 
 // The content of a settings window: the theme picker, the default output
@@ -40,7 +40,7 @@ private:
     void showStoredAppearance();
 
     SettingsViewModel model_;
-    QButtonGroup* themePicker_ = nullptr;
+    SegmentedControl* themePicker_ = nullptr;
     SettingsFolderLabel* pathLabel_ = nullptr;
     QFileDialog* folderChooser_ = nullptr;
 };

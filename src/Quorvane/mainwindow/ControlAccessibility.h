@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QSlider;
+
+namespace Quorvane
+{
+
+// What the window's own controls tell assistive tools beyond what Qt's
+// standard interfaces say. The interfaces come from an accessibility factory
+// that every function below installs (once) before it is needed.
+
+// Installs the factory; called by the functions below, and harmless again.
+void installControlAccessibility();
+
+// A slider whose positions are steps of 1/`stepsPerUnit` of the value shown
+// beside it (the peak target moves in tenths of a dB): its accessible value,
+// range and step read as that value (-0.2 rather than -2), and a value set
+// through the accessibility interface moves it to the nearest position.
+// `unitDescription` says what the number is in ("Value in dBFS"), since an
+// accessible value is a bare number. Every slider reports its value as
+// shown, with one step per unit unless told otherwise.
+void describeSliderValue(QSlider* slider, int stepsPerUnit, const QString& unitDescription);
+
+// Gives `slider` the labelled-by relation to `label` where the two do not
+// share a parent widget (a QLabel buddy gives it only between siblings).
+void labelSliderBy(QSlider* slider, QLabel* label);
+
+// Marks `button` as one that shows or hides a part of the window, and tells
+// assistive tools whether that part is now expanded or collapsed.
+void setDisclosureExpanded(QAbstractButton* button, bool expanded);
+
+} // namespace Quorvane

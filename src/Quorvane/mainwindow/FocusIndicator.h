@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QRectF>
+
+class QPainter;
+
+namespace Quorvane
+{
+
+// Keyboard focus has to be seen: every focus indicator is drawn in a colour
+// that stands at least 3:1 against what surrounds it (WCAG's non-text
+// contrast), in the light and in the dark appearance alike.
+
+// The contrast ratio of two opaque colours, from 1 (same luminance) to 21.
+double contrastRatio(const QColor& first, const QColor& second);
+
+// The least contrast a focus indicator or a control's outline keeps against
+// its surroundings.
+inline constexpr double minimumIndicatorContrast = 3.0;
+
+// The accent, lightened or darkened just as far as it takes to keep
+// `minimumIndicatorContrast` against every surface of `palette` a control
+// can stand on (window, base, button and card).
+QColor focusIndicatorColor(const QPalette& palette);
+
+// The outline of an unchecked box or an empty field on the same surfaces:
+// the secondary text colour, which keeps the same contrast.
+QColor controlOutlineColor(const QPalette& palette);
+
+// Draws the focus ring: a 2-point rounded outline just inside `rect`.
+void drawFocusRing(QPainter* painter, const QRectF& rect, const QColor& colour, qreal radius = 3);
+
+} // namespace Quorvane

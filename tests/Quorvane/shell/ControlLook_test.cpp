@@ -1,0 +1,235 @@
+#include "AppearanceTestSupport.h"
+
+#include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/mainwindow/SegmentedControl.h"
+#include "Quorvane/shell/FocusRingStyle.h"
+#include "Quorvane/shell/PresetManagerModel.h"
+#include "Quorvane/shell/PresetManagerView.h"
+#include "Quorvane/shell/PresetSidebar.h"
+#include "Quorvane/shell/SettingsView.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Quorvane;
+
+namespace
+{
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QStringList labelsOf(QObject* control)
+{
+    QStringList names;
+    for (const auto& [label, relation] : accessible(control)->relations(QAccessible::Label))
+        names.append(label->text(QAccessible::Name));
+    return names;
+}
+
+// How many pixels of `image` are exactly `colour`.
+int pixelsOf(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                ++count;
+        }
+    }
+    return count;
+}
+
+struct Appearance {
+    const char* name;
+    QPalette palette;
+};
+
+QList<Appearance> appearances()
+{
+    return { { "light", lightPalette() }, { "dark", darkPalette() } };
+}
+
+class ControlLook : public shelltest::ShellTest
+{
+};
+
+} // namespace
+
+// Every surface a control stands on keeps 3:1 against the focus ring and
+// against the frame of an unchecked box, in both appearances.
+TEST_F(ControlLook, FocusRingsAndBoxFramesStandOutOnEverySurface)
+{
+    for (const Appearance& appearance : appearances()) {
+        const QPalette& palette = appearance.palette;
+        const QColor ring = focusIndicatorColor(palette);
+        const QColor outline = controlOutlineColor(palette);
+        for (const QPalette::ColorRole surface :
+            { QPalette::Window, QPalette::Base, QPalette::Button }) {
+            EXPECT_GE(contrastRatio(ring, palette.color(surface)), 3.0) << appearance.name;
+            EXPECT_GE(contrastRatio(outline, palette.color(surface)), 3.0) << appearance.name;
+        }
+        // The accent of the light appearance is kept as it is.
+        if (QByteArray(appearance.name) == "light") {
+            EXPECT_EQ(ring, QColor::fromRgbF(0.42f, 0.25f, 0.75f));
+        }
+    }
+}
+
+// The style draws those rings: a focused check box, button and picker each
+// show pixels of the focus colour, which unfocused they do not.
+TEST_F(ControlLook, FocusedControlsDrawTheRingInBothAppearances)
+{
+    FocusRingStyle style;
+    for (const Appearance& appearance : appearances()) {
+        QWidget window;
+        window.setStyle(&style);
+        window.setPalette(appearance.palette);
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new QCheckBox(QStringLiteral("Keep Original Date"));
+        auto* button = new QPushButton(QStringLiteral("Change..."));
+        auto* picker = new QComboBox;
+        picker->addItem(QStringLiteral("48 kHz"));
+        for (QWidget* control : { static_cast<QWidget*>(box), static_cast<QWidget*>(button),
+                 static_cast<QWidget*>(picker) }) {
+            control->setStyle(&style);
+            layout->addWidget(control);
+        }
+        window.show();
+        QApplication::setActiveWindow(&window);
+        // Focus given by keyboard (Fusion, and this style, show it only then).
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        const QColor ring = focusIndicatorColor(appearance.palette);
+        for (QWidget* control : { static_cast<QWidget*>(box), static_cast<QWidget*>(button),
+                 static_cast<QWidget*>(picker) }) {
+            EXPECT_EQ(pixelsOf(control->grab().toImage(), ring), 0)
+                << appearance.name << " " << control->metaObject()->className();
+            control->setFocus(Qt::TabFocusReason);
+            EXPECT_GT(pixelsOf(control->grab().toImage(), ring), 20)
+                << appearance.name << " " << control->metaObject()->className();
+        }
+    }
+}
+
+// A segment with focus wears a ring: white on the accent of the chosen one,
+// the focus colour on the others.
+TEST_F(ControlLook, FocusedSegmentsDrawTheirRing)
+{
+    for (const Appearance& appearance : appearances()) {
+        QWidget window;
+        window.setPalette(appearance.palette);
+        auto* layout = new QVBoxLayout(&window);
+        auto* control
+            = new SegmentedControl(QStringLiteral("Theme"), { "System", "Light", "Dark" });
+        control->setChosen(1);
+        layout->addWidget(control);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        QWidget* chosen = control->segment(1);
+        const int whiteBefore = pixelsOf(chosen->grab().toImage(), Qt::white);
+        chosen->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(pixelsOf(chosen->grab().toImage(), Qt::white), whiteBefore + 40)
+            << appearance.name;
+        control->segment(0)->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(pixelsOf(control->segment(0)->grab().toImage(),
+                      focusIndicatorColor(appearance.palette)),
+            40)
+            << appearance.name;
+    }
+}
+
+TEST_F(ControlLook, PresetManagerSlidersAreLabelledAndReadAsShown)
+{
+    PresetStore store;
+    PresetManagerView view(store);
+    view.resize(900, 700);
+    view.show();
+    view.model().setEditingLevelMode(PresetManagerModel::LevelMode::dbfs);
+    view.model().setEditingDBFSTarget(-0.2f);
+
+    auto* peak = view.findChild<QSlider*>(QStringLiteral("dbfsTarget"));
+    ASSERT_NE(peak, nullptr);
+    QAccessibleValueInterface* value = accessible(peak)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), -0.2);
+    view.model().setEditingDBFSTarget(-20.0f);
+    EXPECT_EQ(value->currentValue().toDouble(), -20.0);
+    EXPECT_EQ(value->minimumStepSize().toDouble(), 0.1);
+    value->setCurrentValue(-3.0);
+    EXPECT_EQ(view.model().editingDBFSTarget(), -3.0f);
+    EXPECT_TRUE(accessible(peak)->text(QAccessible::Description).contains("dBFS"));
+
+    for (QWidget* control : view.findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(control) || qobject_cast<QSlider*>(control)) {
+            EXPECT_FALSE(labelsOf(control).isEmpty()) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(labelsOf(peak), QStringList { "Target Peak:" });
+    EXPECT_EQ(labelsOf(view.findChild<QSlider*>(QStringLiteral("lufsTarget"))),
+        QStringList { "Custom LUFS:" });
+    EXPECT_EQ(labelsOf(view.findChild<QSlider*>(QStringLiteral("crf"))),
+        QStringList { "Quality (CRF):" });
+}
+
+// The selected row's highlight is the accent, like the kind symbol: on that
+// row the symbol is drawn in the highlighted-text colour.
+TEST_F(ControlLook, SelectedPresetRowKeepsItsSymbolVisible)
+{
+    PresetStore store;
+    PresetManagerView view(store);
+    view.resize(900, 700);
+    view.show();
+    QListWidget* list = view.sidebar()->list();
+    ASSERT_GT(list->count(), 1);
+    const QIcon symbol = list->item(0)->icon();
+    const QColor highlighted = list->palette().color(QPalette::HighlightedText);
+    const QImage selected = symbol.pixmap(16, QIcon::Selected).toImage();
+    const QImage normal = symbol.pixmap(16, QIcon::Normal).toImage();
+    int highlightedPixels = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (selected.pixelColor(x, y).alpha() == 255
+                && selected.pixelColor(x, y).rgb() == highlighted.rgb())
+                ++highlightedPixels;
+        }
+    }
+    EXPECT_GT(highlightedPixels, 20);
+    EXPECT_NE(selected, normal);
+}
+
+// Settings: the chosen appearance is a chosen segment (the accent), the
+// group is "Theme" for assistive tools only.
+TEST_F(ControlLook, ThemePickerIsANamedRadioGroupShowingItsChoice)
+{
+    SettingsView view;
+    view.show();
+    runEventLoopTurns();
+    auto* picker = view.findChild<SegmentedControl*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(accessible(picker)->role(), QAccessible::Grouping);
+    EXPECT_EQ(accessible(picker)->text(QAccessible::Name), "Theme");
+    EXPECT_EQ(labelsOf(picker), QStringList { "Theme:" });
+    EXPECT_EQ(picker->chosen(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(accessible(picker->segment(i))->role(), QAccessible::RadioButton);
+        EXPECT_EQ(accessible(picker->segment(i))->state().checked, i == 0);
+    }
+    const QImage image = picker->grab().toImage();
+    const QPoint inChosen = picker->segment(0)->geometry().topLeft() + QPoint(3, 3);
+    const QPoint inOther = picker->segment(1)->geometry().topLeft() + QPoint(3, 3);
+    EXPECT_EQ(image.pixelColor(inChosen).rgb(), QColor::fromRgbF(0.42f, 0.25f, 0.75f).rgb());
+    EXPECT_NE(image.pixelColor(inOther).rgb(), image.pixelColor(inChosen).rgb());
+}
