@@ -2,6 +2,7 @@
 
 #include "Quorvane/mainwindow/CardSurface.h"
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FilesCardWidget.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 #include "Quorvane/mainwindow/TextStyles.h"

@@ -146,7 +146,6 @@ QWidget* sectionBox(QVBoxLayout*& contents)
 SettingsView::SettingsView(QWidget* parent)
     : QWidget(parent)
 {
-    setMinimumSize(480, 480);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
 
@@ -188,6 +187,12 @@ SettingsView::SettingsView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(scroll);
+    // At least 480 × 480, and tall enough that the whole content shows at
+    // that width without scrolling.
+    const int contentWidth = 480 - 2 * 20;
+    const int contentHeight = stack->hasHeightForWidth() ? stack->totalHeightForWidth(contentWidth)
+                                                         : stack->totalSizeHint().height();
+    setMinimumSize(480, std::max(480, contentHeight + 2 * 20));
 
     connect(&model_, &SettingsViewModel::appearanceModeChanged, this,
         &SettingsView::showStoredAppearance);

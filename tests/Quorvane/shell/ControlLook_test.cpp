@@ -114,6 +114,9 @@ TEST_F(ControlLook, FocusedControlsDrawTheRingInBothAppearances)
         const QColor ring = focusIndicatorColor(appearance.palette);
         for (QWidget* control : { static_cast<QWidget*>(box), static_cast<QWidget*>(button),
                  static_cast<QWidget*>(picker) }) {
+            // Showing the window focuses its first control: start from none.
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
             EXPECT_EQ(pixelsOf(control->grab().toImage(), ring), 0)
                 << appearance.name << " " << control->metaObject()->className();
             control->setFocus(Qt::TabFocusReason);
@@ -139,6 +142,9 @@ TEST_F(ControlLook, FocusedSegmentsDrawTheirRing)
         QApplication::setActiveWindow(&window);
         window.setAttribute(Qt::WA_KeyboardFocusChange);
         QWidget* chosen = control->segment(1);
+        // Showing the window focuses the chosen segment: start from none.
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
         const int whiteBefore = pixelsOf(chosen->grab().toImage(), Qt::white);
         chosen->setFocus(Qt::TabFocusReason);
         EXPECT_GT(pixelsOf(chosen->grab().toImage(), Qt::white), whiteBefore + 40)

@@ -91,6 +91,9 @@ TEST_F(ShellTextsTest, EveryControlIsNamedByItsLabel)
             if (button->text().isEmpty())
                 continue; // the line edit's own clear button
             EXPECT_EQ(button->accessibleName(), button->text());
+            // Of a one-of-several choice, Tab stops at the chosen segment only.
+            if (button->autoExclusive() && !button->isChecked())
+                continue;
             EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0) << button->text().toStdString();
         }
         for (QLineEdit* field : window->findChildren<QLineEdit*>())

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,18 @@ TEST(WindowManager, IdentifiersTitlesAndSizes)
         QWidget* window = fixture.app->openWindowByID(c.identifier);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), c.title);
-        EXPECT_EQ(window->size(), c.size);
+        if (c.identifier == WindowID::settings) {
+            // Settings grows to hold its whole content: nothing scrolls.
+            EXPECT_EQ(window->width(), c.size.width());
+            EXPECT_GE(window->height(), c.size.height());
+            window->layout()->activate();
+            for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+                area->widget()->layout()->activate();
+                EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+            }
+        } else {
+            EXPECT_EQ(window->size(), c.size);
+        }
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(WindowManager::identifierOf(window), c.identifier);
     }
