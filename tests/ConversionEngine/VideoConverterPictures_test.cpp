@@ -55,21 +55,6 @@ TEST_F(VideoConverterTest, ProResQualityFollowsTheCrf)
     EXPECT_GT(sizes[0], sizes[1] * 2);
 }
 
-// An edge that moves 16 pixels between the two fields of each frame, as a
-// camera records motion: woven together, the frame is combed.
-void drawMovingEdge(AVFrame* frame, int index)
-{
-    for (int y = 0; y < frame->height; ++y) {
-        const int edge = frame->width / 4 + index * 32 + (y % 2) * 16;
-        for (int x = 0; x < frame->width; ++x)
-            frame->data[0][y * frame->linesize[0] + x] = x < edge ? 200 : 40;
-    }
-    for (int plane = 1; plane <= 2; ++plane)
-        for (int y = 0; y < frame->height / 2; ++y)
-            std::memset(
-                frame->data[plane] + y * frame->linesize[plane], 128, size_t(frame->width / 2));
-}
-
 // How much each line differs from the next (the two fields of a frame).
 double fieldDifference(const testsupport::DecodedPicture& picture)
 {
