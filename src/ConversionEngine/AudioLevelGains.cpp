@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace ConversionEngine
 {
 
@@ -22,17 +26,32 @@ inline float limited(float x)
     return x > AudioLevelGains::ceiling ? AudioLevelGains::ceiling : x;
 }
 
-// Runs `stage` over the samples in fixed-size groups, which the compiler turns
-// into packed instructions; the remainder goes one by one.
-template <typename Stage> void forEachSample(float* samples, size_t count, Stage stage)
+// Multiplies every sample by `gain`, then (for a loudness gain) by the
+// headroom as a second rounding, and limits it. Every sample of a normalised
+// conversion passes here, so on x86 four go at once: MAXPS and MINPS return
+// their second operand when either is NaN, which is exactly how limited()
+// lets a NaN through, so the results are those of the scalar code bit for bit.
+template <bool WithHeadroom> void scaleAndLimit(float* samples, size_t count, float gain)
 {
-    constexpr size_t kGroup = 16;
     size_t i = 0;
-    for (; i + kGroup <= count; i += kGroup)
-        for (size_t k = 0; k < kGroup; ++k)
-            samples[i + k] = stage(samples[i + k]);
-    for (; i < count; ++i)
-        samples[i] = stage(samples[i]);
+#if defined(__SSE__)
+    const __m128 factor = _mm_set1_ps(gain);
+    const __m128 headroom = _mm_set1_ps(AudioLevelGains::loudnessHeadroom);
+    const __m128 lowest = _mm_set1_ps(-AudioLevelGains::ceiling);
+    const __m128 highest = _mm_set1_ps(AudioLevelGains::ceiling);
+    for (; i + 4 <= count; i += 4) {
+        __m128 x = _mm_mul_ps(_mm_loadu_ps(samples + i), factor);
+        if constexpr (WithHeadroom)
+            x = _mm_mul_ps(x, headroom);
+        _mm_storeu_ps(samples + i, _mm_min_ps(highest, _mm_max_ps(lowest, x)));
+    }
+#endif
+    for (; i < count; ++i) {
+        float x = samples[i] * gain;
+        if constexpr (WithHeadroom)
+            x = x * AudioLevelGains::loudnessHeadroom;
+        samples[i] = limited(x);
+    }
 }
 
 } // namespace
@@ -73,14 +92,10 @@ void AudioLevelGains::apply(float* samples, size_t count) const
     // Separate loops keep the per-sample work to the multiplications and the
     // two comparisons of each mode. The loudness product is rounded twice, as
     // (x·gain)·0.98, never folded into one factor.
-    if (lufsGain != 1.0f) {
-        const float gain = lufsGain;
-        forEachSample(
-            samples, count, [gain](float x) { return limited((x * gain) * loudnessHeadroom); });
-    } else if (dbfsGain != 1.0f) {
-        const float gain = dbfsGain;
-        forEachSample(samples, count, [gain](float x) { return limited(x * gain); });
-    }
+    if (lufsGain != 1.0f)
+        scaleAndLimit<true>(samples, count, lufsGain);
+    else if (dbfsGain != 1.0f)
+        scaleAndLimit<false>(samples, count, dbfsGain);
 }
 
 void AudioLevelGains::apply(platform::media::SampleBuffer& buffer) const

@@ -28,11 +28,43 @@ QThreadPool& pool()
 
 // The pieces are taken in order by whoever is free, so the calling thread
 // never waits for a piece that no thread has begun.
-struct SharedRun {
-    explicit SharedRun(int count, const std::function<void(int)>& measure)
+//
+// Starting a thread costs about half a millisecond, so the caller starts only
+// the first helper, which starts the others before it takes a piece: the
+// caller is measuring while the helpers start.
+struct SharedRun : std::enable_shared_from_this<SharedRun> {
+    SharedRun(int count, int helpers, const std::function<void(int)>& measure)
         : count(count)
+        , helpersToStart(helpers)
         , measure(measure)
     {
+    }
+
+    // Starts the next helper (which starts the others when `first`); false
+    // when none is left to start or the pool has no free thread.
+    bool startHelper(bool first)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (helpersToStart == 0 || next.load() >= count)
+                return false;
+            --helpersToStart;
+            ++helpersRunning;
+        }
+        const bool started = pool().tryStart([run = shared_from_this(), first] {
+            if (first)
+                while (run->startHelper(false)) { }
+            run->work();
+            std::lock_guard lock(run->mutex);
+            if (--run->helpersRunning == 0)
+                run->helpersDone.notify_all();
+        });
+        if (!started) {
+            std::lock_guard lock(mutex);
+            helpersToStart = 0;
+            --helpersRunning;
+        }
+        return started;
     }
 
     void work()
@@ -41,12 +73,19 @@ struct SharedRun {
             measure(index);
     }
 
+    void waitForHelpers()
+    {
+        std::unique_lock lock(mutex);
+        helpersDone.wait(lock, [&] { return helpersRunning == 0; });
+    }
+
     const int count;
+    int helpersToStart; // guarded by mutex
     const std::function<void(int)>& measure;
     std::atomic<int> next { 0 };
     std::mutex mutex;
     std::condition_variable helpersDone;
-    int helpersRunning = 0;
+    int helpersRunning = 0; // guarded by mutex
 };
 
 } // namespace
@@ -55,32 +94,14 @@ bool runShared(int count, const std::function<void(int)>& measure)
 {
     if (count <= 0)
         return true;
-    auto run = std::make_shared<SharedRun>(count, measure);
-    const int wanted = std::min(count - 1, pool().maxThreadCount());
-    int helpers = 0;
-    for (int helper = 0; helper < wanted; ++helper) {
-        {
-            std::lock_guard lock(run->mutex);
-            ++run->helpersRunning;
-        }
-        const bool started = pool().tryStart([run] {
-            run->work();
-            std::lock_guard lock(run->mutex);
-            if (--run->helpersRunning == 0)
-                run->helpersDone.notify_all();
-        });
-        if (!started) {
-            std::lock_guard lock(run->mutex);
-            --run->helpersRunning;
-            break;
-        }
-        ++helpers;
-    }
-    if (helpers == 0 && count > 1)
+    // The calling thread measures too: one helper fewer than the pool's
+    // threads keeps every core busy without one more thread than cores.
+    const int helpers = std::min(count, pool().maxThreadCount()) - 1;
+    auto run = std::make_shared<SharedRun>(count, helpers, measure);
+    if (!run->startHelper(true) && count > 1)
         return false;
     run->work();
-    std::unique_lock lock(run->mutex);
-    run->helpersDone.wait(lock, [&] { return run->helpersRunning == 0; });
+    run->waitForHelpers();
     return true;
 }
 

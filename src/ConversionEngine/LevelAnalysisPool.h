@@ -13,8 +13,9 @@ namespace LevelAnalysisPool
 
 // Runs measure(0) … measure(count − 1), each once, on the calling thread
 // together with whatever threads of the pool are free, and returns once all
-// have ended. False, having run none, when no thread of the pool is free:
-// the caller then measures in one pass rather than in pieces.
+// have ended. False, having run none, when no other thread can help (the
+// pool's threads are busy, or there is a single core): the caller then
+// measures in one pass rather than in pieces.
 // measure() must not throw.
 bool runShared(int count, const std::function<void(int)>& measure);
 

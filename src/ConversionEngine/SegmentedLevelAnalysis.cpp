@@ -70,9 +70,11 @@ int64_t trackFrames(const AssetTrack& track, int rate)
 
 int maximumSegmentCount()
 {
-    // More segments than threads, so that a thread slowed down by other work
-    // leaves the rest of its share to the others.
-    return 3 * std::max(1, QThread::idealThreadCount());
+    // Many more segments than threads: threads take them in order as they
+    // come free, so one slowed down by other work leaves the rest of its
+    // share to the others, and the last segments, being short, end close
+    // together instead of leaving all but one thread idle at the end.
+    return 8 * std::max(1, QThread::idealThreadCount());
 }
 
 // Reads one segment as 32-bit float at `rate` (`settings` as the one pass

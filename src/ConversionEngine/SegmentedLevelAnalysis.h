@@ -48,7 +48,7 @@ std::vector<Segment> plan(int64_t totalFrames, int64_t alignment, int64_t minimu
 
 // The segments are at least this long, so that the pre-roll stays a small
 // part of the work; tests make them shorter.
-inline constexpr double defaultMinimumSegmentSeconds = 20.0;
+inline constexpr double defaultMinimumSegmentSeconds = 10.0;
 
 std::optional<IntegratedLoudnessAnalyzer::Result> measureLoudness(
     const std::shared_ptr<const platform::media::Asset>& asset,

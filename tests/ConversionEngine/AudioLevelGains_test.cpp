@@ -119,21 +119,45 @@ TEST(AudioLevelGains, UnityGainsLeaveEverySampleBitForBit)
 
 TEST(AudioLevelGains, GainStageCoversEverySampleAndPassesNaN)
 {
-    AudioLevelGains gains;
-    gains.dbfsGain = 2.0f;
-    for (size_t count : { 1u, 15u, 16u, 17u, 37u }) {
-        SCOPED_TRACE(count);
-        std::vector<float> samples(count);
-        for (size_t i = 0; i < count; ++i)
-            samples[i] = (i % 2 ? -0.01f : 0.3f) * static_cast<float>(i + 1);
-        samples[count / 2] = std::numeric_limits<float>::quiet_NaN();
-        std::vector<float> expected = samples;
-        for (float& e : expected)
-            e = std::isnan(e) ? e : std::clamp(e * 2.0f, -kCeiling, kCeiling);
-        gains.apply(samples.data(), samples.size());
-        for (size_t i = 0; i < count; ++i)
-            EXPECT_TRUE(sameBits(samples[i], expected[i]))
-                << i << ": " << samples[i] << " vs " << expected[i];
+    struct Mode {
+        const char* name;
+        AudioLevelGains gains;
+        float gain;
+        bool headroom;
+    };
+    AudioLevelGains peak;
+    peak.dbfsGain = 2.0f;
+    AudioLevelGains loudness;
+    loudness.lufsGain = 3.1f;
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Mode& mode :
+        { Mode { "peak", peak, 2.0f, false }, Mode { "loudness", loudness, 3.1f, true } }) {
+        for (size_t count : { 1u, 3u, 4u, 15u, 16u, 17u, 37u }) {
+            SCOPED_TRACE(testing::Message() << mode.name << ", " << count << " samples");
+            std::vector<float> samples(count);
+            for (size_t i = 0; i < count; ++i)
+                samples[i] = (i % 2 ? -0.01f : 0.3f) * static_cast<float>(i + 1);
+            samples[count / 2] = std::numeric_limits<float>::quiet_NaN();
+            if (count > 5) {
+                samples[1] = infinity;
+                samples[2] = -infinity;
+                samples[3] = -0.0f;
+                samples[4] = kCeiling / mode.gain; // lands on the ceiling or just by it
+            }
+            std::vector<float> expected = samples;
+            for (float& e : expected) {
+                if (std::isnan(e))
+                    continue;
+                float x = e * mode.gain;
+                if (mode.headroom)
+                    x = x * 0.98f;
+                e = std::clamp(x, -kCeiling, kCeiling);
+            }
+            mode.gains.apply(samples.data(), samples.size());
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_TRUE(sameBits(samples[i], expected[i]))
+                    << i << ": " << samples[i] << " vs " << expected[i];
+        }
     }
 }
 
