@@ -192,8 +192,8 @@ int batch(const QStringList& args)
         wait.exec();
     };
     if (repeat > 1)
-        std::printf(
-            "start rss_mb=%.1f free_heap_mb=%.1f\n", bench::residentMb(), bench::freeHeapMb());
+        std::printf("start rss_mb=%.1f anon_mb=%.1f free_heap_mb=%.1f\n", bench::residentMb(),
+            bench::anonymousResidentMb(), bench::freeHeapMb());
     double seconds = 0;
     for (int round = 0; round < repeat; ++round) {
         const bench::Stopwatch stopwatch;
@@ -211,8 +211,9 @@ int batch(const QStringList& args)
             return bench::fail(failure);
         if (repeat > 1) {
             idle(2000);
-            std::printf("batch=%d seconds=%.3f rss_mb=%.1f free_heap_mb=%.1f\n", round + 1, seconds,
-                bench::residentMb(), bench::freeHeapMb());
+            std::printf("batch=%d seconds=%.3f rss_mb=%.1f anon_mb=%.1f free_heap_mb=%.1f\n",
+                round + 1, seconds, bench::residentMb(), bench::anonymousResidentMb(),
+                bench::freeHeapMb());
         }
     }
     std::printf("files=%lld seconds=%.3f peak_rss_mb=%.1f\n", static_cast<long long>(files.size()),

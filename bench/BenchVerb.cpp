@@ -54,20 +54,6 @@ QString Options::value(const QString& name, const QString& fallback) const
     return value(name).value_or(fallback);
 }
 
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            const QByteArray kb = line.mid(6).trimmed().split(' ').value(0);
-            return kb.toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
-
 namespace
 {
 double statusFieldMb(const char* field)
@@ -85,9 +71,19 @@ double statusFieldMb(const char* field)
 }
 } // namespace
 
+double peakRssMb()
+{
+    return statusFieldMb("VmHWM:");
+}
+
 double residentMb()
 {
     return statusFieldMb("VmRSS:");
+}
+
+double anonymousResidentMb()
+{
+    return statusFieldMb("RssAnon:");
 }
 
 double freeHeapMb()

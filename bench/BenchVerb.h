@@ -43,6 +43,9 @@ private:
 double peakRssMb();
 // Resident memory now, in MiB (VmRSS).
 double residentMb();
+// The part of it that is not file-backed (heap, stacks: RssAnon), in MiB.
+// Code pages of libraries first used by a conversion count in VmRSS only.
+double anonymousResidentMb();
 // Heap the allocator holds as free chunks (all arenas), in MiB; 0 where unknown.
 double freeHeapMb();
 

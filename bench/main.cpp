@@ -1,4 +1,5 @@
 #include "BenchVerb.h"
+#include "platform/foundation/FreedMemory.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +9,8 @@
 // figures ("key=value ..."). Not part of the product.
 int main(int argc, char** argv)
 {
+    // The allocator as the program sets it up, so that figures match.
+    platform::foundation::FreedMemory::configure();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const auto& all = bench::verbs();

@@ -8,6 +8,7 @@
 #include "Quorvane/shell/QuitDeadline.h"
 #include "Quorvane/shell/QuorvaneApp.h"
 #include "Quorvane/shell/ShellLogging.h"
+#include "platform/foundation/FreedMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,7 @@ QStringList absolutePaths(const QStringList& arguments)
 
 int QuorvaneApp::main(int argc, char** argv)
 {
+    platform::foundation::FreedMemory::configure();
     QApplication application(argc, argv);
     applyApplicationIdentity();
     QApplication::setStyle(new FocusRingStyle);

@@ -9,6 +9,15 @@
 namespace platform::foundation::FreedMemory
 {
 
+void configure()
+{
+#ifdef __GLIBC__
+    constexpr int kMegabyte = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMegabyte);
+    mallopt(M_TRIM_THRESHOLD, kMegabyte);
+#endif
+}
+
 bool release()
 {
 #ifdef __GLIBC__
