@@ -103,11 +103,18 @@ TEST(LaunchRecovery, TheProgramPutsBackAnOriginalThatAKillLeftInItsBackup)
 
     const QByteArray line
         = ("↩️ Restored original file after an interrupted replacement: " + input).toUtf8();
+    auto leftovers = [&] {
+        return QDir(dir.path())
+            .entryList(QDir::Files | QDir::Hidden)
+            .filter(QStringLiteral("take_"));
+    };
     QByteArray console;
+    // The restored line comes before the journal's other entries are
+    // settled: wait for those too rather than stop the program between.
     const bool restored = QTest::qWaitFor(
         [&] {
             console += program.readAllStandardOutput();
-            return QFile::exists(input) && console.contains(line);
+            return QFile::exists(input) && console.contains(line) && leftovers().isEmpty();
         },
         15000);
     program.kill();
@@ -117,8 +124,5 @@ TEST(LaunchRecovery, TheProgramPutsBackAnOriginalThatAKillLeftInItsBackup)
     QFile file(input);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), original);
-    EXPECT_TRUE(QDir(dir.path())
-                    .entryList(QDir::Files | QDir::Hidden)
-                    .filter(QStringLiteral("take_"))
-                    .isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
