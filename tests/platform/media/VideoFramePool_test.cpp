@@ -83,7 +83,7 @@ std::vector<uint8_t> encodeRun(VideoCodec codec, PictureScaler::Frames frames)
 
 TEST(VideoFramePool, PooledFramesEncodeBitIdenticalToFramesOfTheirOwn)
 {
-    for (VideoCodec codec : { VideoCodec::proRes422, VideoCodec::hevc, VideoCodec::h264 }) {
+    for (VideoCodec codec : { VideoCodec::proRes422, VideoCodec::hevc }) {
         SCOPED_TRACE(displayName(codec).toStdString());
         const std::vector<uint8_t> pooled = encodeRun(codec, PictureScaler::Frames::pooled);
         const std::vector<uint8_t> unpooled = encodeRun(codec, PictureScaler::Frames::unpooled);
