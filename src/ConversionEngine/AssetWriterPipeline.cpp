@@ -210,10 +210,10 @@ void AssetWriterPipeline::addAudioInput(const VideoConversionRequest& request)
         return;
     }
     audioInput_ = writer_->addInput(soundPlan_.encoding);
-    analyzeLevels(request);
+    analyzeLevels();
 }
 
-void AssetWriterPipeline::analyzeLevels(const VideoConversionRequest& request)
+void AssetWriterPipeline::analyzeLevels()
 {
     switch (soundPlan_.levelTarget.kind()) {
     case AudioLevelTarget::Kind::dbFS:
@@ -229,7 +229,7 @@ void AssetWriterPipeline::analyzeLevels(const VideoConversionRequest& request)
     }
     // The gain and limiter run at the output's rate, where the reader delivers.
     gains_ = AudioLevelAnalysis::measureGains(
-        request.inputPath, soundPlan_.levelTarget, stopRequested_, soundPlan_.encoding.sampleRate);
+        asset_, soundPlan_.levelTarget, stopRequested_, soundPlan_.encoding.sampleRate);
     if (stopRequested_ && stopRequested_->load())
         throw ConversionError::cancelled();
 }

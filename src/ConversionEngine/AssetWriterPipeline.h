@@ -64,7 +64,7 @@ private:
     void prepare(const VideoConversionRequest& request, int crf);
     void addVideoInput(const VideoConversionRequest& request, int crf);
     void addAudioInput(const VideoConversionRequest& request);
-    void analyzeLevels(const VideoConversionRequest& request);
+    void analyzeLevels();
     void applyMetadata(const VideoConversionRequest& request);
     void startWriting();
     void startReading(const VideoConversionRequest& request);

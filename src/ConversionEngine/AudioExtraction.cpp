@@ -126,7 +126,7 @@ void AudioExtraction::analyzeLevels()
         return;
     }
     gains_ = AudioLevelAnalysis::measureGains(
-        request_.inputPath, target, &stopRequested_, levelProcessingRate());
+        asset_, target, &stopRequested_, levelProcessingRate());
 }
 
 int AudioExtraction::levelProcessingRate() const

@@ -75,85 +75,103 @@ template <typename Measure> auto unlessStopped(StopFlag stopRequested, Measure m
 
 } // namespace
 
-PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequested, int sampleRate)
+PeakLevelMeter::Level analyzePeakLevel(
+    const std::shared_ptr<const Asset>& asset, StopFlag stopRequested, int sampleRate)
 {
-    const std::shared_ptr<const Asset> asset = Asset::open(path);
     const std::optional<platform::media::AssetTrack> track = asset->firstTrack(TrackKind::Audio);
     if (!track)
         throw ConversionError::invalidFileStructure(
             QStringLiteral("No audio track found for dBFS analysis"));
-    AssetReader reader(asset);
-    AudioReadSettings settings = floatReadSettings();
-    settings.sampleRate = sampleRate;
-    auto output = AssetReaderTrackOutput::audio(*track, settings);
-    if (!reader.canAddOutput(*output))
-        throw ConversionError::conversionFailed(
-            QStringLiteral("Cannot add reader output for dBFS analysis"));
-    reader.addOutput(output);
-    if (!reader.startReading())
-        throw ConversionError::conversionFailed(
-            QStringLiteral("Failed to start reading for dBFS analysis"));
     return unlessStopped(stopRequested, [&] {
         // A long PCM track is measured in segments at once; others, or one
         // whose samples cannot be placed exactly, in one pass.
         if (auto level
             = SegmentedLevelAnalysis::measurePeak(asset, *track, sampleRate, stopRequested))
             return *level;
+        AssetReader reader(asset);
+        AudioReadSettings settings = floatReadSettings();
+        settings.sampleRate = sampleRate;
+        auto output = AssetReaderTrackOutput::audio(*track, settings);
+        if (!reader.canAddOutput(*output))
+            throw ConversionError::conversionFailed(
+                QStringLiteral("Cannot add reader output for dBFS analysis"));
+        reader.addOutput(output);
+        if (!reader.startReading())
+            throw ConversionError::conversionFailed(
+                QStringLiteral("Failed to start reading for dBFS analysis"));
         return PeakLevelMeter::measure(sourceOf(*output, stopRequested));
+    });
+}
+
+PeakLevelMeter::Level analyzePeakLevel(const QString& path, StopFlag stopRequested, int sampleRate)
+{
+    return analyzePeakLevel(Asset::open(path), stopRequested, sampleRate);
+}
+
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
+    const std::shared_ptr<const Asset>& asset, StopFlag stopRequested)
+{
+    using ErrorCode = IntegratedLoudnessAnalyzer::ErrorCode;
+    const std::optional<platform::media::AssetTrack> track = asset->firstTrack(TrackKind::Audio);
+    if (!track)
+        throwLoudnessError(ErrorCode::noAudioTrack);
+    return unlessStopped(stopRequested, [&] {
+        if (auto result = SegmentedLevelAnalysis::measureLoudness(asset, *track, stopRequested))
+            return *result;
+        AssetReader reader(asset);
+        auto output = AssetReaderTrackOutput::audio(*track, floatReadSettings());
+        if (!reader.canAddOutput(*output))
+            throwLoudnessError(ErrorCode::cannotAddReaderOutput);
+        reader.addOutput(output);
+        if (!reader.startReading()) {
+            if (std::optional<platform::media::MediaError> error = reader.error())
+                throw MediaException(*error);
+            throwLoudnessError(ErrorCode::failedToStartReading);
+        }
+        return IntegratedLoudnessAnalyzer::analyze(sourceOf(*output, stopRequested));
     });
 }
 
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const QString& path, StopFlag stopRequested)
 {
-    using ErrorCode = IntegratedLoudnessAnalyzer::ErrorCode;
-    const std::shared_ptr<const Asset> asset = Asset::open(path);
-    const std::optional<platform::media::AssetTrack> track = asset->firstTrack(TrackKind::Audio);
-    if (!track)
-        throwLoudnessError(ErrorCode::noAudioTrack);
-    AssetReader reader(asset);
-    auto output = AssetReaderTrackOutput::audio(*track, floatReadSettings());
-    if (!reader.canAddOutput(*output))
-        throwLoudnessError(ErrorCode::cannotAddReaderOutput);
-    reader.addOutput(output);
-    if (!reader.startReading()) {
-        if (std::optional<platform::media::MediaError> error = reader.error())
-            throw MediaException(*error);
-        throwLoudnessError(ErrorCode::failedToStartReading);
-    }
-    return unlessStopped(stopRequested, [&] {
-        if (auto result = SegmentedLevelAnalysis::measureLoudness(asset, *track, stopRequested))
-            return *result;
-        return IntegratedLoudnessAnalyzer::analyze(sourceOf(*output, stopRequested));
-    });
+    return analyzeIntegratedLoudness(Asset::open(path), stopRequested);
 }
 
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
-    const QString& path, StopFlag stopRequested)
+    const std::shared_ptr<const Asset>& asset, StopFlag stopRequested)
 {
     // A std::future rather than a QFuture: waiting on a QFuture may run a
     // task that has not started yet on the waiting thread itself.
     auto task = std::make_shared<std::packaged_task<IntegratedLoudnessAnalyzer::Result()>>(
-        [path, stopRequested] { return analyzeIntegratedLoudness(path, stopRequested); });
+        [asset, stopRequested] { return analyzeIntegratedLoudness(asset, stopRequested); });
     std::future<IntegratedLoudnessAnalyzer::Result> result = task->get_future();
     QThreadPool::globalInstance()->start([task] { (*task)(); });
     return result.get();
 }
 
-AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
-    StopFlag stopRequested, int outputSampleRate)
+AudioLevelGains measureGains(const std::shared_ptr<const Asset>& asset,
+    const AudioLevelTarget& target, StopFlag stopRequested, int outputSampleRate)
 {
     switch (target.kind()) {
     case AudioLevelTarget::Kind::dbFS:
-        return AudioLevelGains::forPeak(
-            target.value(), analyzePeakLevel(path, stopRequested, outputSampleRate).peakLevelDBFS);
+        return AudioLevelGains::forPeak(target.value(),
+            analyzePeakLevel(asset, stopRequested, outputSampleRate).peakLevelDBFS);
     case AudioLevelTarget::Kind::integratedLUFS:
         return AudioLevelGains::forLoudness(
-            target.value(), analyzeIntegratedLoudnessInBackground(path, stopRequested));
+            target.value(), analyzeIntegratedLoudnessInBackground(asset, stopRequested));
     case AudioLevelTarget::Kind::none:
         break;
     }
     return {};
+}
+
+AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
+    StopFlag stopRequested, int outputSampleRate)
+{
+    if (target.kind() == AudioLevelTarget::Kind::none)
+        return {};
+    return measureGains(Asset::open(path), target, stopRequested, outputSampleRate);
 }
 
 } // namespace ConversionEngine::AudioLevelAnalysis

@@ -5,9 +5,12 @@
 #include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
 #include "ConversionEngine/PeakLevelMeter.h"
 
+#include "platform/media/Asset.h"
+
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 namespace ConversionEngine
 {
@@ -39,6 +42,9 @@ using StopFlag = const std::atomic<bool>*;
 // samples can surface there.
 PeakLevelMeter::Level analyzePeakLevel(
     const QString& path, StopFlag stopRequested = nullptr, int sampleRate = 0);
+// The same, of an asset the caller has opened already.
+PeakLevelMeter::Level analyzePeakLevel(const std::shared_ptr<const platform::media::Asset>& asset,
+    StopFlag stopRequested = nullptr, int sampleRate = 0);
 
 // The integrated loudness of the file's first audio track, on the calling
 // thread. Throws the analyser's errors (domain "IntegratedLoudnessAnalyzer":
@@ -48,11 +54,13 @@ PeakLevelMeter::Level analyzePeakLevel(
 // and conversionFailed for a measurement that is not finite.
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const QString& path, StopFlag stopRequested = nullptr);
+IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
+    const std::shared_ptr<const platform::media::Asset>& asset, StopFlag stopRequested = nullptr);
 
 // analyzeIntegratedLoudness on a thread of the global pool; blocks the
 // calling (worker) thread until it is done and rethrows what it threw.
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
-    const QString& path, StopFlag stopRequested = nullptr);
+    const std::shared_ptr<const platform::media::Asset>& asset, StopFlag stopRequested = nullptr);
 
 // Measures what `target` asks for and returns the gains to apply: a peak
 // measurement for a dBFS target, a loudness analysis in the background for a
@@ -61,6 +69,9 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
 // gain and limiter run; the loudness at the track's own rate.
 AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
     StopFlag stopRequested = nullptr, int outputSampleRate = 0);
+// The same, of an asset the caller has opened already (the converters have).
+AudioLevelGains measureGains(const std::shared_ptr<const platform::media::Asset>& asset,
+    const AudioLevelTarget& target, StopFlag stopRequested = nullptr, int outputSampleRate = 0);
 
 } // namespace AudioLevelAnalysis
 

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -223,6 +224,39 @@ TEST(SegmentedLevelAnalysis, PeakIsExactlyThatOfOnePassAtEveryRate)
         EXPECT_EQ(segmented->linearPeak, one.linearPeak);
         EXPECT_EQ(segmented->peakLevelDBFS, one.peakLevelDBFS);
     }
+}
+
+// A float source with NaN and infinities in its segments and their pre-rolls:
+// measured as the conversion writes them, each such sample as 0, as one pass
+// over the cleaned samples measures.
+TEST(SegmentedLevelAnalysis, NonFiniteFloatSamplesCountAsSilence)
+{
+    const int rate = 48000;
+    std::vector<float> samples = sequence(rate, 2, { tone(4, -23) });
+    const int64_t boundary = secondSegmentStart(int64_t(rate) * 4, rate, 480);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int64_t frame : { int64_t(100), boundary - 7, boundary, boundary + rate / 3 }) {
+        samples[size_t(frame) * 2] = nan;
+        samples[size_t(frame) * 2 + 1] = frame % 2 ? inf : -inf;
+    }
+    testsupport::TempDir dir;
+    const QString path
+        = audiotest::writeFloatWav(dir.file(QStringLiteral("in.wav")), rate, 2, samples);
+    std::vector<float> cleaned = samples;
+    for (float& sample : cleaned)
+        if (!std::isfinite(sample))
+            sample = 0;
+    const Opened input = open(path);
+    const auto segmented
+        = Segmented::measureLoudness(input.asset, input.track, nullptr, kShortSegmentSeconds);
+    ASSERT_TRUE(segmented.has_value());
+    expectSameLoudness(*segmented, onePass(cleaned, rate, 2));
+    const auto peak
+        = Segmented::measurePeak(input.asset, input.track, 0, nullptr, kShortSegmentSeconds);
+    ASSERT_TRUE(peak.has_value());
+    EXPECT_EQ(peak->linearPeak, AudioLevelAnalysis::analyzePeakLevel(path).linearPeak);
+    EXPECT_TRUE(std::isfinite(peak->linearPeak));
 }
 
 // A file cut short fails its reader at the end of its data: the measurement

@@ -8,9 +8,24 @@
 namespace platform::media
 {
 
-AssetReader::AssetReader(std::shared_ptr<const Asset> asset)
+namespace
+{
+
+MediaInput openInput(const Asset& asset, AssetReader::Opening opening, const AssetTrack* pcmTrack)
+{
+    if (opening == AssetReader::Opening::pcmHeader && pcmTrack
+        && asset.fileStartTime() == MediaTime::zero())
+        return reopenPcmMediaInput(asset.path(), asset.formatName(), pcmTrack->streamIndex);
+    return openMediaInput(asset.path());
+}
+
+} // namespace
+
+AssetReader::AssetReader(
+    std::shared_ptr<const Asset> asset, Opening opening, const AssetTrack* pcmTrack)
     : asset_(std::move(asset))
-    , session_(std::make_shared<ReaderSession>(asset_->path()))
+    , session_(std::make_shared<ReaderSession>(
+          asset_->path(), openInput(*asset_, opening, pcmTrack)))
 {
 }
 

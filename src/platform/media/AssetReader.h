@@ -22,8 +22,16 @@ class ReaderSession;
 class AssetReader
 {
 public:
+    // How the reader opens the file: probed in full, as the asset was, or,
+    // for a reader of one PCM track of an asset that starts at 0, from the
+    // header alone (reopenPcmMediaInput), which spares the many short readers
+    // of a segmented measurement the probe.
+    enum class Opening { probe, pcmHeader };
+
     // Opens the asset's file anew. Throws MediaException when it cannot.
-    explicit AssetReader(std::shared_ptr<const Asset> asset);
+    // `pcmTrack` is the track a pcmHeader opening reads.
+    explicit AssetReader(std::shared_ptr<const Asset> asset, Opening opening = Opening::probe,
+        const AssetTrack* pcmTrack = nullptr);
     ~AssetReader();
     AssetReader(const AssetReader&) = delete;
     AssetReader& operator=(const AssetReader&) = delete;

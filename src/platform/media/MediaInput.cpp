@@ -68,9 +68,13 @@ bool isUsableMediaStream(const AVStream* stream)
     }
 }
 
-MediaInput openMediaInput(const QString& path)
+namespace
 {
-    installFFmpegLogHandler();
+
+// Refuses files that are no regular files, and empty ones, before FFmpeg
+// opens them (see openMediaInput).
+void checkOpenable(const QString& path)
+{
     const QFileInfo info(path);
     // Opening a named pipe waits for a writer, and reading a device may never
     // end: only regular files (also behind a link) are opened at all. A
@@ -87,18 +91,34 @@ MediaInput openMediaInput(const QString& path)
             throw MediaException({ kMediaErrorDomain, MediaErrorCode::fileFormatNotRecognized,
                 QStringLiteral("The file “%1” is empty.").arg(info.fileName()), path });
     }
+}
 
+// Opens `path` with `format`'s demuxer (null: the one probing finds) and
+// reads the header, no more.
+MediaInput openHeader(const QString& path, const AVInputFormat* format)
+{
+    checkOpenable(path);
     AVFormatContext* raw = nullptr;
     const QByteArray file = path.toUtf8();
-    const int opened = avformat_open_input(&raw, file.constData(), nullptr, nullptr);
+    const int opened = avformat_open_input(&raw, file.constData(), format, nullptr);
     if (opened < 0)
         throw MediaException(openError(path, opened));
     MediaInput input;
     input.context.reset(raw);
-
     // What the header declared, before find_stream_info estimates the rest.
     for (unsigned i = 0; i < raw->nb_streams; ++i)
         input.declaredDurations.push_back(raw->streams[i]->duration);
+    return input;
+}
+
+} // namespace
+
+MediaInput openMediaInput(const QString& path)
+{
+    installFFmpegLogHandler();
+    MediaInput input = openHeader(path, nullptr);
+    AVFormatContext* raw = input.context.get();
+    const QFileInfo info(path);
 
     const int probed = avformat_find_stream_info(raw, nullptr);
     if (probed < 0)
@@ -113,6 +133,21 @@ MediaInput openMediaInput(const QString& path)
             QStringLiteral("The file “%1” holds no audio or video that can be read.")
                 .arg(info.fileName()),
             path });
+    return input;
+}
+
+MediaInput reopenPcmMediaInput(const QString& path, const QString& formatName, int streamIndex)
+{
+    installFFmpegLogHandler();
+    const AVInputFormat* format = av_find_input_format(formatName.toUtf8().constData());
+    if (!format)
+        return openMediaInput(path);
+    MediaInput input = openHeader(path, format);
+    const AVFormatContext* context = input.context.get();
+    if (streamIndex < 0 || streamIndex >= int(context->nb_streams)
+        || context->streams[streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO
+        || !isUsableMediaStream(context->streams[streamIndex]))
+        return openMediaInput(path);
     return input;
 }
 

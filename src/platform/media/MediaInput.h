@@ -27,6 +27,15 @@ struct MediaInput {
 // video track, as fileFormatNotRecognized.
 MediaInput openMediaInput(const QString& path);
 
+// Opens `path` again, as `formatName`'s demuxer (FFmpeg's name, as Asset
+// gives it), for reading the PCM stream `streamIndex` of a file probed
+// before: the header states all a PCM decoder needs, so neither the format
+// nor the streams are probed again (the stream probe decodes the file's
+// start, and a reader of a short segment would pay for it as much as for its
+// reading). Probes as openMediaInput() does where the header leaves that
+// stream's basics open. Throws as openMediaInput().
+MediaInput reopenPcmMediaInput(const QString& path, const QString& formatName, int streamIndex);
+
 // True for an audio or video stream that carries media (not a cover picture)
 // with the basic facts a decoder needs.
 bool isUsableMediaStream(const AVStream* stream);

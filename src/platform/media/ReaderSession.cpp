@@ -46,9 +46,9 @@ void setPacketReadHookForTesting(void (*hook)())
     packetReadHook = hook;
 }
 
-ReaderSession::ReaderSession(const QString& path)
+ReaderSession::ReaderSession(const QString& path, MediaInput input)
     : path_(path)
-    , input_(openMediaInput(path))
+    , input_(std::move(input))
     , continuity_(input_.context.get())
 {
 }

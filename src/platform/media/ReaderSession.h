@@ -19,7 +19,7 @@ namespace platform::media
 class ReaderSession
 {
 public:
-    explicit ReaderSession(const QString& path);
+    ReaderSession(const QString& path, MediaInput input);
 
     std::mutex mutex;
 

@@ -239,4 +239,66 @@ TEST(AssetReaderAudioFile, OutputOutlivingItsReaderIsSafe)
     EXPECT_EQ(output->status(), AssetReaderStatus::Cancelled);
 }
 
+// The short readers of a segmented level measurement open the file from its
+// header alone: from a place in the middle, they hand out the very samples
+// and times a fully probing reader does, in every PCM container we read.
+TEST(AssetReaderAudioFile, AReaderOpenedFromThePcmHeaderReadsWhatAProbingOneReads)
+{
+    struct Case {
+        const char* name;
+        AudioContainer container;
+        int bitDepth;
+        const char* file;
+    };
+    const Case cases[] = {
+        { "16-bit WAV", AudioContainer::Wav, 16, "in.wav" },
+        { "24-bit AIFF", AudioContainer::Aiff, 24, "in.aiff" },
+        { "float WAV", AudioContainer::Wav, 32, "float.wav" },
+        { "24-bit CAF", AudioContainer::Caf, 24, "in.caf" },
+    };
+    struct Read {
+        std::vector<uint8_t> bytes;
+        MediaTime firstTime;
+        AssetReaderStatus status = AssetReaderStatus::Unknown;
+    };
+    auto read = [](const std::shared_ptr<const Asset>& asset, AssetReader::Opening opening) {
+        const AssetTrack track = *asset->firstTrack(TrackKind::Audio);
+        AssetReader reader(asset, opening, &track);
+        AudioReadSettings settings;
+        settings.sampleFormat = SampleFormat::Float32;
+        auto output = AssetReaderTrackOutput::audio(track, settings);
+        reader.addOutput(output);
+        reader.setTimeRange(MediaTime(12345, 44100), MediaTime(20000, 44100));
+        Read result;
+        EXPECT_TRUE(reader.startReading());
+        while (std::optional<SampleBuffer> buffer = output->copyNextSampleBuffer()) {
+            if (!result.firstTime.isValid())
+                result.firstTime = buffer->presentationTime();
+            result.bytes.insert(
+                result.bytes.end(), buffer->data(), buffer->data() + buffer->byteCount());
+        }
+        result.status = reader.status();
+        return result;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AudioFixtureOptions options;
+        options.container = c.container;
+        options.bitDepth = c.bitDepth;
+        options.sampleRate = 44100;
+        options.signal = Signal::Noise;
+        options.durationSeconds = 1.0;
+        const auto asset = Asset::open(makeAudioFile(dir.file(QString::fromLatin1(c.file)), options));
+        const Read probed = read(asset, AssetReader::Opening::probe);
+        const Read fromHeader = read(asset, AssetReader::Opening::pcmHeader);
+        EXPECT_EQ(probed.status, AssetReaderStatus::Completed);
+        EXPECT_EQ(fromHeader.status, AssetReaderStatus::Completed);
+        EXPECT_EQ(probed.firstTime, MediaTime(12345, 44100));
+        EXPECT_EQ(fromHeader.firstTime, probed.firstTime);
+        EXPECT_EQ(probed.bytes.size(), size_t(20000) * 2 * sizeof(float));
+        EXPECT_TRUE(fromHeader.bytes == probed.bytes);
+    }
+}
+
 } // namespace
