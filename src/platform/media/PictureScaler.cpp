@@ -1,8 +1,11 @@
 #include "platform/media/PictureScaler.h"
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
+
+#include <QThread>
 
 namespace platform::media
 {
@@ -24,9 +27,34 @@ bool splitsIntoFields(int height, int chromaShift)
 
 } // namespace
 
-PictureScaler::PictureScaler(Frames frames)
+PictureScaler::PictureScaler(Frames frames, int threads)
     : frames_(frames)
+    , threads_(threads > 0 ? threads : QThread::idealThreadCount())
 {
+}
+
+SwsContext* PictureScaler::contextFor(const Geometry& geometry)
+{
+    if (context_ && geometry == geometry_)
+        return context_.get();
+    context_.reset(sws_alloc_context());
+    SwsContext* context = context_.get();
+    if (!context)
+        return nullptr;
+    const bool set = av_opt_set_int(context, "srcw", geometry.sourceWidth, 0) >= 0
+        && av_opt_set_int(context, "srch", geometry.sourceHeight, 0) >= 0
+        && av_opt_set_pixel_fmt(context, "src_format", geometry.sourceFormat, 0) >= 0
+        && av_opt_set_int(context, "dstw", geometry.width, 0) >= 0
+        && av_opt_set_int(context, "dsth", geometry.height, 0) >= 0
+        && av_opt_set_pixel_fmt(context, "dst_format", geometry.format, 0) >= 0
+        && av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0) >= 0
+        && av_opt_set_int(context, "threads", threads_, 0) >= 0;
+    if (!set || sws_init_context(context, nullptr, nullptr) < 0) {
+        context_.reset();
+        return nullptr;
+    }
+    geometry_ = geometry;
+    return context;
 }
 
 bool PictureScaler::scalesByField(const AVFrame& source, AVPixelFormat format, int height)
@@ -61,15 +89,14 @@ FramePtr PictureScaler::scale(const AVFrame& source, AVPixelFormat format, int w
     const bool byField = scalesByField(source, format, height);
     const int fields = byField ? 2 : 1;
     const auto sourceFormat = AVPixelFormat(source.format);
-    // The cached-context call frees the old context when it makes a new one.
-    context_.reset(sws_getCachedContext(context_.release(), source.width, source.height / fields,
-        sourceFormat, width, height / fields, format, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!context_) {
+    SwsContext* context = contextFor(
+        { source.width, source.height / fields, sourceFormat, width, height / fields, format });
+    if (!context) {
         error = AVERROR(EINVAL);
         return nullptr;
     }
     if (colour)
-        sws_setColorspaceDetails(context_.get(), sws_getCoefficients(colour->sourceMatrix),
+        sws_setColorspaceDetails(context, sws_getCoefficients(colour->sourceMatrix),
             colour->sourceFullRange, sws_getCoefficients(colour->targetMatrix),
             colour->targetFullRange, 0, 1 << 16, 1 << 16);
 
@@ -81,6 +108,15 @@ FramePtr PictureScaler::scale(const AVFrame& source, AVPixelFormat format, int w
     error = av_frame_copy_props(target.get(), &source);
     if (error < 0)
         return nullptr;
+    // A whole picture from a decoder (its planes held by buffers) goes to
+    // the scaler's threads; fields, being views into a picture, to one.
+    if (!byField && source.buf[0]) {
+        error = sws_scale_frame(context, target.get(), &source);
+        if (error < 0)
+            return nullptr;
+        error = 0;
+        return target;
+    }
     // A field is every second line: start one line down for the second,
     // step two lines at a time.
     for (int field = 0; field < fields; ++field) {
@@ -98,7 +134,7 @@ FramePtr PictureScaler::scale(const AVFrame& source, AVPixelFormat format, int w
                 : nullptr;
             targetStrides[plane] = target->linesize[plane] * fields;
         }
-        error = sws_scale(context_.get(), sourcePlanes, sourceStrides, 0, source.height / fields,
+        error = sws_scale(context, sourcePlanes, sourceStrides, 0, source.height / fields,
             targetPlanes, targetStrides);
         if (error < 0)
             return nullptr;

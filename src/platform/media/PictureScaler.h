@@ -26,7 +26,9 @@ class PictureScaler
 public:
     // `frames` lets a test compare pooled frames with frames of their own.
     enum class Frames { pooled, unpooled };
-    explicit PictureScaler(Frames frames = Frames::pooled);
+    // Whole pictures are scaled in bands on `threads` threads (0: one per
+    // core), with the same result as on one.
+    explicit PictureScaler(Frames frames = Frames::pooled, int threads = 0);
 
     // The converted picture with the source's properties (times, field
     // flags, colour tags); null and a negative FFmpeg error in `error` when
@@ -38,10 +40,22 @@ public:
     static bool scalesByField(const AVFrame& source, AVPixelFormat format, int height);
 
 private:
+    struct Geometry {
+        int sourceWidth, sourceHeight;
+        AVPixelFormat sourceFormat;
+        int width, height;
+        AVPixelFormat format;
+        bool operator==(const Geometry&) const = default;
+    };
+
+    // The scaler for `geometry`, made anew only when it changed.
+    SwsContext* contextFor(const Geometry& geometry);
     FramePtr newFrame(AVPixelFormat format, int width, int height);
 
     Frames frames_;
+    int threads_;
     SwsContextPtr context_;
+    Geometry geometry_ {};
     VideoFramePool pool_;
 };
 

@@ -3,6 +3,10 @@
 #include "platform/media/VideoFrameConverter.h"
 #include "platform/media/VideoFramePool.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -121,6 +125,52 @@ TEST(VideoFramePool, BuffersComeBackAndTheShapeFollowsEachRequest)
     std::memset(other->data[2], 2, size_t(other->linesize[2]) * 288);
     second.reset();
     other.reset();
+}
+
+// Whole pictures are scaled on several threads: to other formats, sizes and
+// colour matrices, the picture is the very one a single thread makes.
+TEST(PictureScaler, ThreadsScaleToTheSamePictureAsOne)
+{
+    struct Case {
+        const char* name;
+        AVPixelFormat format;
+        int width, height;
+        bool colour; // from BT.601 to BT.709
+    };
+    const Case cases[] = {
+        { "4:4:4:4 10-bit, as ProRes 4444", AV_PIX_FMT_YUVA444P10LE, 640, 360, false },
+        { "4:2:2 10-bit, as ProRes 422", AV_PIX_FMT_YUV422P10LE, 640, 360, false },
+        { "down to half size", AV_PIX_FMT_YUV420P, 320, 180, false },
+        { "up, odd size", AV_PIX_FMT_YUV420P, 1001, 563, false },
+        { "BT.601 to BT.709", AV_PIX_FMT_YUV422P10LE, 640, 360, true },
+        { "to 16-bit RGB", AV_PIX_FMT_RGB48LE, 640, 360, true },
+    };
+    auto bytesOf = [](const AVFrame& frame) {
+        const auto format = AVPixelFormat(frame.format);
+        std::vector<uint8_t> bytes(
+            size_t(av_image_get_buffer_size(format, frame.width, frame.height, 1)));
+        EXPECT_GE(av_image_copy_to_buffer(bytes.data(), int(bytes.size()), frame.data,
+                      frame.linesize, format, frame.width, frame.height, 1),
+            0);
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureScaler single(PictureScaler::Frames::pooled, 1);
+        PictureScaler threaded(PictureScaler::Frames::pooled, 6);
+        const ScalerColour colour { AVCOL_SPC_BT470BG, 0, AVCOL_SPC_BT709, 0 };
+        for (int index = 0; index < 3; ++index) {
+            const FramePtr source = sourcePicture(index, 640, 360);
+            int error = 0;
+            const FramePtr one = single.scale(
+                *source, c.format, c.width, c.height, c.colour ? &colour : nullptr, error);
+            ASSERT_TRUE(one) << error;
+            const FramePtr many = threaded.scale(
+                *source, c.format, c.width, c.height, c.colour ? &colour : nullptr, error);
+            ASSERT_TRUE(many) << error;
+            EXPECT_TRUE(bytesOf(*one) == bytesOf(*many));
+        }
+    }
 }
 
 } // namespace
