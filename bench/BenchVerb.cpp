@@ -1,14 +1,12 @@
 #include "BenchVerb.h"
 
+#include "platform/foundation/FreedMemory.h"
+
 #include <QFile>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace bench
 {
@@ -88,18 +86,10 @@ double anonymousResidentMb()
 
 double freeHeapMb()
 {
-#ifdef __GLIBC__
     // malloc_info covers every arena; its last "fast" and "rest" totals are
     // the whole process's free chunks, kept by the allocator.
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&text, &length);
-    if (!stream)
-        return 0;
-    malloc_info(0, stream);
-    std::fclose(stream);
-    const QByteArray xml(text, qsizetype(length));
-    std::free(text);
+    const std::string report = platform::foundation::FreedMemory::allocatorReport();
+    const QByteArray xml(report.data(), qsizetype(report.size()));
     double bytes = 0;
     for (const char* kind : { "<total type=\"fast\"", "<total type=\"rest\"" }) {
         const qsizetype at = xml.lastIndexOf(kind);
@@ -108,9 +98,6 @@ double freeHeapMb()
             bytes += xml.mid(size + 6, xml.indexOf('"', size + 6) - size - 6).toDouble();
     }
     return bytes / (1024.0 * 1024.0);
-#else
-    return 0;
-#endif
 }
 
 namespace

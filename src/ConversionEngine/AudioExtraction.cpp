@@ -125,8 +125,8 @@ void AudioExtraction::analyzeLevels()
     case AudioLevelTarget::Kind::none:
         return;
     }
-    gains_ = AudioLevelAnalysis::measureGains(
-        asset_, target, &stopRequested_, levelProcessingRate());
+    gains_
+        = AudioLevelAnalysis::measureGains(asset_, target, &stopRequested_, levelProcessingRate());
 }
 
 int AudioExtraction::levelProcessingRate() const

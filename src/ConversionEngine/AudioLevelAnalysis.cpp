@@ -155,8 +155,8 @@ AudioLevelGains measureGains(const std::shared_ptr<const Asset>& asset,
 {
     switch (target.kind()) {
     case AudioLevelTarget::Kind::dbFS:
-        return AudioLevelGains::forPeak(target.value(),
-            analyzePeakLevel(asset, stopRequested, outputSampleRate).peakLevelDBFS);
+        return AudioLevelGains::forPeak(
+            target.value(), analyzePeakLevel(asset, stopRequested, outputSampleRate).peakLevelDBFS);
     case AudioLevelTarget::Kind::integratedLUFS:
         return AudioLevelGains::forLoudness(
             target.value(), analyzeIntegratedLoudnessInBackground(asset, stopRequested));

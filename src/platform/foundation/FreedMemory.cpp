@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <latch>
 #include <thread>
@@ -26,17 +25,11 @@ constexpr int kMegabyte = 1 << 20;
 // How many arenas the allocator has, as malloc_info() lists them.
 int arenaCount()
 {
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&text, &length);
-    if (!stream)
-        return 0;
-    malloc_info(0, stream);
-    std::fclose(stream);
+    const std::string report = allocatorReport();
     int count = 0;
-    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+    for (size_t at = report.find("<heap nr="); at != std::string::npos;
+         at = report.find("<heap nr=", at + 1))
         ++count;
-    std::free(text);
     return count;
 }
 
@@ -101,6 +94,24 @@ bool release()
     return malloc_trim(0) != 0;
 #else
     return false;
+#endif
+}
+
+std::string allocatorReport()
+{
+#ifdef __GLIBC__
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* stream = open_memstream(&text, &length);
+    if (!stream)
+        return {};
+    malloc_info(0, stream);
+    std::fclose(stream);
+    std::string report(text, length);
+    std::free(text);
+    return report;
+#else
+    return {};
 #endif
 }
 

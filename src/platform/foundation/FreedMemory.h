@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace platform::foundation::FreedMemory
 {
 
@@ -24,6 +26,10 @@ void configure();
 // so it is for the end of a batch, not for a running conversion. True when
 // memory was released; false, doing nothing, without glibc.
 bool release();
+
+// The allocator's own account of its arenas (glibc's malloc_info() XML);
+// empty without glibc.
+std::string allocatorReport();
 
 // release() on a thread of the global pool, so that the caller (the GUI
 // thread) does not wait for the walk.

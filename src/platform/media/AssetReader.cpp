@@ -24,8 +24,8 @@ MediaInput openInput(const Asset& asset, AssetReader::Opening opening, const Ass
 AssetReader::AssetReader(
     std::shared_ptr<const Asset> asset, Opening opening, const AssetTrack* pcmTrack)
     : asset_(std::move(asset))
-    , session_(std::make_shared<ReaderSession>(
-          asset_->path(), openInput(*asset_, opening, pcmTrack)))
+    , session_(
+          std::make_shared<ReaderSession>(asset_->path(), openInput(*asset_, opening, pcmTrack)))
 {
 }
 

@@ -289,7 +289,8 @@ TEST(AssetReaderAudioFile, AReaderOpenedFromThePcmHeaderReadsWhatAProbingOneRead
         options.sampleRate = 44100;
         options.signal = Signal::Noise;
         options.durationSeconds = 1.0;
-        const auto asset = Asset::open(makeAudioFile(dir.file(QString::fromLatin1(c.file)), options));
+        const auto asset
+            = Asset::open(makeAudioFile(dir.file(QString::fromLatin1(c.file)), options));
         const Read probed = read(asset, AssetReader::Opening::probe);
         const Read fromHeader = read(asset, AssetReader::Opening::pcmHeader);
         EXPECT_EQ(probed.status, AssetReaderStatus::Completed);
