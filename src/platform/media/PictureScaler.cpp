@@ -74,13 +74,7 @@ FramePtr PictureScaler::newFrame(AVPixelFormat format, int width, int height)
 {
     if (frames_ == Frames::pooled)
         return pool_.frame(format, width, height);
-    FramePtr frame(av_frame_alloc());
-    if (!frame)
-        return nullptr;
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    return av_frame_get_buffer(frame.get(), 0) >= 0 ? std::move(frame) : nullptr;
+    return allocateVideoFrame(format, width, height);
 }
 
 FramePtr PictureScaler::scale(const AVFrame& source, AVPixelFormat format, int width, int height,

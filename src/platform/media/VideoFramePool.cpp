@@ -18,6 +18,19 @@ constexpr int kLineAlignment = 64;
 
 } // namespace
 
+FramePtr allocateVideoFrame(AVPixelFormat format, int width, int height)
+{
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        return nullptr;
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    return frame;
+}
+
 bool VideoFramePool::rebuild(AVPixelFormat format, int width, int height)
 {
     pool_.reset();
@@ -32,13 +45,8 @@ bool VideoFramePool::rebuild(AVPixelFormat format, int width, int height)
     // the scaler and the encoders take the same (SIMD) paths as with frames
     // of their own and write the same pictures.
     {
-        FramePtr probe(av_frame_alloc());
+        const FramePtr probe = allocateVideoFrame(format, width, height);
         if (!probe)
-            return false;
-        probe->format = format;
-        probe->width = width;
-        probe->height = height;
-        if (av_frame_get_buffer(probe.get(), 0) < 0)
             return false;
         for (int plane = 0; plane < 4; ++plane)
             linesizes_[plane] = probe->linesize[plane];

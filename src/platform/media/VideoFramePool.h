@@ -12,6 +12,10 @@ extern "C" {
 namespace platform::media
 {
 
+// A frame of this format and size with buffers of its own, laid out as
+// av_frame_get_buffer() lays them out; none when memory runs out.
+FramePtr allocateVideoFrame(AVPixelFormat format, int width, int height);
+
 // Picture buffers for frames of one pixel format and size, used again once
 // every reference to a frame is gone (the encoder lets go of it). A new,
 // untouched buffer per frame costs a page fault for every page the scaler

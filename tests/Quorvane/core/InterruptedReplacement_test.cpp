@@ -9,6 +9,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RecoveryJournal.h"
 #include "platform/media/OutputFile.h"
+#include "support/RealFileOperations.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -42,22 +43,13 @@ QString s(const char* text)
 // The real file system, with the process killed right after a chosen step
 // of a replacement (or just before the swap), and the swap in one step
 // available or not.
-class KillingFileOperations final : public FileOperations
+class KillingFileOperations final : public testsupport::RealFileOperations
 {
 public:
     enum class Step { none, beforeSwap, swap, backupName, originalAside, convertedIn };
     Step killAfter = Step::none;
     bool canSwap = true;
 
-    bool exists(const QString& path) override { return real_.exists(path); }
-    std::optional<mode_t> permissions(const QString& path) override
-    {
-        return real_.permissions(path);
-    }
-    FileResult setPermissions(const QString& path, mode_t mode) override
-    {
-        return real_.setPermissions(path, mode);
-    }
     FileResult moveNoReplace(const QString& from, const QString& to) override
     {
         const FileResult result = real_.moveNoReplace(from, to);
@@ -79,11 +71,6 @@ public:
             die();
         return result;
     }
-    FileResult remove(const QString& path) override { return real_.remove(path); }
-    FileResult flushToDisk(const QString& path) override { return real_.flushToDisk(path); }
-
-private:
-    SystemFileOperations real_;
 };
 
 void writeFile(const QString& path, const QByteArray& content)

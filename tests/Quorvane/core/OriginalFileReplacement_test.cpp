@@ -3,6 +3,7 @@
 
 #include "ConversionEngine/ConversionError.h"
 #include "platform/foundation/Console.h"
+#include "support/RealFileOperations.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ enum class Step {
 // The real file system, except for the steps a test makes fail (with EIO,
 // or `chmodError` for the permissions). Names swap in one step only when a
 // test allows it, so the two renames are what the other tests go through.
-class FaultyFileOperations final : public FileOperations
+class FaultyFileOperations final : public testsupport::RealFileOperations
 {
 public:
     QSet<Step> failing;
@@ -50,11 +51,6 @@ public:
     bool canSwap = false;
     int chmodError = EIO;
 
-    bool exists(const QString& path) override { return real_.exists(path); }
-    std::optional<mode_t> permissions(const QString& path) override
-    {
-        return real_.permissions(path);
-    }
     FileResult setPermissions(const QString& path, mode_t mode) override
     {
         if (failing.contains(Step::copyPermissions))
@@ -79,7 +75,6 @@ public:
             return fileError(EINVAL, s("swap"), a);
         return real_.exchange(a, b);
     }
-    FileResult flushToDisk(const QString& path) override { return real_.flushToDisk(path); }
     FileResult remove(const QString& path) override
     {
         const Step step = path.contains(s("_backup_")) ? Step::removeBackup : Step::removeConverted;
@@ -87,9 +82,6 @@ public:
             return fileError(EIO, s("remove"), path);
         return real_.remove(path);
     }
-
-private:
-    SystemFileOperations real_;
 };
 
 void writeFile(const QString& path, const QByteArray& content, mode_t mode)

@@ -4,6 +4,7 @@
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/OriginalFileReplacement.h"
 #include "platform/foundation/RecoveryJournal.h"
+#include "support/RealFileOperations.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -25,18 +26,9 @@ namespace
 // The real file system without the swap in one step, killing the process
 // once the original has been moved aside, before the converted file takes
 // its name.
-class KilledBetweenRenames final : public FileOperations
+class KilledBetweenRenames final : public testsupport::RealFileOperations
 {
 public:
-    bool exists(const QString& path) override { return real_.exists(path); }
-    std::optional<mode_t> permissions(const QString& path) override
-    {
-        return real_.permissions(path);
-    }
-    FileResult setPermissions(const QString& path, mode_t mode) override
-    {
-        return real_.setPermissions(path, mode);
-    }
     FileResult moveNoReplace(const QString& from, const QString& to) override
     {
         const FileResult result = real_.moveNoReplace(from, to);
@@ -48,11 +40,6 @@ public:
     {
         return fileError(EINVAL, QStringLiteral("swap"), a);
     }
-    FileResult remove(const QString& path) override { return real_.remove(path); }
-    FileResult flushToDisk(const QString& path) override { return real_.flushToDisk(path); }
-
-private:
-    SystemFileOperations real_;
 };
 
 } // namespace
