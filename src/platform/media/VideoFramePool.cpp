@@ -16,9 +16,8 @@ namespace
 // Room after the last line, as av_frame_get_buffer() leaves it.
 constexpr int kLineAlignment = 64;
 
-} // namespace
-
-FramePtr allocateVideoFrame(AVPixelFormat format, int width, int height)
+// A frame that names its format and size but holds no picture yet.
+FramePtr describedFrame(AVPixelFormat format, int width, int height)
 {
     FramePtr frame(av_frame_alloc());
     if (!frame)
@@ -26,7 +25,15 @@ FramePtr allocateVideoFrame(AVPixelFormat format, int width, int height)
     frame->format = format;
     frame->width = width;
     frame->height = height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
+    return frame;
+}
+
+} // namespace
+
+FramePtr allocateVideoFrame(AVPixelFormat format, int width, int height)
+{
+    FramePtr frame = describedFrame(format, width, height);
+    if (!frame || av_frame_get_buffer(frame.get(), 0) < 0)
         return nullptr;
     return frame;
 }
@@ -79,18 +86,13 @@ bool VideoFramePool::rebuild(AVPixelFormat format, int width, int height)
 
 FramePtr VideoFramePool::frame(AVPixelFormat format, int width, int height)
 {
-    FramePtr frame(av_frame_alloc());
+    if ((format != format_ || width != width_ || height != height_ || !pool_)
+        && !rebuild(format, width, height))
+        // A format the pool does not lay out gets a buffer of its own.
+        return allocateVideoFrame(format, width, height);
+    FramePtr frame = describedFrame(format, width, height);
     if (!frame)
         return nullptr;
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    if (format != format_ || width != width_ || height != height_ || !pool_) {
-        if (!rebuild(format, width, height)) {
-            // A format the pool does not lay out gets a buffer of its own.
-            return av_frame_get_buffer(frame.get(), 0) >= 0 ? std::move(frame) : nullptr;
-        }
-    }
     frame->buf[0] = av_buffer_pool_get(pool_.get());
     if (!frame->buf[0])
         return nullptr;
