@@ -94,13 +94,14 @@ void checkOpenable(const QString& path)
 }
 
 // Opens `path` with `format`'s demuxer (null: the one probing finds) and
-// reads the header, no more.
-MediaInput openHeader(const QString& path, const AVInputFormat* format)
+// reads the header, no more. `options` are the demuxer's.
+MediaInput openHeader(
+    const QString& path, const AVInputFormat* format, AVDictionary** options = nullptr)
 {
     checkOpenable(path);
     AVFormatContext* raw = nullptr;
     const QByteArray file = path.toUtf8();
-    const int opened = avformat_open_input(&raw, file.constData(), format, nullptr);
+    const int opened = avformat_open_input(&raw, file.constData(), format, options);
     if (opened < 0)
         throw MediaException(openError(path, opened));
     MediaInput input;
@@ -142,7 +143,13 @@ MediaInput reopenPcmMediaInput(const QString& path, const QString& formatName, i
     const AVInputFormat* format = av_find_input_format(formatName.toUtf8().constData());
     if (!format)
         return openMediaInput(path);
-    MediaInput input = openHeader(path, format);
+    // The WAV reader's packets are 4 KiB unless told otherwise: each costs a
+    // read, a decode and a conversion of its own. A reader of its own may
+    // take larger ones (a conversion's reader keeps the usual size, which
+    // lays out the PCM sound of its MOV outputs).
+    DictionaryHolder options;
+    av_dict_set(options.slot(), "max_size", "32768", 0);
+    MediaInput input = openHeader(path, format, options.slot());
     const AVFormatContext* context = input.context.get();
     if (streamIndex < 0 || streamIndex >= int(context->nb_streams)
         || context->streams[streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO

@@ -32,8 +32,9 @@ MediaInput openMediaInput(const QString& path);
 // before: the header states all a PCM decoder needs, so neither the format
 // nor the streams are probed again (the stream probe decodes the file's
 // start, and a reader of a short segment would pay for it as much as for its
-// reading). Probes as openMediaInput() does where the header leaves that
-// stream's basics open. Throws as openMediaInput().
+// reading), and a WAV file is read in packets of 32 KiB rather than 4 KiB.
+// Probes as openMediaInput() does where the header leaves that stream's
+// basics open. Throws as openMediaInput().
 MediaInput reopenPcmMediaInput(const QString& path, const QString& formatName, int streamIndex);
 
 // True for an audio or video stream that carries media (not a cover picture)
