@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <latch>
 #include <thread>
@@ -62,16 +63,22 @@ void trimArenaTops()
         return;
     std::latch allTrimmed(threads);
     std::vector<std::thread> trimmers;
-    trimmers.reserve(size_t(threads));
-    for (int index = 0; index < threads; ++index)
-        trimmers.emplace_back([&allTrimmed] {
-            // Above the size whose freeing makes glibc trim the arena.
-            constexpr size_t kLargeChunk = 96 * 1024;
-            // Volatile, or the compiler drops the pair as having no effect.
-            void* volatile chunk = std::malloc(kLargeChunk);
-            std::free(chunk);
-            allTrimmed.arrive_and_wait();
-        });
+    try {
+        trimmers.reserve(size_t(threads));
+        for (int index = 0; index < threads; ++index)
+            trimmers.emplace_back([&allTrimmed] {
+                // Above the size whose freeing makes glibc trim the arena.
+                constexpr size_t kLargeChunk = 96 * 1024;
+                // Volatile, or the compiler drops the pair as having no effect.
+                void* volatile chunk = std::malloc(kLargeChunk);
+                std::free(chunk);
+                allTrimmed.arrive_and_wait();
+            });
+    } catch (const std::exception&) {
+        // No more threads to be had now: those started stop waiting for the
+        // rest, and their arenas are trimmed all the same.
+        allTrimmed.count_down(threads - int(trimmers.size()));
+    }
     for (std::thread& trimmer : trimmers)
         trimmer.join();
 }
