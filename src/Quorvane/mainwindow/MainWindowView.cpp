@@ -4,6 +4,7 @@
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FilesCardWidget.h"
+#include "Quorvane/mainwindow/FocusFollowingScroll.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
@@ -110,9 +111,10 @@ QWidget* MainWindowView::makeColumns()
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->setBackgroundRole(QPalette::Window);
-    // Tab scrolls the focused control into view; the area itself would be a
-    // focus stop with nothing to show or say.
+    // The focused control scrolls into view, however focus got there; the
+    // area itself would be a focus stop with nothing to show or say.
     scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollFocusIntoView(scrollArea_);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("settingsColumns"));

@@ -1,5 +1,6 @@
 #include "Quorvane/shell/PresetManagerView.h"
 
+#include "Quorvane/mainwindow/FocusFollowingScroll.h"
 #include "Quorvane/shell/MessageBoxConfirmation.h"
 #include "Quorvane/shell/PresetEditorForm.h"
 #include "Quorvane/shell/PresetManagerModel.h"
@@ -91,6 +92,7 @@ PresetManagerView::PresetManagerView(PresetStore& store, ConfirmationHook confir
     scroll->setObjectName(QStringLiteral("editorScrollArea"));
     // The form's controls take focus and scroll into view; the area does not.
     scroll->setFocusPolicy(Qt::NoFocus);
+    scrollFocusIntoView(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setBackgroundRole(QPalette::Window);

@@ -1,5 +1,6 @@
 #include "Quorvane/shell/SettingsView.h"
 
+#include "Quorvane/mainwindow/FocusFollowingScroll.h"
 #include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/shell/AppearanceMode.h"
 #include "Quorvane/symbols/Symbols.h"
@@ -178,6 +179,7 @@ SettingsView::SettingsView(QWidget* parent)
     auto* scroll = new QScrollArea;
     // The controls take focus and scroll into view; the area does not.
     scroll->setFocusPolicy(Qt::NoFocus);
+    scrollFocusIntoView(scroll);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

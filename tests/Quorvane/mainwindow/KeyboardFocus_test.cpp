@@ -5,11 +5,14 @@
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,6 +79,41 @@ struct ShownWindow {
 
     QWidget* focus() const { return QApplication::focusWidget(); }
 };
+
+// Whether the focused part of `control` is inside the scroll area's
+// viewport (all of it; of a list, its current row), or the control is not
+// in the area at all.
+bool shownByArea(QScrollArea* area, QWidget* control)
+{
+    if (!control || !area->widget()->isAncestorOf(control))
+        return true;
+    QRect focused(QPoint(0, 0), control->size());
+    if (auto* list = qobject_cast<QAbstractItemView*>(control)) {
+        if (!list->currentIndex().isValid())
+            return false;
+        focused = list->visualRect(list->currentIndex());
+        focused.moveTopLeft(list->viewport()->mapTo(control, focused.topLeft()));
+    }
+    const QRect inViewport(control->mapTo(area->viewport(), focused.topLeft()), focused.size());
+    return area->viewport()->rect().contains(inViewport);
+}
+
+// Presses Tab (or Shift+Tab) on whatever has focus, `steps` times round the
+// window's chain, starting with the area scrolled to `start`; each control
+// that takes focus must be on screen.
+void walkFocusChain(ShownWindow& w, bool forward, int start, int steps)
+{
+    QScrollBar* bar = w.view.scrollArea()->verticalScrollBar();
+    bar->setValue(start);
+    for (int step = 0; step < steps; ++step) {
+        QWidget* from = w.focus();
+        ASSERT_NE(from, nullptr);
+        QTest::keyClick(from, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_TRUE(shownByArea(w.view.scrollArea(), w.focus()))
+            << (forward ? "Tab" : "Shift+Tab") << " from " << describe(from).toStdString() << " to "
+            << describe(w.focus()).toStdString() << " at " << bar->value();
+    }
+}
 
 } // namespace
 
@@ -215,4 +253,62 @@ TEST(KeyboardFocus, CardSurfacesAreAsWideAsTheirColumn)
             << place->objectName().toStdString();
     }
     EXPECT_EQ(w.view.optionsPlace()->surfaceRect().width(), MainWindowView::leftColumnWidth);
+}
+
+// However focus reaches a control in the scrolling columns, the control is
+// shown: Tab wrapping from the bottom bar to Add at the top, Shift+Tab from
+// the bottom bar up to Comments at the foot of the open Metadata Editor, a
+// step inside the columns, or focus handed over by an assistive tool.
+TEST(KeyboardFocus, FocusedControlsInTheColumnsScrollIntoView)
+{
+    ShownWindow w;
+    w.listFiles({ s("a.wav") });
+    w.f.model->setIsMetadataEditorExpanded(true);
+    w.view.resize(1100, 600);
+    batchtests::processPendingEvents();
+    QScrollArea* area = w.view.scrollArea();
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300) << "the columns must be taller than the window";
+
+    QPushButton* add = nullptr;
+    for (QPushButton* button : w.view.filesPlace()->findChildren<QPushButton*>()) {
+        if (button->text() == s("Add"))
+            add = button;
+    }
+    ASSERT_NE(add, nullptr);
+    QLineEdit* comments = nullptr;
+    for (QLineEdit* field : w.view.metadataEditorPlace()->findChildren<QLineEdit*>()) {
+        if (field->accessibleName() == s("Comments"))
+            comments = field;
+    }
+    ASSERT_NE(comments, nullptr);
+
+    // From Convert, the last stop, Tab wraps round to Add.
+    bar->setValue(bar->maximum());
+    w.convert->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.convert, Qt::Key_Tab);
+    EXPECT_EQ(w.focus(), add) << describe(w.focus()).toStdString();
+    EXPECT_TRUE(shownByArea(area, add)) << bar->value();
+
+    // From the bottom bar's first stop, Shift+Tab goes up to Comments.
+    bar->setValue(0);
+    w.convert->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.convert, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(w.focus(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(w.focus(), comments) << describe(w.focus()).toStdString();
+    EXPECT_TRUE(shownByArea(area, comments)) << bar->value();
+
+    // Focus set from outside the keyboard (a screen reader's "grab focus").
+    w.convert->setFocus(Qt::TabFocusReason);
+    bar->setValue(0);
+    comments->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(shownByArea(area, comments)) << bar->value();
+    bar->setValue(bar->maximum());
+    add->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(shownByArea(area, add)) << bar->value();
+
+    // Every stop of the chain, both ways round, from either end of the area.
+    const int stops = 60;
+    walkFocusChain(w, true, bar->maximum(), stops);
+    walkFocusChain(w, false, 0, stops);
 }

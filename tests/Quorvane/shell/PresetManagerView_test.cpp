@@ -5,6 +5,7 @@
 
 #include "PresetPrinters.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -401,4 +403,56 @@ TEST_F(ViewFixture, EveryControlIsNamedAndReachableByKeyboard)
         find<QSlider>(QStringLiteral("crf"))->accessibleName(), QStringLiteral("Quality (CRF):"));
     EXPECT_EQ(find<QCheckBox>(QStringLiteral("keepOriginalDate"))->accessibleName(),
         QStringLiteral("Keep Original Date:"));
+}
+
+// The form is taller than the window: whichever way focus enters it (Tab
+// wrapping round from the list's buttons to Save, Shift+Tab from the list
+// into the foot of the form, or a step inside it), the focused control is
+// scrolled into view.
+TEST_F(ViewFixture, FocusedControlsOfTheFormScrollIntoView)
+{
+    view.resize(view.minimumSize());
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* area = find<QScrollArea>(QStringLiteral("editorScrollArea"));
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100) << "the form must be taller than the window";
+    const auto shown = [area](QWidget* control) {
+        if (!control || !area->widget()->isAncestorOf(control))
+            return true;
+        const QRect inViewport(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+        return area->viewport()->rect().contains(inViewport);
+    };
+    const auto name = [](QWidget* control) {
+        return control ? (QString::fromLatin1(control->metaObject()->className())
+                   + QStringLiteral(" ") + control->accessibleName())
+                             .toStdString()
+                       : std::string("(nothing)");
+    };
+
+    // Tab from the sidebar's last stop, with the form scrolled to its foot,
+    // goes round to Save at its head.
+    QPushButton* save = button(QStringLiteral("Save"));
+    bar->setValue(bar->maximum());
+    save->setFocus(Qt::OtherFocusReason);
+    bar->setValue(bar->maximum());
+    QTest::keyClick(save, Qt::Key_Tab, Qt::ShiftModifier);
+    QWidget* beforeSave = QApplication::focusWidget();
+    ASSERT_FALSE(area->widget()->isAncestorOf(beforeSave)) << name(beforeSave);
+    bar->setValue(bar->maximum());
+    QTest::keyClick(beforeSave, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), save) << name(QApplication::focusWidget());
+    EXPECT_TRUE(shown(save)) << bar->value();
+
+    for (const bool forward : { true, false }) {
+        bar->setValue(forward ? bar->maximum() : 0);
+        for (int step = 0; step < 60; ++step) {
+            QWidget* from = QApplication::focusWidget();
+            ASSERT_NE(from, nullptr);
+            QTest::keyClick(from, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            EXPECT_TRUE(shown(QApplication::focusWidget()))
+                << (forward ? "Tab" : "Shift+Tab") << " from " << name(from) << " to "
+                << name(QApplication::focusWidget()) << " at " << bar->value();
+        }
+    }
 }
