@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QPushButton>
+#include "Quorvane/mainwindow/ProminentButton.h"
 
 namespace Quorvane
 {
 
-// The bottom bar's large filled button (Convert or Stop): tinted, with its
-// help text as tooltip and accessible description.
-class ConversionButton : public QPushButton
+// The bottom bar's large prominent button (Convert or Stop): tinted, with
+// its help text as tooltip and accessible description.
+class ConversionButton : public ProminentButton
 {
     Q_OBJECT
 
@@ -20,9 +20,6 @@ public:
     // While the button cannot be pressed for a passing reason, its tooltip
     // and accessible description say why; an empty reason restores the help.
     void setUnavailableReason(const QString& reason);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString help_;

@@ -3,6 +3,7 @@
 #include "Quorvane/mainwindow/FileListModel.h"
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FileSymbols.h"
+#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 #include "Quorvane/symbols/Symbols.h"
 
@@ -146,9 +147,10 @@ void FileRowDelegate::paint(
         painter->setPen(Qt::NoPen);
         painter->setBrush(withAlpha(colors.color(QPalette::Highlight), 0.12));
         painter->drawRoundedRect(rowRect.adjusted(2, 2, -2, -2), 6, 6);
-        painter->setPen(QPen(colors.color(QPalette::Highlight), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(rowRect.adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+        // Outlined in the focus colour (the accent itself is too dark on the
+        // dark list), 2 in from the row's edge: the first row's edge meets
+        // the violet card.
+        drawFocusRing(painter, rowRect.adjusted(2, 2, -2, -2), focusIndicatorColor(colors), 6);
     }
 
     // The grip: three bars on a faint rounded tile.

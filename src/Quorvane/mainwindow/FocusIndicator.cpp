@@ -25,10 +25,23 @@ double relativeLuminance(const QColor& colour)
         + 0.0722 * linearChannel(rgb.blueF());
 }
 
+// The lit top of a raised button's face: Fusion paints buttons, pickers and
+// spin boxes in a gradient from their button colour lightened (darker
+// colours more) and a little desaturated, then lightened by another quarter.
+// On a dark palette that face is well lighter than the button colour itself.
+QColor raisedFaceTop(const QPalette& palette)
+{
+    QColor face = palette.color(QPalette::Button);
+    face = face.lighter(100 + std::max(1, (180 - qGray(face.rgb())) / 6));
+    face.setHsv(face.hue(), int(face.saturation() * 0.75), face.value());
+    return face.darker(104).lighter(124);
+}
+
 QList<QColor> surfaces(const QPalette& palette)
 {
     return { palette.color(QPalette::Window), palette.color(QPalette::Base),
-        palette.color(QPalette::Button), TextStyles::surfaceColor(palette) };
+        palette.color(QPalette::Button), raisedFaceTop(palette),
+        TextStyles::surfaceColor(palette) };
 }
 
 double leastContrast(const QColor& colour, const QList<QColor>& against)

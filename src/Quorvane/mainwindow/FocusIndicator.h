@@ -22,7 +22,8 @@ inline constexpr double minimumIndicatorContrast = 3.0;
 
 // The accent, lightened or darkened just as far as it takes to keep
 // `minimumIndicatorContrast` against every surface of `palette` a control
-// can stand on (window, base, button and card).
+// can stand on or be drawn on (window, base, card, and a button's face from
+// its button colour to the lit top of its gradient).
 QColor focusIndicatorColor(const QPalette& palette);
 
 // The outline of an unchecked box or an empty field on the same surfaces:

@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
 
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/MiddleElidedLabel.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
@@ -87,11 +88,9 @@ void OutputPreviewBox::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 6, 6);
     painter.fillPath(shape, fill);
-    if (preview_->hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-    }
+    // The accent itself is too dark for a ring on the dark bottom bar.
+    if (preview_->hasFocus())
+        drawFocusRing(&painter, QRectF(rect()), focusIndicatorColor(palette()), 5);
 }
 
 bool OutputPreviewBox::eventFilter(QObject* watched, QEvent* event)

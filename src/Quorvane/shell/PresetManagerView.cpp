@@ -1,6 +1,7 @@
 #include "Quorvane/shell/PresetManagerView.h"
 
 #include "Quorvane/mainwindow/FocusFollowingScroll.h"
+#include "Quorvane/mainwindow/ProminentButton.h"
 #include "Quorvane/shell/MessageBoxConfirmation.h"
 #include "Quorvane/shell/PresetEditorForm.h"
 #include "Quorvane/shell/PresetManagerModel.h"
@@ -133,11 +134,9 @@ QWidget* PresetManagerView::makeEditorHeader()
     title->setFont(titleFont);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QPushButton* save = makeButton(QStringLiteral("Save"), header);
-    QPalette prominent = save->palette();
-    prominent.setColor(QPalette::Button, headerAccent);
-    prominent.setColor(QPalette::ButtonText, Qt::white);
-    save->setPalette(prominent);
+    auto* save = new ProminentButton(
+        QStringLiteral("Save"), headerAccent, ProminentButton::Size::regular, header);
+    save->setObjectName(save->text());
     QPushButton* duplicate = makeButton(QStringLiteral("Duplicate"), header);
     QPushButton* remove = makeButton(QStringLiteral("Delete"), header);
     deleteButton_ = remove;

@@ -1,6 +1,11 @@
 #include "AppearanceTestSupport.h"
+#include "ShellTestSupport.h"
 
+#include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/mainwindow/MainWindowView.h"
+#include "Quorvane/mainwindow/OutputPreviewBox.h"
+#include "Quorvane/mainwindow/ProminentButton.h"
 #include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/shell/FocusRingStyle.h"
 #include "Quorvane/shell/PresetManagerModel.h"
@@ -14,9 +19,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -65,6 +72,40 @@ QList<Appearance> appearances()
 class ControlLook : public shelltest::ShellTest
 {
 };
+
+// The contrast a focus ring keeps on a picture of it: from `ring`, a pixel
+// of the ring's left edge, against the first pixel inside it that is not the
+// ring, and against the first pixel outside it that focus left as it was
+// (what surrounds the whole indicator).
+struct RingContrast {
+    QColor ring;
+    double inside = 0;
+    double outside = 0;
+};
+
+RingContrast measureRing(const QImage& focused, const QImage& unfocused, QPoint ring)
+{
+    RingContrast measured;
+    measured.ring = focused.pixelColor(ring);
+    QPoint inside = ring;
+    while (inside.x() < focused.width() - 1 && focused.pixelColor(inside) == measured.ring)
+        inside.rx() += 1;
+    QPoint outside = ring;
+    while (outside.x() > 0 && focused.pixelColor(outside) != unfocused.pixelColor(outside))
+        outside.rx() -= 1;
+    measured.inside = contrastRatio(measured.ring, focused.pixelColor(inside));
+    measured.outside = contrastRatio(measured.ring, focused.pixelColor(outside));
+    return measured;
+}
+
+std::string describe(const RingContrast& measured)
+{
+    return QStringLiteral("ring %1: %2:1 inside, %3:1 outside")
+        .arg(measured.ring.name())
+        .arg(measured.inside, 0, 'f', 2)
+        .arg(measured.outside, 0, 'f', 2)
+        .toStdString();
+}
 
 } // namespace
 
@@ -238,4 +279,84 @@ TEST_F(ControlLook, ThemePickerIsANamedRadioGroupShowingItsChoice)
     const QPoint inOther = picker->segment(1)->geometry().topLeft() + QPoint(3, 3);
     EXPECT_EQ(image.pixelColor(inChosen).rgb(), QColor::fromRgbF(0.42f, 0.25f, 0.75f).rgb());
     EXPECT_NE(image.pixelColor(inOther).rgb(), image.pixelColor(inChosen).rgb());
+}
+
+// Measured on the drawn pixels, in both appearances: the rings of a plain
+// button, of the preset manager's prominent "Save" and of the main window's
+// own painted indicators (the Output Preview box, a Files row) keep 3:1
+// against what they are drawn on and what surrounds them.
+TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
+{
+    const QColor headerAccent(107, 64, 191);
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        setAppearance(mode);
+        const std::string name = rawValue(mode).toStdString();
+
+        FocusRingStyle style;
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(12, 12, 12, 12);
+        auto* plain = new QPushButton(QStringLiteral("Duplicate"));
+        plain->setStyle(&style);
+        auto* save = new ProminentButton(QStringLiteral("Save"), headerAccent);
+        for (QWidget* button : { static_cast<QWidget*>(plain), static_cast<QWidget*>(save) })
+            layout->addWidget(button);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        for (QWidget* button : { static_cast<QWidget*>(plain), static_cast<QWidget*>(save) }) {
+            window.setFocus();
+            const QImage unfocused = window.grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            const QImage focused = window.grab().toImage();
+            // The ring's left edge, half-way down: the plain button's ring
+            // is 1 in from its edge, the prominent one's 2.
+            const int inset = button == plain ? 1 : 2;
+            const QPoint ring = button->geometry().topLeft() + QPoint(inset, button->height() / 2);
+            const RingContrast measured = measureRing(focused, unfocused, ring);
+            EXPECT_NE(measured.ring, unfocused.pixelColor(ring)) << name;
+            EXPECT_GE(measured.inside, 3.0)
+                << name << " " << button->metaObject()->className() << " " << describe(measured);
+            EXPECT_GE(measured.outside, 3.0)
+                << name << " " << button->metaObject()->className() << " " << describe(measured);
+        }
+
+        mainwindowtest::ModelFixture fixture;
+        fixture.model->setSelectedFiles(
+            { QStringLiteral("/media/one.mov"), QStringLiteral("/media/two.mov") });
+        MainWindowView view(*fixture.model);
+        view.resize(1100, 800);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.setAttribute(Qt::WA_KeyboardFocusChange);
+        auto* previewBox = view.findChild<OutputPreviewBox*>();
+        auto* previewText = view.findChild<QLabel*>(QStringLiteral("outputPreviewText"));
+        auto* list = static_cast<FileListView*>(view.filesList());
+        ASSERT_TRUE(previewBox && previewText && list);
+        list->setCurrentIndex(list->model()->index(0, 0));
+
+        view.setFocus();
+        const QImage unfocused = view.grab().toImage();
+        previewText->setFocus(Qt::TabFocusReason);
+        const QImage previewFocused = view.grab().toImage();
+        list->setFocus(Qt::TabFocusReason);
+        const QImage rowFocused = view.grab().toImage();
+
+        const QPoint previewEdge = previewBox->mapTo(&view, QPoint(0, previewBox->height() / 2));
+        const QRect row = list->visualRect(list->currentIndex());
+        // A row's ring is 2 in from the row's edge.
+        const QPoint rowEdge
+            = list->viewport()->mapTo(&view, QPoint(row.left() + 2, row.top() + row.height() / 3));
+        for (const auto& [what, focused, edge] :
+            { std::tuple { "Output Preview", previewFocused, previewEdge },
+                std::tuple { "Files row", rowFocused, rowEdge } }) {
+            const RingContrast measured = measureRing(focused, unfocused, edge);
+            EXPECT_NE(measured.ring, unfocused.pixelColor(edge)) << name << " " << what;
+            EXPECT_GE(measured.inside, 3.0) << name << " " << what << " " << describe(measured);
+            EXPECT_GE(measured.outside, 3.0) << name << " " << what << " " << describe(measured);
+        }
+    }
 }
