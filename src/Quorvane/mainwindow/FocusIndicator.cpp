@@ -2,7 +2,9 @@
 
 #include "Quorvane/mainwindow/TextStyles.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +98,34 @@ QColor controlOutlineColor(const QPalette& palette)
          ++step)
         outline = mixed(palette.color(QPalette::PlaceholderText), target, step / 20.0);
     return outline;
+}
+
+namespace
+{
+
+// Qt clears the window's "keyboard focus changed" mark each time the window
+// is shown; it is set again right after.
+class FocusShownOnOpening : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent())
+            static_cast<QWidget*>(watched)->setAttribute(Qt::WA_KeyboardFocusChange);
+        return false;
+    }
+};
+
+} // namespace
+
+void showFocusFromTheStart(QWidget* window)
+{
+    window->installEventFilter(new FocusShownOnOpening(window));
+    if (window->isVisible())
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void drawFocusRing(QPainter* painter, const QRectF& rect, const QColor& colour, qreal radius)

@@ -5,6 +5,7 @@
 #include <QRectF>
 
 class QPainter;
+class QWidget;
 
 namespace Quorvane
 {
@@ -29,6 +30,12 @@ QColor focusIndicatorColor(const QPalette& palette);
 // The outline of an unchecked box or an empty field on the same surfaces:
 // the secondary text colour, which keeps the same contrast.
 QColor controlOutlineColor(const QPalette& palette);
+
+// Makes the control that holds focus when `window` opens (each time it is
+// shown) show its ring, as later keyboard focus does. Qt shows focus only after a Tab or a shortcut
+// has moved it, so the first focus of a new window (the control a screen
+// reader names first) would otherwise be unmarked.
+void showFocusFromTheStart(QWidget* window);
 
 // Draws the focus ring: a 2-point rounded outline just inside `rect`.
 void drawFocusRing(QPainter* painter, const QRectF& rect, const QColor& colour, qreal radius = 3);

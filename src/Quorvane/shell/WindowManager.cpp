@@ -1,5 +1,6 @@
 #include "Quorvane/shell/WindowManager.h"
 
+#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/shell/WindowAccessibility.h"
 
 #include <QAction>
@@ -29,8 +30,10 @@ WindowManager::~WindowManager()
 void WindowManager::setMainWindow(QWidget* window)
 {
     mainWindow_ = window;
-    if (window)
+    if (window) {
         window->setProperty(identifierProperty, WindowID::main);
+        showFocusFromTheStart(window);
+    }
 }
 
 void WindowManager::setContentFactory(const QString& identifier, ContentFactory factory)
@@ -62,6 +65,7 @@ QWidget* WindowManager::openWindowByID(const QString& identifier)
     connect(close, &QAction::triggered, window, &QWidget::close);
     window->addAction(close);
     window->resize(scene->defaultSize);
+    showFocusFromTheStart(window);
 
     windows_.append(window);
     connect(window, &QObject::destroyed, this, [this] {

@@ -6,15 +6,37 @@
 #include "Quorvane/shell/WindowScene.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace Quorvane;
 using shelltest::AppFixture;
+
+namespace
+{
+
+// Whether the control holding focus in `window` is drawn marked as focused:
+// it looks different once focus has left it.
+bool focusRingShown(QWidget* window)
+{
+    QWidget* focused = window->focusWidget();
+    if (!focused)
+        return false;
+    const QImage shown = focused->grab().toImage();
+    focused->clearFocus();
+    const QImage unmarked = focused->grab().toImage();
+    focused->setFocus(Qt::OtherFocusReason);
+    return shown != unmarked;
+}
+
+} // namespace
 
 TEST(WindowManager, IdentifiersTitlesAndSizes)
 {
@@ -116,4 +138,33 @@ TEST(WindowManager, WindowsShowWhatTheirFactoryMakesAndCarryTheMenuCommands)
     EXPECT_EQ(carried.size(),
         fixture.app->menus().actions().size() + fixture.app->helpActions().size() + 1);
     EXPECT_EQ(carried.last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+// The control that has focus when a window opens (Add in the main window,
+// the chosen theme in Settings, ...) shows its ring at once, before any Tab.
+TEST(WindowManager, TheFirstFocusOfANewWindowShowsItsRing)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    QWidget* main = fixture.app->mainWindow();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_NE(main->focusWidget(), nullptr);
+    EXPECT_TRUE(focusRingShown(main)) << main->focusWidget()->accessibleName().toStdString();
+    // Shown again after it was closed, it shows the ring again.
+    main->close();
+    AppFixture::settle();
+    fixture.app->showMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    EXPECT_TRUE(focusRingShown(main));
+    main->close();
+
+    for (const QString& identifier : { WindowID::settings, WindowID::presetManager }) {
+        QWidget* window = fixture.app->openWindowByID(identifier);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << identifier.toStdString();
+        ASSERT_NE(window->focusWidget(), nullptr) << identifier.toStdString();
+        EXPECT_TRUE(focusRingShown(window))
+            << identifier.toStdString() << " "
+            << window->focusWidget()->accessibleName().toStdString();
+    }
 }
