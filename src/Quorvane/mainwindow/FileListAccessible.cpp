@@ -36,7 +36,47 @@ QWindow* windowOf(const FileListView* view)
     return view ? view->window()->windowHandle() : nullptr;
 }
 
+std::function<void(QAccessibleEvent*)>& eventSink()
+{
+    static std::function<void(QAccessibleEvent*)> sink;
+    return sink;
+}
+
+void send(QAccessibleEvent* event)
+{
+    if (eventSink())
+        eventSink()(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
+
 } // namespace
+
+void announceFileRows(FileListView* view, FileRowsChange change, int first)
+{
+    if (!eventSink() && !QAccessible::isActive())
+        return;
+    auto* list = dynamic_cast<FileListAccessible*>(QAccessible::queryAccessibleInterface(view));
+    if (!list)
+        return;
+    if (change != FileRowsChange::removing)
+        list->forgetRowsFrom(first);
+    if (change == FileRowsChange::removed)
+        return;
+    // The row at `first`: the first that came, or the first about to go.
+    QAccessibleInterface* row = list->child(first);
+    if (!row)
+        return;
+    QAccessibleEvent event(row,
+        change == FileRowsChange::removing ? QAccessible::ObjectDestroyed
+                                           : QAccessible::ObjectCreated);
+    send(&event);
+}
+
+void setFileListEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink)
+{
+    eventSink() = std::move(sink);
+}
 
 void installFileListAccessibility()
 {
@@ -56,6 +96,18 @@ FileListAccessible::~FileListAccessible()
 {
     for (const QAccessible::Id id : std::as_const(rows_))
         QAccessible::deleteAccessibleInterface(id);
+}
+
+void FileListAccessible::forgetRowsFrom(int first)
+{
+    for (auto row = rows_.begin(); row != rows_.end();) {
+        if (row.key() >= first) {
+            QAccessible::deleteAccessibleInterface(row.value());
+            row = rows_.erase(row);
+        } else {
+            ++row;
+        }
+    }
 }
 
 FileListView* FileListAccessible::view() const

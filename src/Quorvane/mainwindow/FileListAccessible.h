@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
+
 namespace Quorvane
 {
 
@@ -14,6 +16,21 @@ class FileListView;
 // "Remove <file name>" that can be pressed. Qt's own item-view interfaces
 // expose no controls inside a row, so the list brings its own.
 void installFileListAccessibility();
+
+// Tells assistive tools that the list's rows changed, once for each change
+// the model reports (a thousand files added at once are one change): rows
+// came at `first` (a "children-changed: add" on Linux), rows from `first`
+// are about to go ("children-changed: remove"), rows from `first` went, or
+// rows from `first` were moved or replaced. Qt's view also sends a table
+// change for each, but the Linux bridge passes those on to no one, so a
+// screen reader that keeps the list's rows would keep stale ones. Costs
+// nothing while no assistive tool is listening.
+enum class FileRowsChange { inserted, removing, removed, rearranged };
+void announceFileRows(FileListView* view, FileRowsChange change, int first);
+
+// Tests receive the events here; the offscreen platform has no assistive
+// tool to send them to. An empty sink sends them to the platform again.
+void setFileListEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink);
 
 class FileListAccessible : public QAccessibleWidget
 {
@@ -26,6 +43,11 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
+
+    // Drops the rows from `first` on: after a change they would stand for
+    // other files (or none), and a tool that kept them would read stale
+    // names. They are made anew when asked for.
+    void forgetRowsFrom(int first);
 
 private:
     FileListView* view() const;

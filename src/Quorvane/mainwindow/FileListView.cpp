@@ -61,6 +61,22 @@ FileListView::FileListView(ContentView& files, QWidget* parent)
     setAccessibleName(QStringLiteral("Files"));
     model_ = new FileListModel(files_, this);
     setModel(model_);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
+        announceFileRows(this, FileRowsChange::inserted, first);
+    });
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+        [this](const QModelIndex&, int first) {
+            announceFileRows(this, FileRowsChange::removing, first);
+        });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first) {
+        announceFileRows(this, FileRowsChange::removed, first);
+    });
+    connect(model_, &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {
+            announceFileRows(this, FileRowsChange::rearranged, std::min(start, destination));
+        });
+    connect(model_, &QAbstractItemModel::modelReset, this,
+        [this] { announceFileRows(this, FileRowsChange::rearranged, 0); });
     delegate_ = new FileRowDelegate(*this);
     setItemDelegate(delegate_);
 

@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "Quorvane/mainwindow/ElidedLabel.h"
+#include "Quorvane/mainwindow/FileListAccessible.h"
 #include "Quorvane/mainwindow/FileListModel.h"
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FileSymbols.h"
@@ -459,6 +460,78 @@ TEST(FilesCard, ScreenReadersSeeRowsNamedByFileWithAPressableRemoveButton)
     ASSERT_NE(files->focusChild(), nullptr);
     EXPECT_EQ(files->focusChild()->text(QAccessible::Name), QStringLiteral("outro.wav"));
     EXPECT_TRUE(files->focusChild()->state().focused);
+}
+
+// Rows that come and go reach assistive tools as children changes of the
+// list, one for each change the model reports, naming the first row that
+// came or is about to go. Rows from the change on are made anew, so a tool
+// that kept them cannot read a file that is no longer there.
+TEST(FilesCard, RowChangesReachAssistiveToolsOncePerChange)
+{
+    CardFixture fixture;
+    ContentView& files = fixture.files();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(fixture.list());
+    ASSERT_NE(list, nullptr);
+    struct Heard {
+        QAccessible::Event type;
+        int index;
+        QString name;
+    };
+    QList<Heard> heard;
+    struct SinkGuard {
+        ~SinkGuard() { setFileListEventSinkForTesting({}); }
+    } guard;
+    setFileListEventSinkForTesting([&](QAccessibleEvent* event) {
+        QAccessibleInterface* row = event->accessibleInterface();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->parent(), list);
+        heard.append({ event->type(), list->indexOfChild(row), row->text(QAccessible::Name) });
+    });
+    const auto expectHeard = [&](const char* what, const QList<Heard>& expected) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(heard.size(), expected.size());
+        for (qsizetype i = 0; i < std::min(heard.size(), expected.size()); ++i) {
+            EXPECT_EQ(heard[i].type, expected[i].type) << i;
+            EXPECT_EQ(heard[i].index, expected[i].index) << i;
+            EXPECT_EQ(heard[i].name, expected[i].name) << i;
+        }
+        heard.clear();
+    };
+    const QAccessible::Event added = QAccessible::ObjectCreated;
+    const QAccessible::Event going = QAccessible::ObjectDestroyed;
+
+    files.setSelectedFiles(media({ "A", "B", "A", "C", "D" }));
+    expectHeard("first files", { { added, 0, "A.mov" } });
+    files.setSelectedFiles(files.selectedFiles() + media({ "E", "F" }));
+    expectHeard("appended", { { added, 5, "E.mov" } });
+    // A file listed twice leaves from two places, the later one first.
+    files.removeFile(media({ "A" }).first());
+    expectHeard("removed twice", { { going, 2, "A.mov" }, { going, 0, "A.mov" } });
+    ASSERT_EQ(files.selectedFiles(), media({ "B", "C", "D", "E", "F" }));
+
+    // Rows before a change keep their identity; those from it on do not.
+    const QAccessible::Id kept = QAccessible::uniqueId(list->child(1));
+    const QAccessible::Id moved = QAccessible::uniqueId(list->child(3));
+    files.removeFile(media({ "D" }).first());
+    expectHeard("removed one", { { going, 2, "D.mov" } });
+    EXPECT_EQ(QAccessible::accessibleInterface(kept), list->child(1));
+    EXPECT_EQ(QAccessible::accessibleInterface(moved), nullptr);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("E.mov"));
+
+    files.moveFile(0, 2);
+    ASSERT_EQ(files.selectedFiles(), media({ "C", "E", "B", "F" }));
+    expectHeard("moved", { { added, 0, "C.mov" } });
+    files.setSelectedFiles(media({ "X", "Y" }));
+    expectHeard("a new list", { { added, 0, "X.mov" } });
+    files.clearFiles();
+    expectHeard("cleared", { { going, 0, "X.mov" } });
+
+    // Ten thousand files in one change are one event.
+    QStringList many;
+    for (int i = 0; i < 10'000; ++i)
+        many.append(QStringLiteral("/media/take %1.mov").arg(i));
+    files.addFinderFilesTask(many);
+    expectHeard("ten thousand", { { added, 0, "take 0.mov" } });
 }
 
 TEST(FilesCard, TenThousandFilesAreListedAndShown)
