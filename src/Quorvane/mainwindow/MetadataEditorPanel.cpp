@@ -245,7 +245,10 @@ QWidget* MetadataEditorPanel::makeBody()
         rows->addLayout(row);
         const auto setter = spec.set;
         ContentView* model = &model_;
-        connect(field, &QLineEdit::textEdited, model,
+        // Any change of the text, not only typed keys: dictation, braille
+        // input and other assistive tools set the whole text at once. The
+        // model's own updates come back here unchanged and change nothing.
+        connect(field, &QLineEdit::textChanged, model,
             [model, setter](const QString& text) { (model->*setter)(text); });
         textFields_.append(field);
     }

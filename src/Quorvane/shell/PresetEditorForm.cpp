@@ -126,7 +126,8 @@ PresetEditorForm::PresetEditorForm(PresetManagerModel& model, QWidget* parent)
     name_->setObjectName(QStringLiteral("presetName"));
     name_->setPlaceholderText(QStringLiteral("Preset Name"));
     addRow(generalRows, QStringLiteral("Name:"), name_);
-    connect(name_, &QLineEdit::textEdited, &model_, &PresetManagerModel::setEditingPresetName);
+    // Any change, not only typed keys: assistive tools set the whole text.
+    connect(name_, &QLineEdit::textChanged, &model_, &PresetManagerModel::setEditingPresetName);
     format_ = makePicker(QStringLiteral("format"), &formatOptions_,
         [this](const OutputFormat& value) { model_.setEditingOutputFormat(value); });
     format_->insertSeparator(2);

@@ -9,6 +9,8 @@
 #include "support/MediaFixtures.h"
 #include "support/MediaProbe.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -355,6 +357,57 @@ TEST(MetadataEditorPanel, HeaderBodyAndDateChoicesFollowTheModel)
     EXPECT_EQ(model.metadataTitle(), QStringLiteral("abc"));
     model.setMetadataArtist(QStringLiteral("Read"));
     EXPECT_EQ(panel.textFields()[1]->text(), QStringLiteral("Read"));
+}
+
+// Dictation, braille input and other assistive tools set a field's whole
+// text through its accessible interface, without a key press: the text
+// reaches the model, and with it the hand-off to the batch, all the same.
+TEST(MetadataEditorPanel, TextSetByAnAssistiveToolReachesTheModel)
+{
+    ModelFixture fixture;
+    ContentView& model = *fixture.model;
+    MetadataEditorPanel panel(model);
+    panel.show();
+    model.setIsMetadataEditorExpanded(true);
+    const struct {
+        const char* name;
+        const QString& (ContentView::*get)() const;
+        const char* key;
+    } fields[] = {
+        { "Title", &ContentView::metadataTitle, "title" },
+        { "Artist", &ContentView::metadataArtist, "artist" },
+        { "Album", &ContentView::metadataAlbum, "album" },
+        { "Genre", &ContentView::metadataGenre, "genre" },
+        { "Year", &ContentView::metadataYear, "year" },
+        { "Composer", &ContentView::metadataComposer, "composer" },
+        { "Album Artist", &ContentView::metadataAlbumArtist, "albumArtist" },
+        { "Comments", &ContentView::metadataComments, "comments" },
+    };
+    ASSERT_EQ(panel.textFields().size(), std::size(fields));
+    for (qsizetype i = 0; i < panel.textFields().size(); ++i) {
+        SCOPED_TRACE(fields[i].name);
+        QLineEdit* field = panel.textFields()[i];
+        ASSERT_EQ(field->accessibleName(), QString::fromUtf8(fields[i].name));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(accessible, nullptr);
+
+        // As AT-SPI's setTextContents does it: the whole text replaced.
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+        ASSERT_NE(editable, nullptr);
+        editable->replaceText(0, int(field->text().size()), QStringLiteral("1999"));
+        EXPECT_EQ(field->text(), QStringLiteral("1999"));
+        EXPECT_EQ((model.*fields[i].get)(), QStringLiteral("1999"));
+        EXPECT_EQ(
+            model.buildMetadataDictionary().value(QString::fromLatin1(fields[i].key)).toString(),
+            QStringLiteral("1999"));
+
+        // Setting the value, as other tools do, and emptying it.
+        accessible->setText(QAccessible::Value, QStringLiteral("2001"));
+        EXPECT_EQ((model.*fields[i].get)(), QStringLiteral("2001"));
+        accessible->setText(QAccessible::Value, QString());
+        EXPECT_EQ((model.*fields[i].get)(), QString());
+    }
 }
 
 TEST(MetadataHandOff, EditedTagsAndTheCustomDateReachAVideoOutput)

@@ -5,6 +5,8 @@
 
 #include "PresetPrinters.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -455,4 +457,19 @@ TEST_F(ViewFixture, FocusedControlsOfTheFormScrollIntoView)
                 << name(QApplication::focusWidget()) << " at " << bar->value();
         }
     }
+}
+
+// A name set through the field's accessible interface (dictation, braille
+// input) is the name that "Save" stores.
+TEST_F(ViewFixture, NameSetByAnAssistiveToolIsSaved)
+{
+    auto* name = find<QLineEdit>(QStringLiteral("presetName"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(name);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->editableTextInterface(), nullptr);
+    accessible->editableTextInterface()->replaceText(
+        0, int(name->text().size()), QStringLiteral("Dictated"));
+    EXPECT_EQ(model().editingPresetName(), QStringLiteral("Dictated"));
+    QTest::mouseClick(button(QStringLiteral("Save")), Qt::LeftButton);
+    EXPECT_EQ(store.allPresets().first().name(), QStringLiteral("Dictated"));
 }
