@@ -5,7 +5,6 @@
 #include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
-#include "Quorvane/mainwindow/ProminentButton.h"
 #include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/shell/FocusRingStyle.h"
 #include "Quorvane/shell/PresetManagerModel.h"
@@ -287,26 +286,25 @@ TEST_F(ControlLook, ThemePickerIsANamedRadioGroupShowingItsChoice)
 // against what they are drawn on and what surrounds them.
 TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
 {
-    const QColor headerAccent(107, 64, 191);
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
         setAppearance(mode);
         const std::string name = rawValue(mode).toStdString();
 
+        // The preset manager's header: a plain "Duplicate" and a prominent
+        // "Save".
         FocusRingStyle style;
-        QWidget window;
-        window.setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(12, 12, 12, 12);
-        auto* plain = new QPushButton(QStringLiteral("Duplicate"));
+        PresetStore store;
+        PresetManagerView window(store);
+        window.resize(900, 700);
+        auto* plain = window.findChild<QPushButton*>(QStringLiteral("Duplicate"));
+        auto* save = window.findChild<QPushButton*>(QStringLiteral("Save"));
+        ASSERT_TRUE(plain && save);
         plain->setStyle(&style);
-        auto* save = new ProminentButton(QStringLiteral("Save"), headerAccent);
-        for (QWidget* button : { static_cast<QWidget*>(plain), static_cast<QWidget*>(save) })
-            layout->addWidget(button);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         window.setAttribute(Qt::WA_KeyboardFocusChange);
-        for (QWidget* button : { static_cast<QWidget*>(plain), static_cast<QWidget*>(save) }) {
+        for (QPushButton* button : { plain, save }) {
             window.setFocus();
             const QImage unfocused = window.grab().toImage();
             button->setFocus(Qt::TabFocusReason);
@@ -314,13 +312,14 @@ TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
             // The ring's left edge, half-way down: the plain button's ring
             // is 1 in from its edge, the prominent one's 2.
             const int inset = button == plain ? 1 : 2;
-            const QPoint ring = button->geometry().topLeft() + QPoint(inset, button->height() / 2);
+            const QPoint ring = button->mapTo(&window, QPoint(inset, button->height() / 2));
             const RingContrast measured = measureRing(focused, unfocused, ring);
-            EXPECT_NE(measured.ring, unfocused.pixelColor(ring)) << name;
+            EXPECT_NE(measured.ring, unfocused.pixelColor(ring))
+                << name << " " << button->text().toStdString();
             EXPECT_GE(measured.inside, 3.0)
-                << name << " " << button->metaObject()->className() << " " << describe(measured);
+                << name << " " << button->text().toStdString() << " " << describe(measured);
             EXPECT_GE(measured.outside, 3.0)
-                << name << " " << button->metaObject()->className() << " " << describe(measured);
+                << name << " " << button->text().toStdString() << " " << describe(measured);
         }
 
         mainwindowtest::ModelFixture fixture;
