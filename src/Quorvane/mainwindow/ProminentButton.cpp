@@ -22,7 +22,7 @@ ProminentButton::ProminentButton(
         setFont(font);
     }
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                 " border-radius: %2px; padding: %3; }"
+                                 " outline: none; border-radius: %2px; padding: %3; }"
                                  "QPushButton:hover { background: %4; }"
                                  "QPushButton:pressed { background: %5; }"
                                  "QPushButton:disabled { background: %6; color: %7; }")

@@ -30,6 +30,16 @@ QColor ringColour(const QPalette& palette, const QColor& inside)
     return contrastRatio(white, inside) >= contrastRatio(black, inside) ? white : black;
 }
 
+// The ring of a button, picker or spin box: 3 wide from the control's edge.
+// Fusion outlines a focused control in a darkened accent that all but
+// vanishes on a dark window (1.6:1); the ring covers that outline, so the
+// whole indicator stands out against the window as against the face.
+void drawControlRing(QPainter* painter, const QRect& rect, const QColor& colour)
+{
+    drawFocusRing(painter, QRectF(rect), colour);
+    drawFocusRing(painter, QRectF(rect).adjusted(1, 1, -1, -1), colour);
+}
+
 } // namespace
 
 FocusRingStyle::FocusRingStyle()
@@ -55,7 +65,7 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     case PE_PanelButtonCommand:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         if (showsKeyboardFocus(option)) {
-            drawFocusRing(painter, QRectF(option->rect).adjusted(1, 1, -1, -1),
+            drawControlRing(painter, option->rect,
                 ringColour(option->palette, option->palette.color(QPalette::Button)));
         }
         return;
@@ -100,7 +110,7 @@ void FocusRingStyle::drawComplexControl(ComplexControl control, const QStyleOpti
     switch (control) {
     case CC_ComboBox:
     case CC_SpinBox:
-        drawFocusRing(painter, QRectF(option->rect).adjusted(1, 1, -1, -1),
+        drawControlRing(painter, option->rect,
             ringColour(option->palette, option->palette.color(QPalette::Button)));
         return;
     case CC_Slider: {

@@ -74,8 +74,8 @@ class ControlLook : public shelltest::ShellTest
 
 // The contrast a focus ring keeps on a picture of it: from `ring`, a pixel
 // of the ring's left edge, against the first pixel inside it that is not the
-// ring, and against the first pixel outside it that focus left as it was
-// (what surrounds the whole indicator).
+// ring; and the indicator's outermost pixel against the first pixel outside
+// it that focus left as it was (what surrounds the whole indicator).
 struct RingContrast {
     QColor ring;
     double inside = 0;
@@ -93,7 +93,10 @@ RingContrast measureRing(const QImage& focused, const QImage& unfocused, QPoint 
     while (outside.x() > 0 && focused.pixelColor(outside) != unfocused.pixelColor(outside))
         outside.rx() -= 1;
     measured.inside = contrastRatio(measured.ring, focused.pixelColor(inside));
-    measured.outside = contrastRatio(measured.ring, focused.pixelColor(outside));
+    // The indicator's outermost pixel (the ring's, or an outline the focus
+    // changed around it) against what surrounds it.
+    measured.outside
+        = contrastRatio(focused.pixelColor(outside + QPoint(1, 0)), focused.pixelColor(outside));
     return measured;
 }
 
@@ -290,36 +293,39 @@ TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
         setAppearance(mode);
         const std::string name = rawValue(mode).toStdString();
 
-        // The preset manager's header: a plain "Duplicate" and a prominent
-        // "Save".
+        // The preset manager's plain "Duplicate", its prominent "Save" and
+        // its "Format:" picker.
         FocusRingStyle style;
         PresetStore store;
         PresetManagerView window(store);
         window.resize(900, 700);
         auto* plain = window.findChild<QPushButton*>(QStringLiteral("Duplicate"));
         auto* save = window.findChild<QPushButton*>(QStringLiteral("Save"));
-        ASSERT_TRUE(plain && save);
+        auto* picker = window.findChild<QComboBox*>(QStringLiteral("format"));
+        ASSERT_TRUE(plain && save && picker);
         plain->setStyle(&style);
+        picker->setStyle(&style);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         window.setAttribute(Qt::WA_KeyboardFocusChange);
-        for (QPushButton* button : { plain, save }) {
+        // Where the ring's left edge is: at the control's edge, or 2 in
+        // from the prominent button's.
+        const struct {
+            QWidget* control;
+            int inset;
+        } controls[] = { { plain, 0 }, { save, 2 }, { picker, 0 } };
+        for (const auto& [control, inset] : controls) {
+            const std::string what = name + " " + control->accessibleName().toStdString();
             window.setFocus();
             const QImage unfocused = window.grab().toImage();
-            button->setFocus(Qt::TabFocusReason);
+            control->setFocus(Qt::TabFocusReason);
             const QImage focused = window.grab().toImage();
-            // The ring's left edge, half-way down: the plain button's ring
-            // is 1 in from its edge, the prominent one's 2.
-            const int inset = button == plain ? 1 : 2;
-            const QPoint ring = button->mapTo(&window, QPoint(inset, button->height() / 2));
+            const QPoint ring = control->mapTo(&window, QPoint(inset, control->height() / 2));
             const RingContrast measured = measureRing(focused, unfocused, ring);
-            EXPECT_NE(measured.ring, unfocused.pixelColor(ring))
-                << name << " " << button->text().toStdString();
-            EXPECT_GE(measured.inside, 3.0)
-                << name << " " << button->text().toStdString() << " " << describe(measured);
-            EXPECT_GE(measured.outside, 3.0)
-                << name << " " << button->text().toStdString() << " " << describe(measured);
+            EXPECT_NE(measured.ring, unfocused.pixelColor(ring)) << what;
+            EXPECT_GE(measured.inside, 3.0) << what << " " << describe(measured);
+            EXPECT_GE(measured.outside, 3.0) << what << " " << describe(measured);
         }
 
         mainwindowtest::ModelFixture fixture;
