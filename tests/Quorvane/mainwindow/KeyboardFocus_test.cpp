@@ -258,7 +258,8 @@ TEST(KeyboardFocus, CardSurfacesAreAsWideAsTheirColumn)
 // However focus reaches a control in the scrolling columns, the control is
 // shown: Tab wrapping from the bottom bar to Add at the top, Shift+Tab from
 // the bottom bar up to Comments at the foot of the open Metadata Editor, a
-// step inside the columns, or focus handed over by an assistive tool.
+// step inside the columns, or focus handed over by an assistive tool. A
+// click leaves the columns where they are.
 TEST(KeyboardFocus, FocusedControlsInTheColumnsScrollIntoView)
 {
     ShownWindow w;
@@ -306,6 +307,20 @@ TEST(KeyboardFocus, FocusedControlsInTheColumnsScrollIntoView)
     bar->setValue(bar->maximum());
     add->setFocus(Qt::OtherFocusReason);
     EXPECT_TRUE(shownByArea(area, add)) << bar->value();
+
+    // A click gives focus where the pointer is: the columns stay put, even
+    // under a field that is only half in sight.
+    w.convert->setFocus(Qt::TabFocusReason);
+    const int commentsTop = comments->mapTo(area->widget(), QPoint(0, 0)).y();
+    bar->setValue(commentsTop + comments->height() / 2 - area->viewport()->height());
+    const int before = bar->value();
+    ASSERT_FALSE(shownByArea(area, comments));
+    const QPoint visiblePart = comments->mapTo(&w.view, QPoint(20, 2));
+    QTest::mousePress(w.view.windowHandle(), Qt::LeftButton, {}, visiblePart);
+    EXPECT_EQ(w.focus(), comments) << describe(w.focus()).toStdString();
+    EXPECT_EQ(bar->value(), before);
+    QTest::mouseRelease(w.view.windowHandle(), Qt::LeftButton, {}, visiblePart);
+    EXPECT_EQ(bar->value(), before);
 
     // Every stop of the chain, both ways round, from either end of the area.
     const int stops = 60;
