@@ -19,12 +19,13 @@ void installFileListAccessibility();
 
 // Tells assistive tools that the list's rows changed, once for each change
 // the model reports (a thousand files added at once are one change): rows
-// came at `first` (a "children-changed: add" on Linux), rows from `first`
-// are about to go ("children-changed: remove"), rows from `first` went, or
-// rows from `first` were moved or replaced. Qt's view also sends a table
-// change for each, but the Linux bridge passes those on to no one, so a
-// screen reader that keeps the list's rows would keep stale ones. Costs
-// nothing while no assistive tool is listening.
+// that came are announced by the first of them (a "children-changed: add"
+// on Linux), rows about to go by the first of them (Qt's Linux bridge drops
+// that one), and after a change the rows from `first` on are dropped, which
+// tells a tool that kept them that they are gone (a "children-changed:
+// remove" for each). Qt's view sends a table change for each change too,
+// but the Linux bridge passes those on to no one. Costs nothing while no
+// assistive tool is listening.
 enum class FileRowsChange { inserted, removing, removed, rearranged };
 void announceFileRows(FileListView* view, FileRowsChange change, int first);
 

@@ -61,6 +61,22 @@ QColor mixed(const QColor& from, const QColor& to, double share)
         float(from.blueF() + (to.blueF() - from.blueF()) * share));
 }
 
+// Qt clears the window's "keyboard focus changed" mark each time the window
+// is shown; it is set again right after.
+class FocusShownOnOpening : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent())
+            static_cast<QWidget*>(watched)->setAttribute(Qt::WA_KeyboardFocusChange);
+        return false;
+    }
+};
+
 } // namespace
 
 double contrastRatio(const QColor& first, const QColor& second)
@@ -99,27 +115,6 @@ QColor controlOutlineColor(const QPalette& palette)
         outline = mixed(palette.color(QPalette::PlaceholderText), target, step / 20.0);
     return outline;
 }
-
-namespace
-{
-
-// Qt clears the window's "keyboard focus changed" mark each time the window
-// is shown; it is set again right after.
-class FocusShownOnOpening : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched == parent())
-            static_cast<QWidget*>(watched)->setAttribute(Qt::WA_KeyboardFocusChange);
-        return false;
-    }
-};
-
-} // namespace
 
 void showFocusFromTheStart(QWidget* window)
 {

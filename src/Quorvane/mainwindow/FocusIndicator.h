@@ -32,9 +32,9 @@ QColor focusIndicatorColor(const QPalette& palette);
 QColor controlOutlineColor(const QPalette& palette);
 
 // Makes the control that holds focus when `window` opens (each time it is
-// shown) show its ring, as later keyboard focus does. Qt shows focus only after a Tab or a shortcut
-// has moved it, so the first focus of a new window (the control a screen
-// reader names first) would otherwise be unmarked.
+// shown) show its ring, as later keyboard focus does. Qt shows focus only
+// after a Tab or a shortcut has moved it, so the first focus of a new window
+// (the control a screen reader names first) would otherwise be unmarked.
 void showFocusFromTheStart(QWidget* window);
 
 // Draws the focus ring: a 2-point rounded outline just inside `rect`.
