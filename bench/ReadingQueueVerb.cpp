@@ -13,8 +13,6 @@
 #include "platform/media/Asset.h"
 
 #include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <vector>
@@ -48,8 +46,7 @@ int readingQueue(const QStringList& args)
         std::vector<QFuture<Quorvane::FileMetadataReading>> readings;
         readings.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
-            readings.push_back(
-                QtConcurrent::run([in] { return Quorvane::readMetadataOfFile(in); }));
+            readings.push_back(Quorvane::startMetadataReading(in));
         const double queued = measuredSeconds(measured);
 
         const bench::Stopwatch drain;

@@ -57,14 +57,17 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const std::shared_ptr<const platform::media::Asset>& asset, StopFlag stopRequested = nullptr);
 
-// analyzeIntegratedLoudness on a thread of the global pool; blocks the
-// calling (worker) thread until it is done and rethrows what it threw.
+// analyzeIntegratedLoudness on a thread of the level pool (LevelAnalysisPool),
+// which nothing but level measurements takes, so it starts at once however
+// much other work is queued; on the calling thread when every level thread
+// is taken. Blocks the calling (worker) thread until it is done and rethrows
+// what it threw.
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
     const std::shared_ptr<const platform::media::Asset>& asset, StopFlag stopRequested = nullptr);
 
 // Measures what `target` asks for and returns the gains to apply: a peak
-// measurement for a dBFS target, a loudness analysis in the background for a
-// LUFS target, nothing (both gains 1) for none.
+// measurement for a dBFS target, a loudness analysis in the background (on
+// the level pool) for a LUFS target, nothing (both gains 1) for none.
 // The peak is measured at `outputSampleRate` (0: the track's own), where the
 // gain and limiter run; the loudness at the track's own rate.
 AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,
