@@ -4,6 +4,7 @@
 #include "ConversionEngine/LevelAnalysisPool.h"
 #include "ConversionEngine/NonFiniteSamples.h"
 #include "ConversionEngine/SegmentedLevelAnalysis.h"
+#include "ConversionEngine/SourceSampleRate.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/AssetReaderTrackOutput.h"
@@ -81,6 +82,7 @@ PeakLevelMeter::Level analyzePeakLevel(
     if (!track)
         throw ConversionError::invalidFileStructure(
             QStringLiteral("No audio track found for dBFS analysis"));
+    SourceSampleRate::check(*track);
     return unlessStopped(stopRequested, [&] {
         // A long PCM track is measured in segments at once; others, or one
         // whose samples cannot be placed exactly, in one pass.
@@ -114,6 +116,7 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const std::optional<platform::media::AssetTrack> track = asset->firstTrack(TrackKind::Audio);
     if (!track)
         throwLoudnessError(ErrorCode::noAudioTrack);
+    SourceSampleRate::check(*track);
     return unlessStopped(stopRequested, [&] {
         if (auto result = SegmentedLevelAnalysis::measureLoudness(asset, *track, stopRequested))
             return *result;

@@ -36,7 +36,8 @@ using StopFlag = const std::atomic<bool>*;
 // Throws invalidFileStructure("No audio track found for dBFS analysis"),
 // conversionFailed("Cannot add reader output for dBFS analysis" / "Failed to
 // start reading for dBFS analysis"), conversionFailed for samples that are
-// not finite, and the media layer's errors of opening the file unchanged.
+// not finite, SourceSampleRate's refusal of a track whose rate no audio file
+// has, and the media layer's errors of opening the file unchanged.
 // `sampleRate` is the rate the samples are measured at (0: the track's own);
 // the gain stage runs at the output's rate, and a peak between the source's
 // samples can surface there.
@@ -51,7 +52,8 @@ PeakLevelMeter::Level analyzePeakLevel(const std::shared_ptr<const platform::med
 // no audio track, cannot add the reader output, cannot start reading when
 // the reader gives no error of its own) as platform::media::MediaException,
 // the reader's own start error and the errors of opening the file unchanged,
-// and conversionFailed for a measurement that is not finite.
+// conversionFailed for a measurement that is not finite, and
+// SourceSampleRate's refusal of a track whose rate no audio file has.
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const QString& path, StopFlag stopRequested = nullptr);
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
