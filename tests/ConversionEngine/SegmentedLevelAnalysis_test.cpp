@@ -238,6 +238,26 @@ TEST_F(SegmentedLevelAnalysis, PeakIsExactlyThatOfOnePassAtEveryRate)
     }
 }
 
+// 1 kHz measured at 96 kHz: a segment's 32 KiB packet of 16-bit samples
+// resamples into 6 MiB, more than a reader's buffer holds, and comes out in
+// pieces; the peak is still exactly that of one pass.
+TEST_F(SegmentedLevelAnalysis, ALowRateMeasuredAtAHighOneIsExactlyThatOfOnePass)
+{
+    testsupport::TempDir dir;
+    testsupport::AudioFixtureOptions options;
+    options.sampleRate = 1000;
+    options.durationSeconds = 4;
+    options.frequency = 130;
+    options.signal = testsupport::Signal::Noise;
+    const QString path = testsupport::makeAudioFile(dir.file(QStringLiteral("low.wav")), options);
+    const Opened input = open(path);
+    const auto segmented
+        = Segmented::measurePeak(input.asset, input.track, 96000, nullptr, kShortSegmentSeconds);
+    ASSERT_TRUE(segmented.has_value());
+    EXPECT_EQ(segmented->linearPeak,
+        AudioLevelAnalysis::analyzePeakLevel(path, nullptr, 96000).linearPeak);
+}
+
 // A float source with NaN and infinities in its segments and their pre-rolls:
 // measured as the conversion writes them, each such sample as 0, as one pass
 // over the cleaned samples measures.
