@@ -28,7 +28,7 @@ using ProgressChannel = std::function<void(double)>;
 //
 // Lives on the GUI thread. Each conversion runs on the converter's own worker
 // thread ("mediaInputQueue"): reading, level analysis (the loudness analysis
-// on a thread of the global pool) and writing; only tracker and progress
+// on a thread of the level pool) and writing; only tracker and progress
 // updates come back to the GUI thread. One conversion at a time.
 class AudioConverter : public QObject
 {

@@ -6,6 +6,7 @@
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/EncoderLimits.h"
 #include "ConversionEngine/ErrorHandler.h"
+#include "ConversionEngine/SourceSampleRate.h"
 #include "platform/foundation/Console.h"
 
 #include "platform/media/AudioEncoder.h"
@@ -62,6 +63,7 @@ void AudioExtraction::run()
     tracker_.update(
         0.1, QStringLiteral("Analyzing audio properties..."), ConversionPhase::analyzing);
     loadReadableAsset();
+    checkSampleRate();
     analyzeLevels();
     throwIfStopped();
     openInput();
@@ -108,6 +110,18 @@ void AudioExtraction::loadReadableAsset()
         tracker_.stop(QStringLiteral("File is not readable or corrupted"));
         failedValidation(notReadable.errorDescription());
     }
+}
+
+// Before anything reads the samples: a rate no audio file has would have
+// the level analysis and the copy resample them into gigabytes.
+void AudioExtraction::checkSampleRate()
+{
+    // A file without sound is refused where its track is opened.
+    const std::optional<platform::media::AssetTrack> track = asset_->firstTrack(TrackKind::Audio);
+    if (!track)
+        return;
+    if (const std::optional<ConversionError> error = SourceSampleRate::refusal(*track))
+        fail(QStringLiteral("Invalid audio sample rate"), *error);
 }
 
 void AudioExtraction::analyzeLevels()

@@ -51,6 +51,7 @@ private:
     void throwIfStopped() const;
     void validate();
     void loadReadableAsset();
+    void checkSampleRate();
     void analyzeLevels();
     // The rate the output is written at, where the level stages run.
     int levelProcessingRate() const;

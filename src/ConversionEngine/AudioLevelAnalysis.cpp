@@ -1,13 +1,13 @@
 #include "ConversionEngine/AudioLevelAnalysis.h"
 
 #include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/LevelAnalysisPool.h"
 #include "ConversionEngine/NonFiniteSamples.h"
 #include "ConversionEngine/SegmentedLevelAnalysis.h"
+#include "ConversionEngine/SourceSampleRate.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/AssetReaderTrackOutput.h"
-
-#include <QThreadPool>
 
 #include <future>
 
@@ -82,6 +82,7 @@ PeakLevelMeter::Level analyzePeakLevel(
     if (!track)
         throw ConversionError::invalidFileStructure(
             QStringLiteral("No audio track found for dBFS analysis"));
+    SourceSampleRate::check(*track);
     return unlessStopped(stopRequested, [&] {
         // A long PCM track is measured in segments at once; others, or one
         // whose samples cannot be placed exactly, in one pass.
@@ -115,6 +116,7 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const std::optional<platform::media::AssetTrack> track = asset->firstTrack(TrackKind::Audio);
     if (!track)
         throwLoudnessError(ErrorCode::noAudioTrack);
+    SourceSampleRate::check(*track);
     return unlessStopped(stopRequested, [&] {
         if (auto result = SegmentedLevelAnalysis::measureLoudness(asset, *track, stopRequested))
             return *result;
@@ -141,12 +143,15 @@ IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
     const std::shared_ptr<const Asset>& asset, StopFlag stopRequested)
 {
-    // A std::future rather than a QFuture: waiting on a QFuture may run a
-    // task that has not started yet on the waiting thread itself.
+    // On a thread of the level pool, never queued on the global pool: work
+    // queued there (a drop's thousands of metadata readings) would go first.
+    // With every level thread taken (another converter is measuring), the
+    // waiting thread measures itself rather than queue behind them.
     auto task = std::make_shared<std::packaged_task<IntegratedLoudnessAnalyzer::Result()>>(
         [asset, stopRequested] { return analyzeIntegratedLoudness(asset, stopRequested); });
     std::future<IntegratedLoudnessAnalyzer::Result> result = task->get_future();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    if (!LevelAnalysisPool::tryStart([task] { (*task)(); }))
+        (*task)();
     return result.get();
 }
 

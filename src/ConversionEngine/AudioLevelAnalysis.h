@@ -36,7 +36,8 @@ using StopFlag = const std::atomic<bool>*;
 // Throws invalidFileStructure("No audio track found for dBFS analysis"),
 // conversionFailed("Cannot add reader output for dBFS analysis" / "Failed to
 // start reading for dBFS analysis"), conversionFailed for samples that are
-// not finite, and the media layer's errors of opening the file unchanged.
+// not finite, SourceSampleRate's refusal of a track whose rate no audio file
+// has, and the media layer's errors of opening the file unchanged.
 // `sampleRate` is the rate the samples are measured at (0: the track's own);
 // the gain stage runs at the output's rate, and a peak between the source's
 // samples can surface there.
@@ -51,20 +52,24 @@ PeakLevelMeter::Level analyzePeakLevel(const std::shared_ptr<const platform::med
 // no audio track, cannot add the reader output, cannot start reading when
 // the reader gives no error of its own) as platform::media::MediaException,
 // the reader's own start error and the errors of opening the file unchanged,
-// and conversionFailed for a measurement that is not finite.
+// conversionFailed for a measurement that is not finite, and
+// SourceSampleRate's refusal of a track whose rate no audio file has.
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const QString& path, StopFlag stopRequested = nullptr);
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudness(
     const std::shared_ptr<const platform::media::Asset>& asset, StopFlag stopRequested = nullptr);
 
-// analyzeIntegratedLoudness on a thread of the global pool; blocks the
-// calling (worker) thread until it is done and rethrows what it threw.
+// analyzeIntegratedLoudness on a thread of the level pool (LevelAnalysisPool),
+// which nothing but level measurements takes, so it starts at once however
+// much other work is queued; on the calling thread when every level thread
+// is taken. Blocks the calling (worker) thread until it is done and rethrows
+// what it threw.
 IntegratedLoudnessAnalyzer::Result analyzeIntegratedLoudnessInBackground(
     const std::shared_ptr<const platform::media::Asset>& asset, StopFlag stopRequested = nullptr);
 
 // Measures what `target` asks for and returns the gains to apply: a peak
-// measurement for a dBFS target, a loudness analysis in the background for a
-// LUFS target, nothing (both gains 1) for none.
+// measurement for a dBFS target, a loudness analysis in the background (on
+// the level pool) for a LUFS target, nothing (both gains 1) for none.
 // The peak is measured at `outputSampleRate` (0: the track's own), where the
 // gain and limiter run; the loudness at the track's own rate.
 AudioLevelGains measureGains(const QString& path, const AudioLevelTarget& target,

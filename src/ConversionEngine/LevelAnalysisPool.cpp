@@ -15,15 +15,45 @@ namespace ConversionEngine::LevelAnalysisPool
 namespace
 {
 
+int coreCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
 QThreadPool& pool()
 {
     static QThreadPool* const instance = [] {
         auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        threads->setMaxThreadCount(coreCount());
         threads->setObjectName(QStringLiteral("LevelAnalysisPool"));
         return threads;
     }();
     return *instance;
+}
+
+// The pool's threads that have work, counted here rather than asked of the
+// pool: a thread that has just ended its work is still active to the pool for
+// a moment, and a measurement started then would find no thread free. Work
+// started while this count says a thread is free is queued at worst for that
+// moment.
+std::atomic<int> busyThreads { 0 };
+
+// Starts `work` on a free thread, then `released` on the same thread once
+// that thread counts as free again.
+bool startCounted(std::function<void()> work, std::function<void()> released = {})
+{
+    int busy = busyThreads.load();
+    do {
+        if (busy >= pool().maxThreadCount())
+            return false;
+    } while (!busyThreads.compare_exchange_weak(busy, busy + 1));
+    pool().start([work = std::move(work), released = std::move(released)] {
+        work();
+        --busyThreads;
+        if (released)
+            released();
+    });
+    return true;
 }
 
 // The pieces are taken in order by whoever is free, so the calling thread
@@ -51,14 +81,20 @@ struct SharedRun : std::enable_shared_from_this<SharedRun> {
             --helpersToStart;
             ++helpersRunning;
         }
-        const bool started = pool().tryStart([run = shared_from_this(), first] {
-            if (first)
-                while (run->startHelper(false)) { }
-            run->work();
-            std::lock_guard lock(run->mutex);
-            if (--run->helpersRunning == 0)
-                run->helpersDone.notify_all();
-        });
+        auto run = shared_from_this();
+        const bool started = startCounted(
+            [run, first] {
+                if (first)
+                    while (run->startHelper(false)) { }
+                run->work();
+            },
+            // Once the thread counts as free again: the caller may start the
+            // next measurement as soon as it returns.
+            [run] {
+                std::lock_guard lock(run->mutex);
+                if (--run->helpersRunning == 0)
+                    run->helpersDone.notify_all();
+            });
         if (!started) {
             std::lock_guard lock(mutex);
             helpersToStart = 0;
@@ -89,6 +125,21 @@ struct SharedRun : std::enable_shared_from_this<SharedRun> {
 };
 
 } // namespace
+
+bool tryStart(std::function<void()> work)
+{
+    return startCounted(std::move(work));
+}
+
+int threadCount()
+{
+    return pool().maxThreadCount();
+}
+
+void setThreadCountForTesting(int count)
+{
+    pool().setMaxThreadCount(count > 0 ? count : coreCount());
+}
 
 bool runShared(int count, const std::function<void(int)>& measure)
 {

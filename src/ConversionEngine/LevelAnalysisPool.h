@@ -5,9 +5,10 @@
 namespace ConversionEngine
 {
 
-// The threads the level measurements split their work over: a pool of their
-// own, so that a measurement running on the global pool never waits on work
-// queued behind itself there.
+// The threads the level measurements run on: a pool of their own, so that a
+// measurement never waits behind other work queued on the global pool (a drop
+// of thousands of files queues thousands of metadata readings there), nor on
+// work queued behind itself.
 namespace LevelAnalysisPool
 {
 
@@ -18,6 +19,18 @@ namespace LevelAnalysisPool
 // measures in one pass rather than in pieces.
 // measure() must not throw.
 bool runShared(int count, const std::function<void(int)>& measure);
+
+// Starts `work` on a free thread of the pool and returns true; false, having
+// started nothing, when every thread is taken.
+bool tryStart(std::function<void()> work);
+
+// How many threads the pool has: the cores this process may run on.
+int threadCount();
+
+// Makes the pool `count` threads strong whatever the cores (0: back to the
+// cores), so that tests take the path of many cores or of one on any
+// machine. Call it while no measurement runs.
+void setThreadCountForTesting(int count);
 
 } // namespace LevelAnalysisPool
 

@@ -9,8 +9,6 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
-#include <QThread>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -91,7 +89,7 @@ int maximumSegmentCount()
     // come free, so one slowed down by other work leaves the rest of its
     // share to the others, and the last segments, being short, end close
     // together instead of leaving all but one thread idle at the end.
-    return 8 * std::max(1, QThread::idealThreadCount());
+    return 8 * LevelAnalysisPool::threadCount();
 }
 
 // Reads one segment as 32-bit float at `rate` (`settings` as the one pass

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 
 #include "ConversionEngine/AudioConverter.h"
+#include "ConversionEngine/AudioLevelAnalysis.h"
 #include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
@@ -134,6 +135,26 @@ const InputCase kInputCases[] = {
         QStringLiteral("❌ Audio track is disabled") },
 };
 
+// A header that states a rate no audio file has: believed, each of its
+// 2,500 samples would become some 24,000 at 48 kHz.
+const QString kTwoHertz = QStringLiteral("Invalid file structure: Audio sample rate of 2 Hz is "
+                                         "below the lowest of any audio file (1000 Hz)");
+const QString kOneHertz = QStringLiteral("Invalid file structure: Audio sample rate of 1 Hz is "
+                                         "below the lowest of any audio file (1000 Hz)");
+
+const InputCase kRateCases[] = {
+    { "AiffClaimingTwoHertz",
+        [](const auto& dir) {
+            return audiotest::writeAiffClaimingRate(dir.file(QStringLiteral("two.aiff")), 2, 2500);
+        },
+        Case::invalidFileStructure, kTwoHertz, QStringLiteral("❌ Invalid audio sample rate") },
+    { "AiffClaimingOneHertz",
+        [](const auto& dir) {
+            return audiotest::writeAiffClaimingRate(dir.file(QStringLiteral("one.aiff")), 1, 2500);
+        },
+        Case::invalidFileStructure, kOneHertz, QStringLiteral("❌ Invalid audio sample rate") },
+};
+
 class AudioConverterInputErrors : public ::testing::TestWithParam<InputCase>
 {
 };
@@ -163,6 +184,55 @@ TEST_P(AudioConverterInputErrors, FailWithTheirTextAndLeaveNoOutput)
 INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterInputErrors,
     ::testing::ValuesIn(kInputCases),
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ImplausibleRate, AudioConverterInputErrors,
+    ::testing::ValuesIn(kRateCases),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+// With a level target and another output rate, the level analysis would
+// resample first: the header is refused before it reads a sample, by the
+// converter and by the level analysis the video converter's sound calls.
+TEST(AudioConverterErrors, ARateNoAudioFileHasIsRefusedBeforeTheLevelAnalysis)
+{
+    struct Target {
+        const char* name;
+        AudioFormat format;
+        AudioSettings settings;
+    };
+    const Target targets[] = {
+        { "peak into M4A at 44.1 kHz", AudioFormat::m4a,
+            settings(AudioCodec::aac, SampleRate::rate44100, std::nullopt, AudioBitrate::kbps128,
+                AudioLevelTarget::dbFS(-1)) },
+        { "loudness into WAV at 48 kHz", AudioFormat::wav,
+            settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16, std::nullopt,
+                AudioLevelTarget::integratedLUFS(-16)) },
+    };
+    for (const int rate : { 1, 2 }) {
+        testsupport::TempDir dir;
+        const QString input
+            = audiotest::writeAiffClaimingRate(dir.file(QStringLiteral("in.aiff")), rate, 2500);
+        const QString expected = rate == 1 ? kOneHertz : kTwoHertz;
+        for (const Target& target : targets) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << target.name);
+            const QString output = dir.file(QStringLiteral("out"));
+            AudioConverter converter;
+            const std::exception_ptr failure
+                = audiotest::convert(converter, input, output, target.format, target.settings);
+            const auto error = audiotest::conversionError(failure);
+            ASSERT_TRUE(error) << audiotest::describe(failure);
+            EXPECT_EQ(error->errorCase(), Case::invalidFileStructure);
+            EXPECT_EQ(error->errorDescription(), expected);
+            EXPECT_FALSE(QFileInfo::exists(output));
+
+            try {
+                AudioLevelAnalysis::measureGains(
+                    input, target.settings.levelProcessing, nullptr, 44100);
+                ADD_FAILURE() << "measured";
+            } catch (const ConversionError& refused) {
+                EXPECT_EQ(refused.errorDescription(), expected);
+            }
+        }
+    }
+}
 
 struct OutputCase {
     const char* name;

@@ -142,4 +142,51 @@ inline QString writeFloatWav(
     return path;
 }
 
+// An AIFF of 16-bit mono samples (a quiet ramp) whose header states
+// `sampleRate`, whatever rate that is: a header that lies as a damaged or
+// hand-made file's may.
+inline QString writeAiffClaimingRate(const QString& path, int sampleRate, int frames)
+{
+    auto be32 = [](QByteArray& out, uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            out.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto be16 = [](QByteArray& out, uint16_t v) {
+        out.append(static_cast<char>(v >> 8));
+        out.append(static_cast<char>(v & 0xff));
+    };
+    QByteArray comm;
+    be16(comm, 1); // channels
+    be32(comm, static_cast<uint32_t>(frames));
+    be16(comm, 16); // bits per sample
+    // The rate as an 80-bit extended float: exponent, then a 64-bit
+    // mantissa whose top bit is the integer 1.
+    int exponent = 0;
+    while ((uint64_t(sampleRate) >> (exponent + 1)) != 0)
+        ++exponent;
+    be16(comm, static_cast<uint16_t>(16383 + exponent));
+    const uint64_t mantissa = uint64_t(sampleRate) << (63 - exponent);
+    be32(comm, static_cast<uint32_t>(mantissa >> 32));
+    be32(comm, static_cast<uint32_t>(mantissa));
+    QByteArray ssnd;
+    be32(ssnd, 0); // offset
+    be32(ssnd, 0); // block size
+    for (int i = 0; i < frames; ++i)
+        be16(ssnd, static_cast<uint16_t>((i % 64) * 64));
+    QByteArray form("AIFF");
+    form.append("COMM");
+    be32(form, static_cast<uint32_t>(comm.size()));
+    form.append(comm);
+    form.append("SSND");
+    be32(form, static_cast<uint32_t>(ssnd.size()));
+    form.append(ssnd);
+    QByteArray bytes("FORM");
+    be32(bytes, static_cast<uint32_t>(form.size()));
+    bytes.append(form);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
 } // namespace audiotest

@@ -7,6 +7,7 @@
 #include "ConversionEngine/AudioLevelAnalysis.h"
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
+#include "ConversionEngine/LevelAnalysisPool.h"
 #include "ConversionEngine/SegmentedLevelAnalysis.h"
 #include "platform/media/Asset.h"
 #include "support/MediaFixtures.h"
@@ -60,6 +61,17 @@ void expectSameLoudness(const IntegratedLoudnessAnalyzer::Result& segmented,
     EXPECT_EQ(segmented.gatedBlockCount, one.gatedBlockCount);
 }
 
+// The measurements as on a machine of four cores, whatever this one has, so
+// that the segments are measured at once even on one core; the cases of a
+// single core say so.
+class SegmentedLevelAnalysis : public testing::Test
+{
+protected:
+    static constexpr int kCores = 4;
+    void SetUp() override { LevelAnalysisPool::setThreadCountForTesting(kCores); }
+    void TearDown() override { LevelAnalysisPool::setThreadCountForTesting(0); }
+};
+
 // The first frame of the second segment of a track of `frames` at `rate`.
 int64_t secondSegmentStart(int64_t frames, int rate, int64_t alignment)
 {
@@ -68,7 +80,7 @@ int64_t secondSegmentStart(int64_t frames, int rate, int64_t alignment)
     return segments.size() > 1 ? segments[1].start : 0;
 }
 
-TEST(SegmentedLevelAnalysis, PlansAlignedContiguousSegmentsWithPreroll)
+TEST_F(SegmentedLevelAnalysis, PlansAlignedContiguousSegmentsWithPreroll)
 {
     struct Case {
         int64_t total, alignment, minimum, preroll;
@@ -104,7 +116,7 @@ TEST(SegmentedLevelAnalysis, PlansAlignedContiguousSegmentsWithPreroll)
 // EBU-style tones, silence, a silent half, a tone that begins exactly where a
 // segment begins, noise in 16-bit WAV and 24-bit AIFF: the same loudness,
 // gating and peak as one pass over the same samples.
-TEST(SegmentedLevelAnalysis, LoudnessIsThatOfOnePass)
+TEST_F(SegmentedLevelAnalysis, LoudnessIsThatOfOnePass)
 {
     struct Case {
         const char* name;
@@ -160,7 +172,7 @@ TEST(SegmentedLevelAnalysis, LoudnessIsThatOfOnePass)
 }
 
 // Too short to split, or not PCM: measured in one pass by the caller.
-TEST(SegmentedLevelAnalysis, LeavesShortAndCompressedTracksToOnePass)
+TEST_F(SegmentedLevelAnalysis, LeavesShortAndCompressedTracksToOnePass)
 {
     testsupport::TempDir dir;
     const QString shortPath = audiotest::writeFloatWav(dir.file(QStringLiteral("short.wav")), 48000,
@@ -185,7 +197,7 @@ TEST(SegmentedLevelAnalysis, LeavesShortAndCompressedTracksToOnePass)
 // The loudest sample sits on a segment's first frame, or on the frame before
 // it; measured at the track's rate and resampled, the peak is exactly that of
 // one pass, so a peak-normalised output keeps its gain to the bit.
-TEST(SegmentedLevelAnalysis, PeakIsExactlyThatOfOnePassAtEveryRate)
+TEST_F(SegmentedLevelAnalysis, PeakIsExactlyThatOfOnePassAtEveryRate)
 {
     struct Case {
         int trackRate;
@@ -226,10 +238,30 @@ TEST(SegmentedLevelAnalysis, PeakIsExactlyThatOfOnePassAtEveryRate)
     }
 }
 
+// 1 kHz measured at 96 kHz: a segment's 32 KiB packet of 16-bit samples
+// resamples into 6 MiB, more than a reader's buffer holds, and comes out in
+// pieces; the peak is still exactly that of one pass.
+TEST_F(SegmentedLevelAnalysis, ALowRateMeasuredAtAHighOneIsExactlyThatOfOnePass)
+{
+    testsupport::TempDir dir;
+    testsupport::AudioFixtureOptions options;
+    options.sampleRate = 1000;
+    options.durationSeconds = 4;
+    options.frequency = 130;
+    options.signal = testsupport::Signal::Noise;
+    const QString path = testsupport::makeAudioFile(dir.file(QStringLiteral("low.wav")), options);
+    const Opened input = open(path);
+    const auto segmented
+        = Segmented::measurePeak(input.asset, input.track, 96000, nullptr, kShortSegmentSeconds);
+    ASSERT_TRUE(segmented.has_value());
+    EXPECT_EQ(segmented->linearPeak,
+        AudioLevelAnalysis::analyzePeakLevel(path, nullptr, 96000).linearPeak);
+}
+
 // A float source with NaN and infinities in its segments and their pre-rolls:
 // measured as the conversion writes them, each such sample as 0, as one pass
 // over the cleaned samples measures.
-TEST(SegmentedLevelAnalysis, NonFiniteFloatSamplesCountAsSilence)
+TEST_F(SegmentedLevelAnalysis, NonFiniteFloatSamplesCountAsSilence)
 {
     const int rate = 48000;
     std::vector<float> samples = sequence(rate, 2, { tone(4, -23) });
@@ -262,7 +294,7 @@ TEST(SegmentedLevelAnalysis, NonFiniteFloatSamplesCountAsSilence)
 // A file cut short fails its reader at the end of its data: the measurement
 // covers what was read, as one pass does, and the segments past the cut
 // count for nothing.
-TEST(SegmentedLevelAnalysis, ATruncatedFileCountsWhatWasRead)
+TEST_F(SegmentedLevelAnalysis, ATruncatedFileCountsWhatWasRead)
 {
     testsupport::TempDir dir;
     const std::vector<float> samples = sequence(48000, 2, { tone(2, -23), tone(2, -13) });
@@ -282,7 +314,7 @@ TEST(SegmentedLevelAnalysis, ATruncatedFileCountsWhatWasRead)
 
 // A track long enough for the converter's own segments: its measurement is
 // that of one pass; a Stop ends it as cancelled.
-TEST(SegmentedLevelAnalysis, TheConvertersMeasurementOfALongTrack)
+TEST_F(SegmentedLevelAnalysis, TheConvertersMeasurementOfALongTrack)
 {
     testsupport::TempDir dir;
     const int rate = 8000;
@@ -296,6 +328,39 @@ TEST(SegmentedLevelAnalysis, TheConvertersMeasurementOfALongTrack)
     std::atomic<bool> stop { true };
     EXPECT_THROW(AudioLevelAnalysis::analyzeIntegratedLoudness(path, &stop), ConversionError);
     EXPECT_THROW(AudioLevelAnalysis::analyzePeakLevel(path, &stop), ConversionError);
+}
+
+// On a single core no other thread can help: the track is not measured in
+// segments, and the converter's measurement is the one pass, the same as
+// the segments give where there are cores to share them.
+TEST_F(SegmentedLevelAnalysis, OnASingleCoreTheMeasurementIsOnePass)
+{
+    testsupport::TempDir dir;
+    const int rate = 8000;
+    const std::vector<float> samples
+        = sequence(rate, 2, { tone(2, -23), silence(1), tone(2, -13) }, 440.0);
+    const QString path
+        = audiotest::writeFloatWav(dir.file(QStringLiteral("in.wav")), rate, 2, samples);
+    const Opened input = open(path);
+    const auto segmentedLoudness
+        = Segmented::measureLoudness(input.asset, input.track, nullptr, kShortSegmentSeconds);
+    const auto segmentedPeak
+        = Segmented::measurePeak(input.asset, input.track, 44100, nullptr, kShortSegmentSeconds);
+    ASSERT_TRUE(segmentedLoudness.has_value());
+    ASSERT_TRUE(segmentedPeak.has_value());
+
+    LevelAnalysisPool::setThreadCountForTesting(1);
+    EXPECT_FALSE(Segmented::measureLoudness(input.asset, input.track, nullptr, kShortSegmentSeconds)
+                     .has_value());
+    EXPECT_FALSE(
+        Segmented::measurePeak(input.asset, input.track, 44100, nullptr, kShortSegmentSeconds)
+            .has_value());
+    const IntegratedLoudnessAnalyzer::Result one
+        = AudioLevelAnalysis::analyzeIntegratedLoudness(path);
+    expectSameLoudness(one, onePass(samples, rate, 2));
+    expectSameLoudness(*segmentedLoudness, one);
+    EXPECT_EQ(AudioLevelAnalysis::analyzePeakLevel(path, nullptr, 44100).linearPeak,
+        segmentedPeak->linearPeak);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 // Reading an input's metadata into the editor and handing edits to the engine.
 
@@ -191,7 +190,7 @@ void ContentView::readFileMetadata(const QString& path)
             populateMetadataFields();
         }
     });
-    watcher->setFuture(QtConcurrent::run([path] { return readMetadataOfFile(path); }));
+    watcher->setFuture(startMetadataReading(path));
 }
 
 std::optional<QDateTime> ContentView::originalCreationDate(const QString& inputPath) const

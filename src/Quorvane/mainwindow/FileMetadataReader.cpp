@@ -2,6 +2,11 @@
 
 #include "platform/media/Asset.h"
 
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 #include <exception>
 
 namespace Quorvane
@@ -42,6 +47,23 @@ std::optional<QDateTime> readCreationDateOfFile(const QString& path)
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+QThreadPool& metadataReadingPool()
+{
+    // Never deleted: a reading may still run while the program ends.
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+        threads->setObjectName(QStringLiteral("MetadataReadingPool"));
+        return threads;
+    }();
+    return *pool;
+}
+
+QFuture<FileMetadataReading> startMetadataReading(const QString& path)
+{
+    return QtConcurrent::run(&metadataReadingPool(), [path] { return readMetadataOfFile(path); });
 }
 
 } // namespace Quorvane

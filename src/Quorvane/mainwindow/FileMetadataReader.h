@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
+
+class QThreadPool;
 
 namespace Quorvane
 {
@@ -26,5 +29,14 @@ FileMetadataReading readMetadataOfFile(const QString& path);
 
 // The file's creation date as its container states it, if any. Blocking.
 std::optional<QDateTime> readCreationDateOfFile(const QString& path);
+
+// The threads that read files' metadata: a few of their own, never the global
+// pool's. A drop of thousands of files queues a reading per file, and work
+// that a conversion waits on must not queue behind them; a few threads at a
+// time keep the disk busy without taking every core from a conversion.
+QThreadPool& metadataReadingPool();
+
+// readMetadataOfFile(path) on the metadata reading pool.
+QFuture<FileMetadataReading> startMetadataReading(const QString& path);
 
 } // namespace Quorvane

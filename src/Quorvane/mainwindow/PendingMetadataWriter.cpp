@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/PendingMetadataWriter.h"
 
 #include "ConversionEngine/ConsoleText.h"
+#include "Quorvane/mainwindow/FileMetadataReader.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -123,7 +124,7 @@ void PendingMetadataWriter::runNext()
         emit creationDatesChanged();
         finish(job);
     });
-    watcher->setFuture(QtConcurrent::run([reader, unknown] {
+    watcher->setFuture(QtConcurrent::run(&metadataReadingPool(), [reader, unknown] {
         QList<std::optional<QDateTime>> dates;
         for (const QString& file : unknown)
             dates.append(reader(file));

@@ -6,6 +6,7 @@ extern "C" {
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -177,8 +178,10 @@ void AudioTrackDecoder::placeFrame(ReaderSession& session, const AVFrame& frame)
         nextPosition_ = start;
 }
 
-std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, const AVFrame* frame)
+std::optional<SampleBuffer> AudioTrackDecoder::convert(
+    ReaderSession& session, const AVFrame* frame, Input input)
 {
+    resamplerHoldsMore_ = false;
     if (frame && !configureResampler(session, *frame))
         return std::nullopt;
     if (!resampler_)
@@ -189,16 +192,28 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, c
     const int capacity = swr_get_out_samples(resampler_.get(), inputSamples);
     if (capacity <= 0)
         return std::nullopt;
-    std::vector<uint8_t> bytes(size_t(capacity) * size_t(format_.bytesPerFrame()));
+    // At most maxBufferBytes at once: the resampler keeps the rest of the
+    // frame's input for the next calls.
+    const int room = static_cast<int>(std::min<int64_t>(
+        capacity, std::max<int64_t>(1, int64_t(maxBufferBytes / size_t(format_.bytesPerFrame())))));
+    std::vector<uint8_t> bytes(size_t(room) * size_t(format_.bytesPerFrame()));
     uint8_t* output[] = { bytes.data() };
-    const int converted = swr_convert(resampler_.get(), output, capacity,
-        frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inputSamples);
+    // No input at all asks the resampler for its tail (the end of the
+    // stream); an input of no samples only for what it keeps.
+    static const uint8_t* const noSamples[64] = {};
+    const uint8_t** in = nullptr;
+    if (frame)
+        in = const_cast<const uint8_t**>(frame->extended_data);
+    else if (input == Input::kept)
+        in = const_cast<const uint8_t**>(noSamples);
+    const int converted = swr_convert(resampler_.get(), output, room, in, inputSamples);
     if (converted < 0) {
         session.fail(session.errorFor(MediaErrorCode::invalidSourceMedia,
             QStringLiteral("The audio of “%1” cannot be converted: %2")
                 .arg(QFileInfo(session.path()).fileName(), ffmpegErrorText(converted))));
         return std::nullopt;
     }
+    resamplerHoldsMore_ = converted == room && room < capacity;
     if (nextPosition_ == AV_NOPTS_VALUE)
         nextPosition_ = 0;
     int64_t kept = converted;
@@ -226,15 +241,25 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(ReaderSession& session, c
 
 std::optional<SampleBuffer> AudioTrackDecoder::next(ReaderSession& session)
 {
-    while (session.isReading() && !finished_) {
+    while (session.isReading() && (!finished_ || resamplerHoldsMore_)) {
         if (rangeEnd_ != AV_NOPTS_VALUE && nextPosition_ != AV_NOPTS_VALUE
             && nextPosition_ >= rangeEnd_) {
             finished_ = true;
+            resamplerHoldsMore_ = false;
             return std::nullopt;
+        }
+        // What the last frame left in the resampler comes out before the
+        // next frame goes in (after the end, with the resampler's tail).
+        if (resamplerHoldsMore_) {
+            std::optional<SampleBuffer> buffer
+                = convert(session, nullptr, finished_ ? Input::end : Input::kept);
+            if (buffer)
+                return buffer;
+            continue;
         }
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received == 0) {
-            std::optional<SampleBuffer> buffer = convert(session, frame_.get());
+            std::optional<SampleBuffer> buffer = convert(session, frame_.get(), Input::frame);
             av_frame_unref(frame_.get());
             if (buffer)
                 return buffer;
@@ -242,7 +267,11 @@ std::optional<SampleBuffer> AudioTrackDecoder::next(ReaderSession& session)
         }
         if (received == AVERROR_EOF) {
             finished_ = true;
-            return convert(session, nullptr); // what the resampler still holds
+            // What the resampler still holds.
+            std::optional<SampleBuffer> buffer = convert(session, nullptr, Input::end);
+            if (buffer)
+                return buffer;
+            continue;
         }
         if (received != AVERROR(EAGAIN)) {
             if (isFatalDecodeError(received)) {

@@ -13,9 +13,15 @@ namespace platform::media
 // Decodes an audio stream and resamples it to interleaved PCM at the rate and
 // channel layout asked for. Each buffer carries its frame's own time on the
 // file's timeline; between jumps the times count the samples handed out.
+//
+// A buffer holds at most maxBufferBytes: a frame that resamples into more
+// (a low rate read at a high one, with many channels) comes out in several
+// buffers in a row, so that no reader holds more than that at once.
 class AudioTrackDecoder : public TrackDecoder
 {
 public:
+    static constexpr size_t maxBufferBytes = size_t(4) << 20;
+
     AudioTrackDecoder(int streamIndex, AudioReadSettings settings);
     ~AudioTrackDecoder() override;
 
@@ -24,7 +30,10 @@ public:
 
 private:
     bool configureResampler(ReaderSession& session, const AVFrame& frame);
-    std::optional<SampleBuffer> convert(ReaderSession& session, const AVFrame* frame);
+    // What convert() is given: a decoded frame, nothing more but what the
+    // resampler keeps, or the end of the stream (and so its tail too).
+    enum class Input { frame, kept, end };
+    std::optional<SampleBuffer> convert(ReaderSession& session, const AVFrame* frame, Input input);
     // Moves the running position to the frame's own time when it jumped.
     void placeFrame(ReaderSession& session, const AVFrame& frame);
     MediaTime frameTime(ReaderSession& session, const AVFrame& frame) const;
@@ -48,6 +57,9 @@ private:
     int64_t rangeEnd_ = AV_NOPTS_VALUE;
     bool draining_ = false;
     bool finished_ = false;
+    // The last conversion filled its buffer and the resampler may hold more
+    // of the frame: handed out before the next frame goes in.
+    bool resamplerHoldsMore_ = false;
 };
 
 } // namespace platform::media

@@ -224,8 +224,9 @@ TEST(ControlAccessibility, SegmentedControlsAreNamedRadioGroups)
     ASSERT_NE(passthrough, nullptr);
     ASSERT_FALSE(passthrough->actionNames().isEmpty());
     passthrough->doAction(passthrough->actionNames().first());
-    QTest::qWait(200); // a press is an animated click
-    EXPECT_EQ(model.audioHandlingMode(), AudioHandlingMode::passthrough);
+    // A press is an animated click: it chooses once the animation has run.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return model.audioHandlingMode() == AudioHandlingMode::passthrough; }, 5000));
     EXPECT_TRUE(accessible(handling->segment(0))->state().checked);
 
     model.setAudioHandlingMode(AudioHandlingMode::reencode);
@@ -238,8 +239,7 @@ TEST(ControlAccessibility, SegmentedControlsAreNamedRadioGroups)
     accessible(levels->segment(1))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    QTest::qWait(200);
-    EXPECT_EQ(model.levelMode(), LevelMode::dbfs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.levelMode() == LevelMode::dbfs; }, 5000));
 }
 
 TEST(ControlAccessibility, SegmentsShowNoChoiceAndReportOnlyPicks)

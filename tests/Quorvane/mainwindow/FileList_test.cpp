@@ -281,7 +281,7 @@ TEST(FileListModel, FollowsEachChangeOfTheListAsWhatItIs)
         model.setSelectedFiles(names({ "A", "B", "A", "C", "D" }));
         FileListModel rows(model);
         QAbstractItemModelTester tester(
-            &rows, QAbstractItemModelTester::FailureReportingMode::Warning);
+            &rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QList<Seen> seen;
         QObject::connect(
             &rows, &QAbstractItemModel::rowsInserted, [&] { seen.append(Seen::inserted); });

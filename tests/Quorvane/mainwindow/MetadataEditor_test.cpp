@@ -18,10 +18,14 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +100,35 @@ TEST(MetadataReading, FillsTitleAndArtistAndEmptiesTheOtherFields)
     EXPECT_TRUE(
         console.contains(QStringLiteral("✅ Found asset creation date: 2021-03-04 05:06:07 +0000")));
     EXPECT_TRUE(console.contains(QStringLiteral("Detected format: QuickTime Video")));
+}
+
+// Readings have threads of their own, so a drop's thousands of them leave the
+// global pool to others: with its threads all taken (and more work queued
+// behind them), a reading still ends.
+TEST(MetadataReading, NeedsNoThreadOfTheGlobalPool)
+{
+    ModelFixture fixture;
+    ContentView& model = *fixture.model;
+    const QString clip
+        = taggedClip(fixture.dir.file(QStringLiteral("clip.MOV")), { { "title", "T" } });
+
+    QThreadPool& global = *QThreadPool::globalInstance();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> blocked { 0 };
+    for (int i = 0; i < 2 * global.maxThreadCount(); ++i)
+        global.start([released, &blocked] {
+            ++blocked;
+            released.wait();
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocked >= global.maxThreadCount(); }, 10000));
+
+    model.readFileMetadata(clip);
+    const bool read = QTest::qWaitFor([&] { return !model.detectedFileFormat().isEmpty(); }, 10000);
+    release.set_value();
+    global.waitForDone();
+    ASSERT_TRUE(read) << "the reading waited for a thread of the global pool";
+    EXPECT_EQ(model.metadataTitle(), QStringLiteral("T"));
 }
 
 TEST(MetadataReading, WavWithoutTagsEmptiesAllAndUnreadableFileKeepsTheFormat)

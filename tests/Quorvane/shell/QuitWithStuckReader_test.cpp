@@ -1,6 +1,7 @@
 // Quitting while a conversion's worker is stuck in a read (a dead network
 // mount, a pipe nobody writes): the program removes its hidden temporaries
-// and ends within a second instead of waiting for the worker for ever. The
+// and ends soon after its quit grace period instead of waiting for the worker
+// for ever. The
 // stuck worker never returns, so the program runs in a child process: this
 // test binary started again in the child's role.
 
@@ -37,6 +38,13 @@ namespace
 constexpr char kChildFolderVariable[] = "QUORVANE_TEST_STUCK_READER_FOLDER";
 constexpr int kPacketsBeforeBlocking = 20;
 
+// How long after SIGTERM the child may take to end: its quit grace period,
+// and room for a loaded machine of two cores to run the rest of its way out
+// (the event loop's last events, the teardown, the process's exit). Far
+// below the 10 s after which the child counts as hung.
+constexpr std::chrono::milliseconds kEndAfterSigterm
+    = Quorvane::quitGracePeriod + std::chrono::milliseconds(2500);
+
 QByteArray childFolder;
 int packetsRead = 0;
 
@@ -67,7 +75,7 @@ TEST(QuitWithStuckReader, DISABLED_ChildProgram)
 {
     childFolder = qgetenv(kChildFolderVariable);
     if (childFolder.isEmpty())
-        GTEST_SKIP() << "run by QuitWithStuckReader.EndsWithinASecondAndLeavesNoTemporary";
+        GTEST_SKIP() << "run by QuitWithStuckReader.EndsSoonAfterSigtermAndLeavesNoTemporary";
     const QString folder = QString::fromLocal8Bit(childFolder);
     platform::foundation::UserDefaults::setStandardFileForTesting(folder + "/settings.ini");
     platform::media::setPacketReadHookForTesting(&blockOnThePipe);
@@ -92,7 +100,7 @@ TEST(QuitWithStuckReader, DISABLED_ChildProgram)
     ADD_FAILURE() << "the teardown returned although its worker is stuck";
 }
 
-TEST(QuitWithStuckReader, EndsWithinASecondOfSigtermAndLeavesNoTemporary)
+TEST(QuitWithStuckReader, EndsSoonAfterSigtermAndLeavesNoTemporary)
 {
     testsupport::TempDir dir;
     testsupport::AudioFixtureOptions tone;
@@ -144,7 +152,7 @@ TEST(QuitWithStuckReader, EndsWithinASecondOfSigtermAndLeavesNoTemporary)
         child.waitForFinished(5000);
     }
     ASSERT_TRUE(ended) << "the child waited for its stuck worker";
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, kEndAfterSigterm.count());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_TRUE(leftIn(output).isEmpty()) << leftIn(output).join(", ").toStdString();

@@ -1,5 +1,6 @@
 #include "platform/media/AssetReader.h"
 #include "platform/media/AssetReaderTrackOutput.h"
+#include "platform/media/AudioTrackDecoder.h"
 
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
@@ -303,3 +304,63 @@ TEST(AssetReaderAudioFile, AReaderOpenedFromThePcmHeaderReadsWhatAProbingOneRead
 }
 
 } // namespace
+
+// A low rate read at a high one, in many channels, resamples each packet into
+// more than a buffer may hold: it comes out in buffers of at most the bound,
+// one after another, with every sample there and in place.
+TEST(AssetReaderAudioFile, AFrameResampledIntoMoreThanABufferHoldsComesOutInPieces)
+{
+    TempDir dir;
+    AudioFixtureOptions options;
+    options.sampleRate = 1000;
+    options.channels = 1;
+    options.durationSeconds = 3;
+    options.frequency = 110;
+    const QString path = makeAudioFile(dir.file(QStringLiteral("low.wav")), options);
+
+    // Each buffer's samples, one channel of them, with its place.
+    struct Read {
+        std::vector<float> firstChannel;
+        size_t largestBuffer = 0;
+        bool timesContiguous = true;
+        AssetReaderStatus status = AssetReaderStatus::Unknown;
+    };
+    const auto read = [&](int channels) {
+        const auto asset = Asset::open(path);
+        AssetReader reader(asset);
+        AudioReadSettings settings;
+        settings.sampleFormat = SampleFormat::Float32;
+        settings.sampleRate = 192000;
+        settings.channelCount = channels;
+        auto output = AssetReaderTrackOutput::audio(*asset->firstTrack(TrackKind::Audio), settings);
+        reader.addOutput(output);
+        Read result;
+        EXPECT_TRUE(reader.startReading());
+        MediaTime expectedTime;
+        while (std::optional<SampleBuffer> buffer = output->copyNextSampleBuffer()) {
+            if (!buffer->isValid())
+                continue;
+            if (expectedTime.isValid() && buffer->presentationTime() != expectedTime)
+                result.timesContiguous = false;
+            expectedTime = buffer->presentationTime() + buffer->duration();
+            result.largestBuffer = std::max(result.largestBuffer, buffer->byteCount());
+            for (int frame = 0; frame < buffer->frameCount(); ++frame)
+                result.firstChannel.push_back(sampleAt(*buffer, frame * channels));
+        }
+        result.status = reader.status();
+        return result;
+    };
+
+    // 2,048 frames a packet, resampled 192-fold into 8 channels of floats:
+    // 12 MiB, three times the bound.
+    const Read pieces = read(8);
+    const Read whole = read(1);
+    EXPECT_EQ(pieces.status, AssetReaderStatus::Completed);
+    EXPECT_TRUE(pieces.timesContiguous);
+    EXPECT_LE(pieces.largestBuffer, AudioTrackDecoder::maxBufferBytes);
+    EXPECT_GT(pieces.largestBuffer, AudioTrackDecoder::maxBufferBytes / 2);
+    // Mono is spread on the front left as it is: the same samples.
+    EXPECT_EQ(pieces.firstChannel.size(), size_t(3 * 192000));
+    ASSERT_EQ(pieces.firstChannel.size(), whole.firstChannel.size());
+    EXPECT_EQ(pieces.firstChannel, whole.firstChannel);
+}
