@@ -47,7 +47,8 @@ public:
     static ConversionError networkError(const QString& detail);
     static ConversionError unknownError(const QString& detail);
     static ConversionError cancelled();
-    static ConversionError fileTooLargeForDrive(const QString& path);
+    // `largestGB`: the drive's limit as told (4 for FAT32; 2 for FAT through FUSE).
+    static ConversionError fileTooLargeForDrive(const QString& path, int largestGB = 4);
     static ConversionError fileNameNotStorable(const QString& path);
 
     Case errorCase() const { return case_; }
@@ -83,6 +84,7 @@ private:
     QString text_;
     int64_t requiredMB_;
     int64_t availableMB_;
+    int largestGB_ = 4; // fileTooLargeForDrive
     std::string what_;
 };
 
