@@ -216,8 +216,17 @@ QString ConversionError::failureReason() const
     return {};
 }
 
+ConversionError ConversionError::withSuggestion(const QString& suggestion) const
+{
+    ConversionError error = *this;
+    error.suggestion_ = suggestion;
+    return error;
+}
+
 QString ConversionError::recoverySuggestion() const
 {
+    if (!suggestion_.isEmpty())
+        return suggestion_;
     switch (case_) {
     case Case::inputFileNotFound:
         return QStringLiteral("Please check that the file exists and try again.");

@@ -65,6 +65,11 @@ public:
     QString failureReason() const;
     QString recoverySuggestion() const;
 
+    // The same error with advice of its own in place of its case's, where
+    // the case's would not fit (a pipe is not a corrupted file). Equality
+    // does not look at it.
+    ConversionError withSuggestion(const QString& suggestion) const;
+
     // errorDescription() in UTF-8.
     const char* what() const noexcept override { return what_.c_str(); }
 
@@ -85,6 +90,7 @@ private:
     int64_t requiredMB_;
     int64_t availableMB_;
     int largestGB_ = 4; // fileTooLargeForDrive
+    QString suggestion_; // empty: the case's own
     std::string what_;
 };
 
