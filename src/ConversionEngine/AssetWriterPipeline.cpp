@@ -182,9 +182,11 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
                     ? QStringLiteral(" with the mastering display metadata")
                     : QString()));
     }
+    sourceFields_ = sourceFieldOrder(*videoTrack_, request.inputPath);
     // Under "Keep Original" interlaced pictures stay interlaced.
     if (!(request.deinterlacing && request.deinterlacing->shouldDeinterlace)) {
-        fields_ = planOutputFields(*videoTrack_, outputSettings_.codec, request.settings.frameRate);
+        fields_ = planOutputFields(*videoTrack_, sourceFields_, outputSettings_.codec,
+            request.settings.frameRate, outputSettings_.width, outputSettings_.height);
         settings.fieldOrder = fields_.order;
     }
     // The stored orientation is kept; players turn the picture as the source's did.

@@ -134,6 +134,72 @@ TEST_F(VideoFieldsTest, KeepOriginalDeinterlacesBeforeAFrameRateChange)
     EXPECT_LT(fieldDifference(picture), sourceCombing * 0.3);
 }
 
+// DV keeps its field order in its pictures alone: in .dv, .avi and .mov the
+// container declares none, yet every frame is interlaced, bottom field first.
+// Kept, the output is interlaced and says so, as for a declared source.
+TEST_F(VideoFieldsTest, KeepOriginalKeepsTheFieldsThatOnlyTheDecodedPicturesDeclare)
+{
+    RecordingOptions options;
+    options.durationSeconds = 0.2;
+    options.draw = drawMovingEdge;
+    struct Source {
+        const char* muxer;
+        const char* extension;
+    };
+    const Source sources[] = { { "dv", "dv" }, { "avi", "avi" }, { "mov", "mov" } };
+    struct Output {
+        const char* name;
+        VideoFormat container;
+        VideoCodec codec;
+        bool framesFlagged; // HEVC flags only the track
+    };
+    const Output outputs[] = {
+        { "H.264", VideoFormat::mp4, VideoCodec::h264, true },
+        { "ProRes 422", VideoFormat::mov, VideoCodec::prores422, true },
+        { "HEVC", VideoFormat::mov, VideoCodec::hevc, false },
+    };
+    for (const Source& source : sources) {
+        const QString input = testsupport::makeDvRecording(
+            dir.file(QStringLiteral("pal.") + QLatin1String(source.extension)), source.muxer,
+            options);
+        const DecodedPicture original = testsupport::decodePicture(input, 2);
+        ASSERT_TRUE(original.ok()) << source.muxer;
+        ASSERT_EQ(original.fieldOrder, AV_FIELD_UNKNOWN) << source.muxer;
+        ASSERT_TRUE(original.interlacedFrame);
+        ASSERT_FALSE(original.topFieldFirst);
+        const double sourceCombing = fieldDifference(original);
+        ASSERT_GT(sourceCombing, 1.0);
+
+        for (const Output& c : outputs) {
+            SCOPED_TRACE(std::string(source.muxer) + " to " + c.name);
+            Console::Capture console;
+            const QString output = dir.file(QStringLiteral("kept.")
+                + (c.container == VideoFormat::mov ? QStringLiteral("mov")
+                                                   : QStringLiteral("mp4")));
+            ASSERT_EQ(convertWith(input, output,
+                          videoSettings(c.container, c.codec, std::nullopt, VideoFrameRate::source,
+                              QualityMode::constant(10)),
+                          std::nullopt),
+                nullptr);
+            EXPECT_TRUE(console.contains(
+                QStringLiteral("🔍 The container does not declare the field order; the decoded "
+                               "pictures are interlaced, bottom field first")));
+
+            const DecodedPicture picture = testsupport::decodePicture(output, 2);
+            ASSERT_TRUE(picture.ok());
+            EXPECT_EQ(picture.height, 576);
+            // FFmpeg's H.264 parser reports bottom-first field coding as BB.
+            EXPECT_TRUE(picture.fieldOrder == AV_FIELD_BT || picture.fieldOrder == AV_FIELD_BB)
+                << int(picture.fieldOrder);
+            if (c.framesFlagged) {
+                EXPECT_TRUE(picture.interlacedFrame);
+                EXPECT_FALSE(picture.topFieldFirst);
+            }
+            EXPECT_GT(fieldDifference(picture), sourceCombing * 0.8);
+        }
+    }
+}
+
 // Lines one pixel high, alternating black and white: detail a deinterlacer
 // takes for combing and greys out.
 void drawLines(AVFrame* frame, int)
