@@ -517,6 +517,8 @@ TEST(HandleAVError, DriveErrorsThroughFuseAreNamedByTheDrivesType)
     const Write writes[] = {
         { "FAT through FUSE at 2 GiB", Kind::fatThroughFuse, twoGiB - 100,
             QStringLiteral("The output drive cannot hold files over 2 GB: ") + film },
+        { "FAT through FUSE, the write at 2 GiB itself", Kind::fatThroughFuse, twoGiB,
+            QStringLiteral("The output drive cannot hold files over 2 GB: ") + film },
         { "FAT through FUSE past 2 GiB already", Kind::fatThroughFuse, twoGiB + 100, refused },
         { "FAT in the kernel at 2 GiB", Kind::fat, twoGiB - 100, refused },
         { "FAT in the kernel at 4 GiB", Kind::fat, fourGiB - 100,

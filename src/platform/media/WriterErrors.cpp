@@ -59,8 +59,10 @@ int writeErrno(int errnoValue, int64_t position, int64_t length, const QString& 
 {
     if (errnoValue != EPERM || position < 0 || length <= 0)
         return errnoValue;
+    // The refused write reaches past the largest file; a driver that took
+    // all it could first refuses at the limit itself.
     const auto passes
-        = [&](int64_t largest) { return position <= largest && position + length > largest; };
+        = [&](int64_t largest) { return position <= largest + 1 && position + length > largest; };
     // A write over 4 GiB refused so is FAT's limit, whatever the type says.
     if (passes(0xFFFFFFFFLL))
         return EFBIG;
