@@ -63,6 +63,34 @@ media::FieldParity fieldParity(std::optional<FieldDominance> dominance)
     return media::FieldParity::automatic;
 }
 
+// What an HDR (PQ or HLG) source becomes in a codec that does not keep
+// HEVC's Main 10: the depth the pictures are written in, under the source's
+// tags. Empty for any other source.
+QString hdrDepthLine(const media::VideoOutputSettings& settings)
+{
+    QString curve;
+    if (settings.color.transfer == AVCOL_TRC_SMPTE2084)
+        curve = QStringLiteral("PQ");
+    else if (settings.color.transfer == AVCOL_TRC_ARIB_STD_B67)
+        curve = QStringLiteral("HLG");
+    else
+        return {};
+    switch (settings.codec) {
+    case media::VideoCodec::h264:
+        return QStringLiteral("⚠️ HDR source: H.264 is written in 8 bits (4:2:0), tagged ")
+            + curve + QStringLiteral("; gradients may band (HEVC keeps 10 bits)");
+    case media::VideoCodec::proRes422:
+        return QStringLiteral("🌈 HDR source: ProRes 422 is written in 10 bits (4:2:2), tagged ")
+            + curve;
+    case media::VideoCodec::proRes4444:
+        return QStringLiteral("🌈 HDR source: ProRes 4444 is written in 10 bits (4:4:4), tagged ")
+            + curve;
+    case media::VideoCodec::hevc:
+        break;
+    }
+    return {};
+}
+
 // The caller chose this address and kept or removed what was there; a file
 // still in the way is replaced (the same-file check ran before).
 void removeExistingOutput(const QString& path)
@@ -172,19 +200,21 @@ void AssetWriterPipeline::addVideoInput(const VideoConversionRequest& request, i
     settings.color = colour_.tags;
     // PQ and HLG band visibly in 8 bits: HEVC keeps them in Main 10, with the
     // source's mastering display and light levels.
-    const bool hdrTransfer = colour_.tags.transfer == AVCOL_TRC_SMPTE2084
-        || colour_.tags.transfer == AVCOL_TRC_ARIB_STD_B67;
-    if (settings.codec == media::VideoCodec::hevc && hdrTransfer) {
+    if (outputSettings_.tenBit) {
         settings.tenBit = true;
         settings.hdr = media::readHdrStaticMetadata(request.inputPath, videoTrack_->streamIndex);
         Console::line(QStringLiteral("🌈 HDR source: HEVC Main 10 (10-bit)")
             + (settings.hdr.masteringDisplay
                     ? QStringLiteral(" with the mastering display metadata")
                     : QString()));
+    } else if (const QString depth = hdrDepthLine(settings); !depth.isEmpty()) {
+        Console::line(depth);
     }
+    sourceFields_ = sourceFieldOrder(*videoTrack_, request.inputPath);
     // Under "Keep Original" interlaced pictures stay interlaced.
     if (!(request.deinterlacing && request.deinterlacing->shouldDeinterlace)) {
-        fields_ = planOutputFields(*videoTrack_, outputSettings_.codec, request.settings.frameRate);
+        fields_ = planOutputFields(*videoTrack_, sourceFields_, outputSettings_.codec,
+            request.settings.frameRate, outputSettings_.width, outputSettings_.height);
         settings.fieldOrder = fields_.order;
     }
     // The stored orientation is kept; players turn the picture as the source's did.
@@ -269,7 +299,11 @@ void AssetWriterPipeline::startReading(const VideoConversionRequest& request)
         // Adaptive: progressive pictures (a progressive file, or progressive
         // frames of a mixed one) are left as they are.
         readSettings.deinterlaceOnlyInterlaced = request.deinterlacing->adaptiveMode;
-        Console::line(QStringLiteral("🎞️ Deinterlacing with YADIF before scaling"));
+        // Adaptive deinterlacing passes a progressive file untouched: nothing to announce.
+        const bool interlaced = sourceFields_ == media::FieldOrder::TopFirst
+            || sourceFields_ == media::FieldOrder::BottomFirst;
+        if (interlaced || !readSettings.deinterlaceOnlyInterlaced)
+            Console::line(QStringLiteral("🎞️ Deinterlacing with YADIF before scaling"));
     } else if (fields_.deinterlaceFirst) {
         readSettings.deinterlace = true;
         readSettings.deinterlaceOnlyInterlaced = true;

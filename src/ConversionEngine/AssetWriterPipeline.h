@@ -81,6 +81,8 @@ private:
     std::optional<platform::media::AssetTrack> audioTrack_;
     VideoOutputSettings outputSettings_;
     OutputColour colour_;
+    // Declared by the track, else as its first decoded pictures are flagged.
+    platform::media::FieldOrder sourceFields_ = platform::media::FieldOrder::Unknown;
     OutputFields fields_;
     AVPixelFormat videoPixelFormat_ = AV_PIX_FMT_NONE; // what the reader delivers
     VideoSoundPlan soundPlan_;

@@ -11,6 +11,7 @@
 
 #include "platform/media/AudioEncoder.h"
 #include "platform/media/AudioEncoderInput.h"
+#include "platform/media/MediaInput.h"
 
 #include <QFileInfo>
 
@@ -91,9 +92,13 @@ void AudioExtraction::validate()
 void AudioExtraction::loadReadableAsset()
 {
     auto failedValidation = [this](const QString& description) {
-        fail(QStringLiteral("Failed to validate file structure"),
-            ConversionError::invalidFileStructure(
-                QStringLiteral("Failed to validate file structure: ") + description));
+        ConversionError error = ConversionError::invalidFileStructure(
+            QStringLiteral("Failed to validate file structure: ") + description);
+        // A pipe, device or socket is refused unopened: nothing is corrupted.
+        if (platform::media::isSpecialFile(request_.inputPath))
+            error = error.withSuggestion(
+                QStringLiteral("Save what it delivers to a regular file, then convert that file."));
+        fail(QStringLiteral("Failed to validate file structure"), error);
     };
     const ConversionError notReadable = ConversionError::invalidFileStructure(
         QStringLiteral("File is not readable or corrupted"));

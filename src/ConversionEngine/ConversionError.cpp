@@ -77,9 +77,12 @@ ConversionError ConversionError::cancelled()
     return { Case::cancelled, QString() };
 }
 
-ConversionError ConversionError::fileTooLargeForDrive(const QString& path)
+ConversionError ConversionError::fileTooLargeForDrive(const QString& path, int largestGB)
 {
-    return { Case::fileTooLargeForDrive, path };
+    ConversionError error { Case::fileTooLargeForDrive, path };
+    error.largestGB_ = largestGB;
+    error.what_ = error.errorDescription().toStdString();
+    return error;
 }
 
 ConversionError ConversionError::fileNameNotStorable(const QString& path)
@@ -156,7 +159,8 @@ QString ConversionError::errorDescription() const
     case Case::cancelled:
         return QStringLiteral("Conversion was cancelled");
     case Case::fileTooLargeForDrive:
-        return QStringLiteral("The output drive cannot hold files over 4 GB: ") + text_;
+        return QStringLiteral("The output drive cannot hold files over %1 GB: ").arg(largestGB_)
+            + text_;
     case Case::fileNameNotStorable: {
         const QString name = lastPathComponent(text_);
         const QStringList characters = unstorableCharacters(name);
@@ -199,6 +203,10 @@ QString ConversionError::failureReason() const
     case Case::cancelled:
         return QStringLiteral("The user cancelled the conversion process.");
     case Case::fileTooLargeForDrive:
+        if (largestGB_ != 4)
+            return QStringLiteral("The output drive's file system (FAT through this driver) "
+                                  "limits a file to %1 GB.")
+                .arg(largestGB_);
         return QStringLiteral(
             "The output drive's file system (FAT32, for example) limits a file to 4 GB.");
     case Case::fileNameNotStorable:
@@ -208,8 +216,17 @@ QString ConversionError::failureReason() const
     return {};
 }
 
+ConversionError ConversionError::withSuggestion(const QString& suggestion) const
+{
+    ConversionError error = *this;
+    error.suggestion_ = suggestion;
+    return error;
+}
+
 QString ConversionError::recoverySuggestion() const
 {
+    if (!suggestion_.isEmpty())
+        return suggestion_;
     switch (case_) {
     case Case::inputFileNotFound:
         return QStringLiteral("Please check that the file exists and try again.");

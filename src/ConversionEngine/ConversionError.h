@@ -47,7 +47,8 @@ public:
     static ConversionError networkError(const QString& detail);
     static ConversionError unknownError(const QString& detail);
     static ConversionError cancelled();
-    static ConversionError fileTooLargeForDrive(const QString& path);
+    // `largestGB`: the drive's limit as told (4 for FAT32; 2 for FAT through FUSE).
+    static ConversionError fileTooLargeForDrive(const QString& path, int largestGB = 4);
     static ConversionError fileNameNotStorable(const QString& path);
 
     Case errorCase() const { return case_; }
@@ -63,6 +64,11 @@ public:
     QString errorDescription() const;
     QString failureReason() const;
     QString recoverySuggestion() const;
+
+    // The same error with advice of its own in place of its case's, where
+    // the case's would not fit (a pipe is not a corrupted file). Equality
+    // does not look at it.
+    ConversionError withSuggestion(const QString& suggestion) const;
 
     // errorDescription() in UTF-8.
     const char* what() const noexcept override { return what_.c_str(); }
@@ -83,6 +89,8 @@ private:
     QString text_;
     int64_t requiredMB_;
     int64_t availableMB_;
+    int largestGB_ = 4; // fileTooLargeForDrive
+    QString suggestion_; // empty: the case's own
     std::string what_;
 };
 

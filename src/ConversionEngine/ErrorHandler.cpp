@@ -44,8 +44,14 @@ ConversionError ErrorHandler::handleAVError(const MediaError& error)
     case MediaErrorCode::diskFull:
         return ConversionError::insufficientDiskSpace(0, 0);
     case MediaErrorCode::fileTooLarge:
-        if (error.path)
-            return ConversionError::fileTooLargeForDrive(*error.path);
+        if (error.path) {
+            // FAT32's 4 GB, unless the drive says it stops sooner (FAT
+            // through FUSE, at 2 GB).
+            const int64_t largest
+                = FileProbe::largestFile(FileProbe::current().driveKind(*error.path));
+            return ConversionError::fileTooLargeForDrive(
+                *error.path, largest > 0 ? static_cast<int>((largest + 1) >> 30) : 4);
+        }
         break;
     case MediaErrorCode::fileNameNotStorable:
         if (error.path)

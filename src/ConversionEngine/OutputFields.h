@@ -5,6 +5,8 @@
 
 #include "platform/media/AssetTrack.h"
 
+#include <QString>
+
 extern "C" {
 #include <libavcodec/codec_par.h>
 }
@@ -24,10 +26,20 @@ struct OutputFields {
     bool deinterlaceFirst = false;
 };
 
-// Plans the fields from the order the source track declares, the output
-// codec and the requested frame rate, with a console line when the fields
-// are deinterlaced after all or the codec can only flag them.
-OutputFields planOutputFields(
-    const platform::media::AssetTrack& track, VideoCodec codec, VideoFrameRate requestedRate);
+// The source's field order: what the track declares, else what its decoded
+// pictures are flagged (the flags a deinterlacer reads under "Make
+// Progressive"), with a console line when the pictures had to tell.
+platform::media::FieldOrder sourceFieldOrder(
+    const platform::media::AssetTrack& track, const QString& path);
+
+// Plans the fields from the source's field order, the output codec and the
+// requested frame rate, with a console line when the fields are
+// deinterlaced after all or the codec can only flag them.
+// `width` and `height` are the output's: H.264 codes fields only up to
+// level 4.1 (higher levels allow frames alone), so a bigger picture is
+// deinterlaced.
+OutputFields planOutputFields(const platform::media::AssetTrack& track,
+    platform::media::FieldOrder sourceFields, VideoCodec codec, VideoFrameRate requestedRate,
+    int width, int height);
 
 } // namespace ConversionEngine

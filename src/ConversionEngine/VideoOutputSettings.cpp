@@ -156,6 +156,12 @@ VideoOutputSettings createVideoOutputSettings(const SourceVideoFormat& source, i
     if (sourceColour.height <= 0 && std::isfinite(sourceHeight))
         sourceColour.height = static_cast<int>(sourceHeight);
     settings.colour = outputColour(sourceColour, size.height);
+    const AVColorTransferCharacteristic transfer = settings.colour.tags.transfer;
+    if (codec == VideoCodec::hevc
+        && (transfer == AVCOL_TRC_SMPTE2084 || transfer == AVCOL_TRC_ARIB_STD_B67)) {
+        settings.tenBit = true;
+        settings.pixelFormat = AV_PIX_FMT_YUV420P10LE;
+    }
     const ColorTexts reported = writtenColourTexts(settings.colour.tags);
     printColor(QStringLiteral("📺 Using color properties:"), reported, bt709);
     Console::line(QStringLiteral("🎯 CRF ") + QString::number(crf)

@@ -57,6 +57,8 @@ struct VideoOutputSettings {
     platform::media::MediaTime frameDuration;
     // What the pixels are converted to and the colour tags written.
     OutputColour colour;
+    // HEVC of a PQ or HLG source: Main 10, since those curves band in 8 bits.
+    bool tenBit = false;
 
     // The printed form used in console lines.
     QString description() const;

@@ -442,3 +442,36 @@ TEST(AudioConverterErrors, AFileOverTheDrivesSizeLimitIsNamedAsSuch)
                        "or settings that make a smaller file."));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("out").isEmpty());
 }
+
+// A pipe is refused before it is opened: its advice is not that of a
+// corrupted file, which a file that is no media file still gets.
+TEST(AudioConverterErrors, APipeIsNotAdvisedAsACorruptedFile)
+{
+    testsupport::TempDir dir;
+    const QString pipe = dir.file(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString text
+        = testsupport::writeTextFile(dir.file(QStringLiteral("notes.wav")), "just some words\n");
+    struct Input {
+        const char* name;
+        QString input;
+        QString suggestion;
+    };
+    const Input cases[] = {
+        { "named pipe", pipe,
+            QStringLiteral("Save what it delivers to a regular file, then convert that file.") },
+        { "text file", text,
+            QStringLiteral("The file may be corrupted. Try with a different file.") },
+    };
+    for (const Input& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioConverter converter;
+        const std::exception_ptr failure = audiotest::convert(converter, c.input,
+            dir.file(QStringLiteral("out.wav")), AudioFormat::wav,
+            settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16));
+        const auto error = audiotest::conversionError(failure);
+        ASSERT_TRUE(error) << audiotest::describe(failure);
+        EXPECT_EQ(error->errorCase(), Case::invalidFileStructure);
+        EXPECT_EQ(error->recoverySuggestion(), c.suggestion);
+    }
+}

@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,71 @@ TEST(EncoderLimits, AnHeAacBitRateBeyondWhatTheEncoderCodesMovesToTheNearest)
         ASSERT_GT(seconds, 3.5);
         const double kilobits = static_cast<double>(QFileInfo(output).size()) * 8 / 1000 / seconds;
         EXPECT_NEAR(kilobits, c.kilobits, c.kilobits * 0.10);
+    }
+}
+
+// What the console says an HE-AAC stream carries is what the file carries.
+// The core's spending depends on the sound: on noise alike in both channels
+// it codes little more than one, so a rate it cannot reach is said after the
+// encoding; on noise of its own in each channel it reaches its ceiling, and
+// a rate above that is said before. Never is a rate lowered silently.
+TEST(EncoderLimits, TheHeAacRateTheConsoleStatesIsTheRateWritten)
+{
+    testsupport::TempDir dir;
+    struct Sound {
+        const char* name;
+        bool distinctChannels;
+    };
+    const Sound sounds[] = { { "alike channels", false }, { "distinct channels", true } };
+    const AudioBitrate bitRates[] = { AudioBitrate::kbps64, AudioBitrate::kbps128,
+        AudioBitrate::kbps192, AudioBitrate::kbps256 };
+    // The last figure in kb/s that an HE-AAC line states.
+    const QRegularExpression figure(QStringLiteral("([0-9]+(?:\\.[0-9]+)?) kb/s"));
+    for (const Sound& sound : sounds) {
+        for (const SampleRate rate : { SampleRate::rate44100, SampleRate::rate48000 }) {
+            testsupport::AudioFixtureOptions noise;
+            noise.sampleRate = static_cast<int>(rawValue(rate));
+            noise.durationSeconds = 3.0;
+            noise.signal = testsupport::Signal::Noise;
+            noise.distinctChannels = sound.distinctChannels;
+            const QString input
+                = testsupport::makeAudioFile(dir.file(QStringLiteral("in.wav")), noise);
+            for (const AudioBitrate bitRate : bitRates) {
+                const double requested = static_cast<double>(rawValue(bitRate)) / 1000;
+                SCOPED_TRACE(std::string(sound.name) + ", " + std::to_string(noise.sampleRate)
+                    + " Hz, " + std::to_string(int(requested)) + " kb/s");
+                const QString output = dir.file(QStringLiteral("out.m4a"));
+                QFile::remove(output);
+                Console::Capture console;
+                AudioConverter converter;
+                const std::exception_ptr failure
+                    = audiotest::convert(converter, input, output, AudioFormat::m4a,
+                        audiotest::settings(AudioCodec::heAac, rate, std::nullopt, bitRate));
+                ASSERT_FALSE(failure) << audiotest::describe(failure);
+
+                double said = requested;
+                for (const QString& line : console.lines()) {
+                    if (!line.startsWith(QStringLiteral("⚠️ HE-AAC ")))
+                        continue;
+                    QRegularExpressionMatchIterator matches = figure.globalMatch(line);
+                    while (matches.hasNext()) {
+                        const QRegularExpressionMatch match = matches.next();
+                        // "cannot code 256 kb/s ... - using 224.5 kb/s": the rate set;
+                        // "wrote 130.1 kb/s, less than ...": the rate written.
+                        if (line.contains(QStringLiteral(" wrote ")) || !matches.hasNext()) {
+                            said = match.captured(1).toDouble();
+                            break;
+                        }
+                    }
+                }
+                const double seconds = audiotest::decodeSound(output).seconds();
+                ASSERT_GT(seconds, 2.5);
+                const double written
+                    = static_cast<double>(QFileInfo(output).size()) * 8 / 1000 / seconds;
+                EXPECT_NEAR(said, written, written * 0.10)
+                    << console.lines().join(u'\n').toStdString();
+            }
+        }
     }
 }
 

@@ -434,3 +434,115 @@ TEST(HandleAVError, TheOutputDrivesLimitsAreNamed)
     EXPECT_EQ(ErrorHandler::handleAVError(mediaError(MediaErrorCode::fileTooLarge)).errorCase(),
         ConversionError::Case::conversionFailed);
 }
+
+namespace
+{
+
+// A drive of a given type whose folders are the real ones: what the writer
+// reads when a create or a write has failed.
+class DriveOfKind : public FileProbe
+{
+public:
+    explicit DriveOfKind(DriveKind kind)
+        : kind_(kind)
+    {
+    }
+    DriveKind driveKind(const QString&) const override { return kind_; }
+
+private:
+    DriveKind kind_;
+};
+
+} // namespace
+
+// FAT and exFAT through FUSE refuse a name they cannot store with EPERM and
+// ENOENT, and FAT's size limit with EPERM: the drive's type tells these
+// apart from a refused permission or a missing folder.
+TEST(HandleAVError, DriveErrorsThroughFuseAreNamedByTheDrivesType)
+{
+    namespace WriterErrors = platform::media::WriterErrors;
+    using Kind = FileProbe::DriveKind;
+    testsupport::TempDir dir;
+    const QString folder = dir.path() + QStringLiteral("/");
+    const QString missing = folder + QStringLiteral("gone/");
+    const QString refusedName = QStringLiteral("The output drive cannot store the file name "
+                                               "“a:b?.wav”: it does not allow “:” and “?”");
+    const auto notWritable = [](const QString& path) {
+        return QStringLiteral("Cannot write to output location: ") + path;
+    };
+    struct Row {
+        const char* what;
+        Kind drive;
+        int errnoValue;
+        QString path;
+        QString description;
+    };
+    const Row creates[] = {
+        { "FAT through FUSE: EPERM for the name", Kind::fatThroughFuse, EPERM, folder + "a:b?.wav",
+            refusedName },
+        { "exFAT through FUSE: ENOENT for the name", Kind::exfat, ENOENT, folder + "a:b?.wav",
+            refusedName },
+        { "an unnamed FUSE drive: EPERM for the name", Kind::fuseBlock, EPERM, folder + "a:b?.wav",
+            refusedName },
+        { "exFAT, the folder missing", Kind::exfat, ENOENT, missing + "a:b?.wav",
+            notWritable(missing + "a:b?.wav") },
+        { "FAT, a name it can store: a refused permission", Kind::fatThroughFuse, EPERM,
+            folder + "ab.wav", notWritable(folder + "ab.wav") },
+        { "ext4: EPERM is a refused permission", Kind::other, EPERM, folder + "a:b?.wav",
+            notWritable(folder + "a:b?.wav") },
+    };
+    for (const Row& row : creates) {
+        SCOPED_TRACE(row.what);
+        const DriveOfKind drive(row.drive);
+        ProbeInstalled installed(drive);
+        const ConversionError mapped
+            = ErrorHandler::handleAVError(WriterErrors::fileCreation(row.errnoValue, row.path));
+        EXPECT_EQ(mapped.errorDescription(), row.description);
+    }
+
+    // A write refused with EPERM: the size limit when it passes the drive's
+    // largest file, else the driver's own refusal.
+    constexpr int64_t twoGiB = 0x80000000LL;
+    constexpr int64_t fourGiB = 0x100000000LL;
+    struct Write {
+        const char* what;
+        Kind drive;
+        int64_t position;
+        QString description;
+    };
+    const QString film = folder + QStringLiteral("film.mov");
+    const QString refused = QStringLiteral(
+        "Conversion failed: Media framework error: Writing media data failed: Operation not "
+        "permitted");
+    const Write writes[] = {
+        { "FAT through FUSE at 2 GiB", Kind::fatThroughFuse, twoGiB - 100,
+            QStringLiteral("The output drive cannot hold files over 2 GB: ") + film },
+        { "FAT through FUSE, the write at 2 GiB itself", Kind::fatThroughFuse, twoGiB,
+            QStringLiteral("The output drive cannot hold files over 2 GB: ") + film },
+        { "FAT through FUSE past 2 GiB already", Kind::fatThroughFuse, twoGiB + 100, refused },
+        { "FAT in the kernel at 2 GiB", Kind::fat, twoGiB - 100, refused },
+        { "FAT in the kernel at 4 GiB", Kind::fat, fourGiB - 100,
+            QStringLiteral("The output drive cannot hold files over 4 GB: ") + film },
+        { "ext4 at 2 GiB", Kind::other, twoGiB - 100, refused },
+    };
+    for (const Write& row : writes) {
+        SCOPED_TRACE(row.what);
+        const DriveOfKind drive(row.drive);
+        ProbeInstalled installed(drive);
+        const int errnoValue = WriterErrors::writeErrno(EPERM, row.position, 4096, film);
+        const ConversionError mapped = ErrorHandler::handleAVError(WriterErrors::ffmpegFailure(
+            AVERROR(errnoValue), QStringLiteral("Writing media data"), film));
+        EXPECT_EQ(mapped.errorDescription(), row.description);
+    }
+}
+
+TEST(FileProbe, TheDriveOfAFileNotYetWrittenIsItsFolders)
+{
+    testsupport::TempDir dir;
+    const FileProbe probe;
+    // The test folder is on an ordinary drive, whatever the file's name.
+    EXPECT_EQ(probe.driveKind(dir.file(QStringLiteral("gone/not yet:written.wav"))),
+        probe.driveKind(dir.path()));
+    EXPECT_EQ(FileProbe::largestFile(FileProbe::DriveKind::fatThroughFuse), 0x7FFFFFFFLL);
+    EXPECT_EQ(FileProbe::largestFile(FileProbe::DriveKind::exfat), 0);
+}

@@ -134,6 +134,72 @@ TEST_F(VideoFieldsTest, KeepOriginalDeinterlacesBeforeAFrameRateChange)
     EXPECT_LT(fieldDifference(picture), sourceCombing * 0.3);
 }
 
+// DV keeps its field order in its pictures alone: in .dv, .avi and .mov the
+// container declares none, yet every frame is interlaced, bottom field first.
+// Kept, the output is interlaced and says so, as for a declared source.
+TEST_F(VideoFieldsTest, KeepOriginalKeepsTheFieldsThatOnlyTheDecodedPicturesDeclare)
+{
+    RecordingOptions options;
+    options.durationSeconds = 0.2;
+    options.draw = drawMovingEdge;
+    struct Source {
+        const char* muxer;
+        const char* extension;
+    };
+    const Source sources[] = { { "dv", "dv" }, { "avi", "avi" }, { "mov", "mov" } };
+    struct Output {
+        const char* name;
+        VideoFormat container;
+        VideoCodec codec;
+        bool framesFlagged; // HEVC flags only the track
+    };
+    const Output outputs[] = {
+        { "H.264", VideoFormat::mp4, VideoCodec::h264, true },
+        { "ProRes 422", VideoFormat::mov, VideoCodec::prores422, true },
+        { "HEVC", VideoFormat::mov, VideoCodec::hevc, false },
+    };
+    for (const Source& source : sources) {
+        const QString input = testsupport::makeDvRecording(
+            dir.file(QStringLiteral("pal.") + QLatin1String(source.extension)), source.muxer,
+            options);
+        const DecodedPicture original = testsupport::decodePicture(input, 2);
+        ASSERT_TRUE(original.ok()) << source.muxer;
+        ASSERT_EQ(original.fieldOrder, AV_FIELD_UNKNOWN) << source.muxer;
+        ASSERT_TRUE(original.interlacedFrame);
+        ASSERT_FALSE(original.topFieldFirst);
+        const double sourceCombing = fieldDifference(original);
+        ASSERT_GT(sourceCombing, 1.0);
+
+        for (const Output& c : outputs) {
+            SCOPED_TRACE(std::string(source.muxer) + " to " + c.name);
+            Console::Capture console;
+            const QString output = dir.file(QStringLiteral("kept.")
+                + (c.container == VideoFormat::mov ? QStringLiteral("mov")
+                                                   : QStringLiteral("mp4")));
+            ASSERT_EQ(convertWith(input, output,
+                          videoSettings(c.container, c.codec, std::nullopt, VideoFrameRate::source,
+                              QualityMode::constant(10)),
+                          std::nullopt),
+                nullptr);
+            EXPECT_TRUE(console.contains(
+                QStringLiteral("🔍 The container does not declare the field order; the decoded "
+                               "pictures are interlaced, bottom field first")));
+
+            const DecodedPicture picture = testsupport::decodePicture(output, 2);
+            ASSERT_TRUE(picture.ok());
+            EXPECT_EQ(picture.height, 576);
+            // FFmpeg's H.264 parser reports bottom-first field coding as BB.
+            EXPECT_TRUE(picture.fieldOrder == AV_FIELD_BT || picture.fieldOrder == AV_FIELD_BB)
+                << int(picture.fieldOrder);
+            if (c.framesFlagged) {
+                EXPECT_TRUE(picture.interlacedFrame);
+                EXPECT_FALSE(picture.topFieldFirst);
+            }
+            EXPECT_GT(fieldDifference(picture), sourceCombing * 0.8);
+        }
+    }
+}
+
 // Lines one pixel high, alternating black and white: detail a deinterlacer
 // takes for combing and greys out.
 void drawLines(AVFrame* frame, int)
@@ -193,6 +259,45 @@ TEST_F(VideoFieldsTest, MakeProgressiveLeavesProgressivePicturesAsTheyAre)
     EXPECT_LT(fieldDifference(testsupport::decodePicture(output, 2)), sourceCombing * 0.3);
 }
 
+// Under "Make Progressive" a progressive file passes untouched: the console
+// announces the deinterlacing only for files that have fields, declared by
+// the container or only by the decoded pictures.
+TEST_F(VideoFieldsTest, MakeProgressiveAnnouncesTheDeinterlacingOnlyForInterlacedFiles)
+{
+    RecordingOptions progressive;
+    progressive.width = 320;
+    progressive.height = 240;
+    progressive.durationSeconds = 0.16;
+    RecordingOptions dv;
+    dv.durationSeconds = 0.16;
+    dv.draw = drawMovingEdge;
+    struct Case {
+        const char* name;
+        QString input;
+        bool announced;
+    };
+    const Case cases[] = {
+        { "progressive", testsupport::makeRecording(dir.file(QStringLiteral("p.mp4")), progressive),
+            false },
+        { "declared interlaced", interlacedSource(), true },
+        { "DV, fields only in the pictures",
+            testsupport::makeDvRecording(dir.file(QStringLiteral("pal.dv")), "dv", dv), true },
+    };
+    const DeinterlacingSettings window { true, DeinterlacingMethod::yadif, std::nullopt, true };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Console::Capture console;
+        ASSERT_EQ(convertWith(c.input, dir.file(QStringLiteral("out.mp4")),
+                      videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt,
+                          VideoFrameRate::source, QualityMode::constant(23)),
+                      window),
+            nullptr);
+        EXPECT_EQ(
+            console.contains(QStringLiteral("🎞️ Deinterlacing with YADIF before scaling")),
+            c.announced);
+    }
+}
+
 TEST_F(VideoFieldsTest, HdrToHevcIsMainTenWithItsMasteringDisplay)
 {
     testsupport::VideoFixtureOptions options;
@@ -233,6 +338,60 @@ TEST_F(VideoFieldsTest, HdrToHevcIsMainTenWithItsMasteringDisplay)
     const testsupport::ProbeResult probedH264 = testsupport::probe(h264);
     ASSERT_NE(probedH264.first(QStringLiteral("video")), nullptr);
     EXPECT_EQ(probedH264.first(QStringLiteral("video"))->pixelFormat, QStringLiteral("yuv420p"));
+}
+
+// The console says in what depth an HDR source is written: the settings
+// line names HEVC's 10-bit format, and H.264 and ProRes say their depth
+// under the source's PQ tag.
+TEST_F(VideoFieldsTest, AnHdrSourceIsToldInTheDepthItIsWritten)
+{
+    testsupport::VideoFixtureOptions options;
+    options.codec = testsupport::VideoCodec::Hevc;
+    options.width = 160;
+    options.height = 120;
+    options.durationSeconds = 0.12;
+    options.hdr10 = true;
+    const QString input = source(QStringLiteral("pq.mp4"), options);
+    struct Case {
+        const char* name;
+        VideoFormat container;
+        VideoCodec codec;
+        const char* line;
+        const char* pixelFormat;
+    };
+    const Case cases[] = {
+        { "HEVC", VideoFormat::mp4, VideoCodec::hevc, "🌈 HDR source: HEVC Main 10 (10-bit)",
+            "yuv420p10le" },
+        { "H.264", VideoFormat::mp4, VideoCodec::h264,
+            "⚠️ HDR source: H.264 is written in 8 bits (4:2:0), tagged PQ; gradients may band "
+            "(HEVC keeps 10 bits)",
+            "yuv420p" },
+        { "ProRes 422", VideoFormat::mov, VideoCodec::prores422,
+            "🌈 HDR source: ProRes 422 is written in 10 bits (4:2:2), tagged PQ", "yuv422p10le" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Console::Capture console;
+        const QString output = dir.file(QStringLiteral("out.")
+            + (c.container == VideoFormat::mov ? QStringLiteral("mov") : QStringLiteral("mp4")));
+        ASSERT_EQ(convert(input, output, videoSettings(c.container, c.codec)), nullptr);
+        bool settingsLine = false;
+        for (const QString& line : console.lines())
+            settingsLine = settingsLine
+                || (line.startsWith(QStringLiteral("🎯 CRF "))
+                    && line.contains(QStringLiteral("pixelFormat: ") + QLatin1String(c.pixelFormat)
+                        + QStringLiteral("}")));
+        EXPECT_TRUE(settingsLine) << console.lines().join(u'\n').toStdString();
+        bool depthLine = false;
+        for (const QString& line : console.lines())
+            depthLine = depthLine || line.startsWith(QString::fromUtf8(c.line));
+        EXPECT_TRUE(depthLine) << console.lines().join(u'\n').toStdString();
+        const testsupport::ProbeResult probed = testsupport::probe(output);
+        ASSERT_NE(probed.first(QStringLiteral("video")), nullptr);
+        EXPECT_EQ(probed.first(QStringLiteral("video"))->pixelFormat, QLatin1String(c.pixelFormat));
+        EXPECT_EQ(
+            probed.first(QStringLiteral("video"))->colorTransfer, QStringLiteral("smpte2084"));
+    }
 }
 
 TEST_F(VideoFieldsTest, HevcOfAnSdrSourceStaysEightBit)

@@ -236,6 +236,48 @@ TEST_F(VideoConverterTest, JoinedTransportStreamsPlayThroughWithTheirSound)
     EXPECT_GT(rmsBetween(audio, 4.8, 5.2), 0.1);
 }
 
+// Where joined recordings restart their clock, the console says so, as it
+// does for a break in a sound's clock: back to the start, or an hour on.
+TEST_F(VideoConverterTest, JoinedTransportStreamsSayWhereTheClockJumps)
+{
+    testsupport::VideoFixtureOptions options;
+    options.container = VideoContainer::MpegTs;
+    options.durationSeconds = 1.0;
+    options.withAudio = true;
+    const QString first = testsupport::makeVideoFile(dir.file(QStringLiteral("a.ts")), options);
+    options.startSeconds = 3600.0;
+    const QString later = testsupport::makeVideoFile(dir.file(QStringLiteral("b.ts")), options);
+    struct Case {
+        const char* name;
+        QString second;
+        QString direction;
+    };
+    const Case cases[] = {
+        { "the same recording again", first, QStringLiteral("back") },
+        { "one an hour later", later, QStringLiteral("forward") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input
+            = testsupport::joinFiles(dir.file(QStringLiteral("joined.ts")), first, c.second);
+        platform::foundation::Console::Capture console;
+        ASSERT_EQ(convert(input, dir.file(QStringLiteral("joined.mp4"))), nullptr);
+        const QString prefix
+            = QStringLiteral("⚠️ Timestamps jump ") + c.direction + QStringLiteral(" by ");
+        bool announced = false;
+        for (const QString& line : console.lines())
+            announced = announced
+                || (line.startsWith(prefix)
+                    && line.endsWith(
+                        QStringLiteral(": the joined recording carries on without a gap")));
+        EXPECT_TRUE(announced) << console.lines().join('\n').toStdString();
+        const testsupport::DecodedVideo video
+            = testsupport::decodeVideo(dir.file(QStringLiteral("joined.mp4")));
+        ASSERT_TRUE(video.ok());
+        EXPECT_NEAR(video.timestamps.back() - video.timestamps.front(), 1.96, 0.1);
+    }
+}
+
 } // namespace
 
 TEST_F(VideoConverterTest, JoinedTransportStreamsKeepTheirLengthAtAChosenFrameRate)

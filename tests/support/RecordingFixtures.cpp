@@ -257,6 +257,54 @@ QString makeRecording(const QString& path, const RecordingOptions& options)
     return path;
 }
 
+QString makeDvRecording(const QString& path, const char* muxer, const RecordingOptions& options)
+{
+    AVFormatContext* raw = nullptr;
+    check(avformat_alloc_output_context2(&raw, nullptr, muxer, nullptr), "output context");
+    OutputPtr format(raw);
+    check(avio_open(&format->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE), "open");
+
+    const AVCodec* codec = checked(avcodec_find_encoder_by_name("dvvideo"), "dvvideo");
+    Track video;
+    video.encoder.reset(checked(avcodec_alloc_context3(codec), "video encoder"));
+    AVCodecContext* c = video.encoder.get();
+    c->width = 720;
+    c->height = 576;
+    c->time_base = { 1, 25 };
+    c->framerate = { 25, 1 };
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->sample_aspect_ratio = { 16, 15 };
+    check(avcodec_open2(c, codec, nullptr), "open video encoder");
+    video.stream = checked(avformat_new_stream(format.get(), nullptr), "video stream");
+    check(avcodec_parameters_from_context(video.stream->codecpar, c), "video parameters");
+    video.stream->time_base = c->time_base;
+    video.stream->avg_frame_rate = c->framerate;
+    video.stream->codecpar->field_order = AV_FIELD_UNKNOWN;
+    check(avformat_write_header(format.get(), nullptr), "write header");
+
+    std::vector<PacketPtr> packets;
+    FramePtr frame(checked(av_frame_alloc(), "video frame"));
+    const int frames = int(std::llround(options.durationSeconds * 25));
+    for (int i = 0; i < frames; ++i) {
+        av_frame_unref(frame.get());
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = c->width;
+        frame->height = c->height;
+        check(av_frame_get_buffer(frame.get(), 0), "video buffer");
+        if (options.draw)
+            options.draw(frame.get(), i);
+        else
+            fillPicture(frame.get(), 128, 128, 128);
+        frame->pts = i;
+        encode(video, frame.get(), packets, 0);
+    }
+    encode(video, nullptr, packets, 0);
+    for (PacketPtr& packet : packets)
+        check(av_interleaved_write_frame(format.get(), packet.get()), "write packet");
+    check(av_write_trailer(format.get()), "write trailer");
+    return path;
+}
+
 QString joinFiles(const QString& path, const QString& first, const QString& second)
 {
     QFile a(first);

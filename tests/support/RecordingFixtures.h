@@ -60,6 +60,12 @@ struct RecordingOptions {
 
 QString makeRecording(const QString& path, const RecordingOptions& options);
 
+// PAL DV as camcorders record it: dvvideo, 720 × 576 at 25 frames a second,
+// interlaced bottom field first, which the decoder flags in every frame
+// while the container (`muxer`: "dv", "avi" or "mov") declares no field
+// order. Takes `durationSeconds` and `draw` of the options; no sound.
+QString makeDvRecording(const QString& path, const char* muxer, const RecordingOptions& options);
+
 // Writes the bytes of `first` followed by those of `second` to `path`, as
 // joined transport-stream recordings are.
 QString joinFiles(const QString& path, const QString& first, const QString& second);

@@ -68,6 +68,14 @@ bool isUsableMediaStream(const AVStream* stream)
     }
 }
 
+bool isSpecialFile(const QString& path)
+{
+    struct stat status {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0
+        && specialFileKind(status.st_mode) != nullptr;
+}
+
 namespace
 {
 

@@ -27,6 +27,10 @@ struct MediaInput {
 // video track, as fileFormatNotRecognized.
 MediaInput openMediaInput(const QString& path);
 
+// Whether `path` (followed through links) is a named pipe, device or socket:
+// what openMediaInput() refuses without opening.
+bool isSpecialFile(const QString& path);
+
 // Opens `path` again, as `formatName`'s demuxer (FFmpeg's name, as Asset
 // gives it), for reading the PCM stream `streamIndex` of a file probed
 // before: the header states all a PCM decoder needs, so neither the format

@@ -22,7 +22,6 @@ namespace
 {
 constexpr int kIOBufferSize = 256 * 1024;
 constexpr int kNameAttempts = 100;
-constexpr off_t kFat32LargestFile = 0xFFFFFFFF; // 4 GiB - 1
 
 // "." + name + ".XXXXXX.part" in the output's folder; a long name is
 // shortened (never inside a UTF-8 sequence) so the temporary's stays within
@@ -110,13 +109,11 @@ int OutputFile::writePacket(void* opaque, uint8_t* data, int size)
             if (errno == EINTR)
                 continue;
             int error = errno;
-            // Some FAT drivers refuse the write that would pass 4 GB with
-            // EPERM instead of EFBIG: it is the same limit.
-            if (error == EPERM) {
-                const off_t position = ::lseek(self->fd_, 0, SEEK_CUR);
-                if (position >= 0 && position + (size - written) > kFat32LargestFile)
-                    error = EFBIG;
-            }
+            // Some FAT drivers refuse the write that would pass their largest
+            // file with EPERM instead of EFBIG: it is the same limit.
+            if (error == EPERM)
+                error = WriterErrors::writeErrno(
+                    error, ::lseek(self->fd_, 0, SEEK_CUR), size - written, self->path_);
             return AVERROR(error);
         }
         written += static_cast<int>(n);

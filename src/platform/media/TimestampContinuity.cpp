@@ -1,5 +1,11 @@
 #include "platform/media/TimestampContinuity.h"
 
+#include "platform/foundation/Console.h"
+
+#include <QString>
+
+#include <cstdlib>
+
 namespace platform::media
 {
 
@@ -8,6 +14,21 @@ namespace
 
 constexpr int64_t backwardSlack = AV_TIME_BASE / 10;
 constexpr auto forwardLimit = static_cast<int64_t>(timestampJumpLimitSeconds * AV_TIME_BASE);
+
+QString secondsText(int64_t time)
+{
+    return QString::number(double(time) / AV_TIME_BASE, 'f', 1) + QStringLiteral(" s");
+}
+
+// As a break in the sound's clock is announced where the format keeps it.
+void announceJoin(int64_t jump, int64_t at)
+{
+    foundation::Console::line(
+        QStringLiteral("⚠️ Timestamps jump %1 by %2 after %3: the joined "
+                       "recording carries on without a gap")
+            .arg(jump < 0 ? QStringLiteral("back") : QStringLiteral("forward"),
+                secondsText(std::abs(jump)), secondsText(at)));
+}
 
 } // namespace
 
@@ -33,8 +54,10 @@ void TimestampContinuity::mend(AVPacket& packet, const AVStream& stream)
         if (time < state.time - backwardSlack || time > state.end + forwardLimit) {
             ++state.recording;
             // The first stream to enter a recording decides where it starts.
-            if (state.recording == offsets_.size())
+            if (state.recording == offsets_.size()) {
                 offsets_.push_back(offsets_.back() + state.end - time);
+                announceJoin(time - state.end, state.end + offsets_[offsets_.size() - 2]);
+            }
         }
         state.time = time;
         state.end = time + duration;

@@ -22,7 +22,8 @@ inline constexpr double timestampJumpLimitSeconds = 10.0;
 // packets are moved to continue the timeline where the stream's previous one
 // ended. All streams share the offset of each recording, so they stay in step
 // with each other as they were recorded; a packet of the previous recording
-// that the demuxer hands out late keeps that recording's offset. Smaller
+// that the demuxer hands out late keeps that recording's offset. Each join is
+// said on the console, as a break in a sound's clock is. Smaller
 // forward jumps are dropouts and stay gaps; formats without discontinuities
 // are left as they are.
 class TimestampContinuity

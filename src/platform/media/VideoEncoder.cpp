@@ -92,6 +92,17 @@ void setCodecOptions(
     case VideoCodec::h264:
         // High profile with CABAC (x264's default entropy coder), level chosen by x264.
         check(av_dict_set(options, "profile", "high", 0), "Setting encoder options");
+        if (settings.isInterlaced()) {
+            // x264 has no weighted prediction for field coding: asked for, it
+            // warns and leaves it out.
+            check(av_dict_set(options, "weightp", "none", 0), "Setting encoder options");
+            // The order from the first frame on: x264 starts top field first,
+            // and a frame that turns it round later gets bottom-first
+            // picture order under a top-first picture-timing message.
+            check(av_dict_set(options, "x264-params",
+                      settings.fieldOrder == AV_FIELD_TB ? "tff=1" : "bff=1", 0),
+                "Setting encoder options");
+        }
         if (settings.averageBitRate)
             context->bit_rate = *settings.averageBitRate;
         break;

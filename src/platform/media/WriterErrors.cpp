@@ -1,5 +1,9 @@
 #include "platform/media/WriterErrors.h"
 
+#include "platform/foundation/FileProbe.h"
+
+#include <QFileInfo>
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -22,9 +26,57 @@ QString ffmpegText(int averror)
     return QString::fromUtf8(text);
 }
 
+namespace
+{
+
+// What FAT, exFAT and NTFS with Windows' rules refuse in a name.
+bool hasWindowsUnstorableCharacter(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("\"*:<>?\\|").contains(c))
+            return true;
+    return name.endsWith(u'.') || name.endsWith(u' ');
+}
+
+// A refused create that is the drive refusing the name (see fileCreation).
+bool nameRefused(int errnoValue, const QString& path)
+{
+    if (errnoValue != EPERM && errnoValue != ENOENT)
+        return false;
+    const QFileInfo file(path);
+    if (!hasWindowsUnstorableCharacter(file.fileName()))
+        return false;
+    const auto& probe = foundation::FileProbe::current();
+    // ENOENT in a folder that is not there is the folder's absence.
+    if (!probe.isDirectory(file.path()))
+        return false;
+    return foundation::FileProbe::hasWindowsNames(probe.driveKind(path));
+}
+
+} // namespace
+
+int writeErrno(int errnoValue, int64_t position, int64_t length, const QString& path)
+{
+    if (errnoValue != EPERM || position < 0 || length <= 0)
+        return errnoValue;
+    // The refused write reaches past the largest file; a driver that took
+    // all it could first refuses at the limit itself.
+    const auto passes
+        = [&](int64_t largest) { return position <= largest + 1 && position + length > largest; };
+    // A write over 4 GiB refused so is FAT's limit, whatever the type says.
+    if (passes(0xFFFFFFFFLL))
+        return EFBIG;
+    const int64_t largest
+        = foundation::FileProbe::largestFile(foundation::FileProbe::current().driveKind(path));
+    return largest > 0 && passes(largest) ? EFBIG : errnoValue;
+}
+
 MediaError fileCreation(int errnoValue, const QString& path)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(errnoValue));
+    if (nameRefused(errnoValue, path))
+        return make(MediaErrorCode::fileNameNotStorable,
+            QStringLiteral("Cannot create the output file %1: %2").arg(path, reason), path);
     switch (errnoValue) {
     case ENOSPC:
     case EDQUOT:

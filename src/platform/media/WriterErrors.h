@@ -22,7 +22,19 @@ QString ffmpegText(int averror);
 // path), a full disk is "disk full", a size over the drive's limit "file too
 // large", a name the drive cannot store (EINVAL, EILSEQ) "file name not
 // storable", the rest unknown.
+//
+// Drives with Windows' naming rules (FAT, exFAT, NTFS) refuse such a name
+// with other codes through FUSE: FAT with EPERM, exFAT with ENOENT. When a
+// create fails so on such a drive (its type read then, through
+// foundation::FileProbe), in a folder that exists, and the name has a
+// character those drives cannot store, the name is the cause.
 MediaError fileCreation(int errnoValue, const QString& path);
+
+// The errno a failed write of `length` bytes at `position` of `path` really
+// means: FAT drivers refuse the write that would pass the largest file they
+// hold with EPERM instead of EFBIG (through FUSE already at 2 GiB, the drive
+// type read when it happens). Any other errno is returned unchanged.
+int writeErrno(int errnoValue, int64_t position, int64_t length, const QString& path);
 
 // A failed FFmpeg call while writing `path` (may be empty: an encoder does
 // not know its file); `what` says which step. A full disk or quota gives

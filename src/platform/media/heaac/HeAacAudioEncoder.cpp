@@ -1,5 +1,6 @@
 #include "platform/media/heaac/HeAacAudioEncoder.h"
 
+#include "platform/foundation/Console.h"
 #include "platform/media/WriterErrors.h"
 #include "platform/media/heaac/HeAacStreamPlan.h"
 
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::media
@@ -126,9 +128,38 @@ void HeAacAudioEncoder::finish(const PacketSink& sink)
         if (packet->pts >= framesFed_)
             continue;
         packet->duration = framesFed_ - packet->pts;
-        sink(std::move(held.packet));
+        hand(std::move(held.packet), sink);
     }
     pending_.clear();
+    reportWrittenRate();
+}
+
+void HeAacAudioEncoder::hand(PacketPtr packet, const PacketSink& sink)
+{
+    bytesWritten_ += packet->size;
+    sink(std::move(packet));
+}
+
+void HeAacAudioEncoder::reportWrittenRate() const
+{
+    // Under a second the fixed cost of the first frames blurs the figure.
+    const int rate = encoder_->sampleRate();
+    if (rate <= 0 || framesFed_ < rate)
+        return;
+    const double seconds = static_cast<double>(framesFed_) / rate;
+    const double written = static_cast<double>(bytesWritten_) * 8.0 / seconds;
+    const double set = static_cast<double>(encoder_->bitRate());
+    if (written >= set * 0.9)
+        return;
+    const auto kilobits = [](double bitsPerSecond) {
+        return QString::number(std::round(bitsPerSecond / 100.0) / 10.0) + QStringLiteral(" kb/s");
+    };
+    foundation::Console::line(
+        QStringLiteral("⚠️ %1 wrote %2, less than the %3 set: the AAC core spends no more on "
+                       "this sound")
+            .arg(encoder_->parametricStereo() ? QStringLiteral("HE-AAC v2")
+                                              : QStringLiteral("HE-AAC"),
+                kilobits(written), kilobits(set)));
 }
 
 void HeAacAudioEncoder::take(std::vector<HeAacPacket> packets, const PacketSink& sink)
@@ -146,7 +177,7 @@ void HeAacAudioEncoder::take(std::vector<HeAacPacket> packets, const PacketSink&
     // A packet whose samples all lie within the input is final; one reaching
     // beyond waits, since later input or the end decides its length.
     while (!pending_.empty() && pending_.front().end <= framesFed_) {
-        sink(std::move(pending_.front().packet));
+        hand(std::move(pending_.front().packet), sink);
         pending_.pop_front();
     }
 }

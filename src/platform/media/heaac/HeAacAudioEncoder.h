@@ -24,6 +24,11 @@ namespace platform::media
 // The last packet decodes past the end of the input; its duration is cut to
 // the samples that were fed, so the muxer's edit list ends the track where
 // the input ended.
+//
+// How much the AAC core spends depends on the sound (two alike channels cost
+// little more than one), so the rate set beforehand is a ceiling: when the
+// stream comes out more than a tenth under it, the console says what was
+// really written.
 class HeAacAudioEncoder final : public AudioEncoder
 {
 public:
@@ -51,10 +56,14 @@ private:
 
     // Queues packets, then hands on those that end within the samples fed.
     void take(std::vector<HeAacPacket> packets, const PacketSink& sink);
+    void hand(PacketPtr packet, const PacketSink& sink);
+    // Says so when the stream came out well under the rate it was set to.
+    void reportWrittenRate() const;
 
     std::unique_ptr<HeAacEncoder> encoder_;
     int inputChannels_ = 0;
     int64_t framesFed_ = 0;
+    int64_t bytesWritten_ = 0; // payload handed to the sink
     std::deque<Pending> pending_;
 };
 
