@@ -161,7 +161,8 @@ Track addSound(AVFormatContext* format, const RecordingOptions& options)
 void writeSound(Track& track, const RecordingOptions& options, std::vector<PacketPtr>& packets)
 {
     AVCodecContext* c = track.encoder.get();
-    const int64_t total = std::llround(options.durationSeconds * c->sample_rate);
+    const double lead = options.pictureDelaySeconds;
+    const int64_t total = std::llround((options.durationSeconds + lead) * c->sample_rate);
     const int chunk = c->frame_size > 0 ? c->frame_size : 1024;
     FramePtr frame(checked(av_frame_alloc(), "audio frame"));
     for (int64_t done = 0; done < total; done += chunk) {
@@ -174,7 +175,7 @@ void writeSound(Track& track, const RecordingOptions& options, std::vector<Packe
         check(av_frame_get_buffer(frame.get(), 0), "audio buffer");
         const int channels = c->ch_layout.nb_channels;
         for (int i = 0; i < count; ++i) {
-            const double t = double(done + i) / c->sample_rate;
+            const double t = double(done + i) / c->sample_rate - lead;
             const double value = std::clamp(options.signal ? options.signal(t) : 0.0, -1.0, 1.0);
             for (int ch = 0; ch < channels; ++ch) {
                 switch (c->sample_fmt) {
@@ -193,9 +194,9 @@ void writeSound(Track& track, const RecordingOptions& options, std::vector<Packe
             }
         }
         frame->pts = done;
-        encode(track, frame.get(), packets, 0);
+        encode(track, frame.get(), packets, options.startSeconds);
     }
-    encode(track, nullptr, packets, 0);
+    encode(track, nullptr, packets, options.startSeconds);
 }
 
 } // namespace
@@ -245,9 +246,9 @@ QString makeRecording(const QString& path, const RecordingOptions& options)
             frame->interlaced_frame = 1;
             frame->top_field_first = 1;
         }
-        encode(video, frame.get(), packets, 0);
+        encode(video, frame.get(), packets, options.startSeconds + options.pictureDelaySeconds);
     }
-    encode(video, nullptr, packets, 0);
+    encode(video, nullptr, packets, options.startSeconds + options.pictureDelaySeconds);
     if (sound)
         writeSound(*sound, options, packets);
 
