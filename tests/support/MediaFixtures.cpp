@@ -212,7 +212,8 @@ void writeSignal(AVFormatContext* format, AVCodecContext* encoder, AVStream* str
             } else {
                 const double value = sources.front().sample(done + i);
                 for (int c = 0; c < channels; ++c)
-                    putSample(frame.get(), i, c, channels, value);
+                    putSample(frame.get(), i, c, channels,
+                        options.onlyChannel < 0 || c == options.onlyChannel ? value : 0.0);
             }
         }
         frame->pts = done;

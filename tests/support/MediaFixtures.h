@@ -48,6 +48,7 @@ struct AudioFixtureOptions {
     // its own noise. Otherwise every channel carries the same.
     bool distinctChannels = false;
     uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0: FFmpeg's usual layout for `channels`
+    int onlyChannel = -1; // from 0: the signal in this channel alone, the others silent
     bool alac = false; // M4a only: Apple Lossless instead of AAC
     int aacBitRate = 128000; // AAC, MP3 and AC-3
     FixtureTags tags; // container tags, FFmpeg keys ("title", "artist", ...)
