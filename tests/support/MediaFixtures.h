@@ -60,6 +60,7 @@ enum class VideoContainer {
     Mp4,
     Mov,
     MpegTs, // starts at a non-zero time, as broadcast captures do
+    Asf, // Windows Media's container (.wmv), here with MPEG-4 part 2 or H.264 and AAC
 };
 
 enum class VideoCodec {
@@ -114,6 +115,9 @@ QString makeUnknownCodecWav(const QString& path);
 // Cut the file to `keepBytes` bytes, or to a fraction of its size.
 void truncateFile(const QString& path, int64_t keepBytes);
 void truncateFileToFraction(const QString& path, double fraction);
+// Cut a WAV, or a MOV/MP4 whose movie header comes first, where its media
+// data begins: the header states the media, and none of it is there.
+void truncateBeforeMediaData(const QString& path);
 
 // `size` pseudo-random bytes from `seed`.
 QString writeRandomBytes(const QString& path, int64_t size, uint32_t seed = 1);
