@@ -140,7 +140,10 @@ Track addSound(AVFormatContext* format, const RecordingOptions& options)
     track.encoder.reset(checked(avcodec_alloc_context3(codec), "audio encoder"));
     AVCodecContext* c = track.encoder.get();
     c->sample_rate = options.sampleRate;
-    av_channel_layout_default(&c->ch_layout, options.channels);
+    if (options.channelLayoutMask != 0)
+        check(av_channel_layout_from_mask(&c->ch_layout, options.channelLayoutMask), "layout");
+    else
+        av_channel_layout_default(&c->ch_layout, options.channels);
     c->sample_fmt = options.sound == RecordingSound::Aac ? AV_SAMPLE_FMT_FLTP
         : options.sound == RecordingSound::Pcm16         ? AV_SAMPLE_FMT_S16
                                                          : AV_SAMPLE_FMT_S32;
@@ -176,8 +179,10 @@ void writeSound(Track& track, const RecordingOptions& options, std::vector<Packe
         const int channels = c->ch_layout.nb_channels;
         for (int i = 0; i < count; ++i) {
             const double t = double(done + i) / c->sample_rate - lead;
-            const double value = std::clamp(options.signal ? options.signal(t) : 0.0, -1.0, 1.0);
+            const double signal = std::clamp(options.signal ? options.signal(t) : 0.0, -1.0, 1.0);
             for (int ch = 0; ch < channels; ++ch) {
+                const double value
+                    = options.onlyChannel < 0 || ch == options.onlyChannel ? signal : 0.0;
                 switch (c->sample_fmt) {
                 case AV_SAMPLE_FMT_FLTP:
                     reinterpret_cast<float*>(frame->data[ch])[i] = float(value);

@@ -52,6 +52,8 @@ struct RecordingOptions {
     RecordingSound sound = RecordingSound::None;
     int sampleRate = 48000;
     int channels = 2;
+    uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0: FFmpeg's usual layout for `channels`
+    int onlyChannel = -1; // from 0: the signal in this channel alone, the others silent
     // The sound at a time in seconds from the picture's start (negative
     // before it), the same in every channel; none: silence. The sound lasts
     // from its own start to the picture's end.
