@@ -4,6 +4,7 @@
 #include "ConversionEngine/ConsoleText.h"
 #include "ConversionEngine/ConversionError.h"
 #include "ConversionEngine/CreationDateStamp.h"
+#include "ConversionEngine/CutShortSource.h"
 #include "ConversionEngine/ErrorHandler.h"
 #include "ConversionEngine/OutputColour.h"
 #include "ConversionEngine/OutputDisplayMatrix.h"
@@ -395,6 +396,7 @@ void AssetWriterPipeline::feed()
 
 void AssetWriterPipeline::finish(const QString& outputPath)
 {
+    announceCutShortSource(*reader_);
     const bool completed = writer_->finishWriting();
     const bool videoLast = lastStream_ == LastStream::video;
     if (completed) {

@@ -4,6 +4,7 @@
 #include "ConversionEngine/AudioSampleCopyLoop.h"
 #include "ConversionEngine/AudioWriterSettings.h"
 #include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/CutShortSource.h"
 #include "ConversionEngine/EncoderLimits.h"
 #include "ConversionEngine/ErrorHandler.h"
 #include "ConversionEngine/SourceSampleRate.h"
@@ -280,6 +281,7 @@ void AudioExtraction::copySamples(double durationSeconds)
 
 void AudioExtraction::checkCompletion()
 {
+    announceCutShortSource(*reader_);
     if (writer_->status() == AssetWriter::Status::failed) {
         const std::optional<platform::media::MediaError>& error = writer_->error();
         fail(QStringLiteral("Audio writer failed"),

@@ -20,9 +20,6 @@ FrameRateSchedule::FrameRateSchedule(
     const double assetSeconds = assetDuration.seconds();
     if (std::isfinite(assetSeconds) && assetSeconds > 0)
         assetEndSeconds_ = assetSeconds;
-    // Down-sampling lays its grid from time 0; up-sampling anchors it at the
-    // second frame.
-    gridStarted_ = mode_ == FrameRateMode::downsampling;
 }
 
 std::optional<int64_t> FrameRateSchedule::heldFrame() const
@@ -98,6 +95,16 @@ std::vector<ScheduledFrame> FrameRateSchedule::push(MediaTime presentationTime, 
     if (mode_ == FrameRateMode::keepSource) {
         if (afterLastWritten)
             write(index, presentationTime, out);
+        return out;
+    }
+
+    // Down-sampling anchors its grid at the first frame, which the first
+    // point then carries.
+    if (mode_ == FrameRateMode::downsampling && !gridStarted_) {
+        gridOrigin_ = presentationTime;
+        nextPoint_ = 0;
+        gridStarted_ = true;
+        held_ = Held { index, presentationTime, duration };
         return out;
     }
 

@@ -24,14 +24,18 @@ struct ScheduledFrame {
 // left out.
 //
 // - keepSource: every frame at its own time.
-// - downsampling (also for an equal rate): an output grid k·d from time 0;
-//   each grid point carries the latest decoded frame whose time lies at or
-//   before it (1 ms tolerance), so frames are dropped or, across gaps, repeated.
+// - downsampling (also for an equal rate): an output grid t0 + k·d from the
+//   first frame's time t0; each grid point carries the latest decoded frame
+//   whose time lies at or before it (1 ms tolerance), so frames are dropped
+//   or, across gaps, repeated. Anchored at the first frame rather than at
+//   time 0, the picture keeps its place beside the sound when a recording
+//   does not start on a grid point (a transport stream whose sound starts a
+//   few milliseconds before its picture).
 // - upsampling: the first frame stands at its own time, the second starts a
 //   grid t1 + k·d, and each grid point carries the latest frame at or before
 //   it (1 ms tolerance). The last frame is repeated up to its end time.
 //
-// Grid times are exact multiples of d. No grid point is written at or after
+// Grid times lie exact multiples of d from their anchor. No grid point is written at or after
 // the asset's end, so a jump in the source's timestamps cannot make a run of
 // repeats longer than the asset; when the asset's duration is unknown a
 // single gap is filled for at most `maximumHoldSeconds`. A frame without a

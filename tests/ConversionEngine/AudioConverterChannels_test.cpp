@@ -94,3 +94,61 @@ INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterSurround,
     });
 
 } // namespace
+
+namespace
+{
+
+// 5.1 as AC-3, DTS and E-AC-3 name it, with its surround pair at the sides,
+// to AAC: the output names its layout so that other tools can place the
+// channels, and a sound in one speaker comes out of the same speaker (the
+// side pair is AAC's surround pair, in the same place).
+TEST(AudioConverterSurroundAac, FivePointOneWithSideSurroundsKeepsANamedLayoutAndItsSpeakers)
+{
+    struct Speaker {
+        const char* name;
+        int channel; // in 5.1(side) and in the 5.1 written, FL FR FC LFE and the surround pair
+    };
+    const Speaker speakers[] = {
+        { "front centre", 2 },
+        { "low frequencies", 3 },
+        { "left surround", 4 },
+        { "right surround", 5 },
+    };
+    for (const Speaker& speaker : speakers) {
+        SCOPED_TRACE(speaker.name);
+        testsupport::TempDir dir;
+        testsupport::AudioFixtureOptions options;
+        options.container = testsupport::AudioContainer::Ac3;
+        options.channels = 6;
+        options.channelLayoutMask = AV_CH_LAYOUT_5POINT1;
+        options.aacBitRate = 448000;
+        options.durationSeconds = 0.5;
+        options.frequency = 100.0;
+        options.onlyChannel = speaker.channel;
+        const QString input
+            = testsupport::makeAudioFile(dir.file(QStringLiteral("surround.ac3")), options);
+        ASSERT_EQ(audiotest::probeAudio(input).channelLayout, QStringLiteral("5.1(side)"));
+        const QString output = dir.file(QStringLiteral("out.m4a"));
+
+        AudioConverter converter;
+        const std::exception_ptr failure = audiotest::convert(
+            converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+        EXPECT_EQ(facts.channels, 6);
+        EXPECT_EQ(facts.channelLayout, QStringLiteral("5.1"));
+        const audiotest::DecodedSound out = audiotest::decodeSound(output);
+        ASSERT_TRUE(out.ok());
+        ASSERT_EQ(out.channels, 6);
+        for (int channel = 0; channel < 6; ++channel) {
+            if (channel == speaker.channel)
+                EXPECT_GT(out.rms(channel), 0.1) << "channel " << channel;
+            else
+                EXPECT_LT(out.rms(channel), 0.01) << "channel " << channel;
+        }
+    }
+}
+
+} // namespace

@@ -91,21 +91,24 @@ const InputCase kInputCases[] = {
         QStringLiteral("Invalid file structure: Failed to validate file structure: The file "
                        "“pipe.wav” is a named pipe, not a regular file."),
         QStringLiteral("❌ Failed to validate file structure") },
-    { "TruncatedWav",
+    // Cut where its samples begin: nothing to convert. FFmpeg gives it the
+    // length of what it holds.
+    { "WavCutBeforeItsSamples",
         [](const auto& dir) {
             const QString path
                 = makeTone(dir.file(QStringLiteral("cut.wav")), testsupport::AudioContainer::Wav);
-            testsupport::truncateFileToFraction(path, 0.6);
+            testsupport::truncateBeforeMediaData(path);
             return path;
         },
-        Case::invalidFileStructure, QStringLiteral("Invalid file structure: Invalid source media"),
-        QStringLiteral("❌ Audio reader failed") },
-    // The index promises media data that is not there.
-    { "TruncatedM4a",
+        Case::invalidFileStructure,
+        QStringLiteral("Invalid file structure: Audio track has invalid or zero duration"),
+        QStringLiteral("❌ Invalid audio duration") },
+    // The index promises media data that is not there at all.
+    { "M4aCutBeforeItsMediaData",
         [](const auto& dir) {
             const QString path = makeTone(
                 dir.file(QStringLiteral("cut.m4a")), testsupport::AudioContainer::M4a, 1.0);
-            testsupport::truncateFileToFraction(path, 0.5);
+            testsupport::truncateBeforeMediaData(path);
             return path;
         },
         Case::invalidFileStructure, QStringLiteral("Invalid file structure: Invalid source media"),

@@ -198,10 +198,11 @@ TEST(FrameRateSchedule, DownsamplingPicksTheLatestFrameAtEachGridPoint)
         frames({ { 0, MediaTime(0, 25) }, { 1, MediaTime(1, 25) }, { 2, MediaTime(2, 25) },
             { 3, MediaTime(3, 25) }, { 4, MediaTime(4, 25) } }));
 
-    // A source starting late: grid points before its first frame stay empty.
+    // A source starting late, between two points of a grid from time 0: the
+    // grid starts at its first frame, so no frame is written late.
     EXPECT_EQ(run(down(MediaTime(1, 25), MediaTime::invalid()),
                   regularFrames(2, MediaTime(1, 25), MediaTime(1, 10))),
-        frames({ { 0, MediaTime(3, 25) }, { 1, MediaTime(4, 25) } }));
+        frames({ { 0, MediaTime(1, 10) }, { 1, MediaTime(1, 10) + MediaTime(1, 25) } }));
 }
 
 // A variable-rate source (gaps, bursts, a frame landing just after a grid
@@ -217,6 +218,17 @@ TEST(FrameRateSchedule, VariableRateSourceFollowsTheGridRule)
         SCOPED_TRACE(d.toString().toStdString());
         EXPECT_EQ(run(FrameRateSchedule(FrameRateMode::downsampling, d, MediaTime(2, 1)), source),
             gridOracle(source, 0, MediaTime::zero(), d, end));
+    }
+
+    // The same source starting 5 ms into the timeline, as a transport
+    // stream's picture does behind its sound: the grid follows it.
+    std::vector<SourceFrame> late = source;
+    for (SourceFrame& frame : late)
+        frame.time = frame.time + MediaTime(5, 1000);
+    for (const MediaTime d : { MediaTime(1, 24), MediaTime(1001, 30000), MediaTime(1, 25) }) {
+        SCOPED_TRACE(d.toString().toStdString());
+        EXPECT_EQ(run(FrameRateSchedule(FrameRateMode::downsampling, d, MediaTime(2, 1)), late),
+            gridOracle(late, 0, late[0].time, d, end + 0.005));
     }
 
     for (const MediaTime d : { MediaTime(1, 60), MediaTime(1001, 60000) }) {

@@ -147,7 +147,7 @@ TEST_F(VideoConverterMetadataTest, TheEntryIsKeptWhenRewrittenMeanwhileOrWhenThe
     VideoFixtureOptions options;
     options.fastStart = true; // the header survives the cut, the media data does not
     const QString broken = source(QStringLiteral("broken.mov"), options);
-    testsupport::truncateFileToFraction(broken, 0.5);
+    testsupport::truncateBeforeMediaData(broken);
     handOff(broken, { { QStringLiteral("title"), QStringLiteral("Keep me") } });
     EXPECT_TRUE(convert(broken, dir.file(QStringLiteral("broken.mp4"))));
     EXPECT_TRUE(hasPendingEntry(broken));

@@ -5,12 +5,16 @@
 #include "LevelTestSignals.h"
 #include "VideoConverterTestSupport.h"
 #include "platform/foundation/Console.h"
+#include "support/RecordingFixtures.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
 
 #include <QFile>
+
+#include <cmath>
 
 using namespace videotest;
 using platform::foundation::Console;
@@ -215,6 +219,43 @@ TEST_F(VideoConverterSoundTest, HeAacOfMoreThanTwoChannelsIsRefusedBeforeAnyFile
     const QString text = describe(failure);
     EXPECT_TRUE(text.contains(QLatin1String("Cannot add writer input - "))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(output));
+}
+
+// 5.1 with its surround pair at the sides, encoded as AAC beside the
+// picture: a named 5.1 comes out, and a sound in the left surround stays
+// there (AAC's surround pair is the side pair).
+TEST_F(VideoConverterSoundTest, SideSurroundsToAacKeepANamedLayoutAndTheirSpeaker)
+{
+    testsupport::RecordingOptions options;
+    options.container = testsupport::VideoContainer::Mov;
+    options.width = 64;
+    options.height = 48;
+    options.sound = testsupport::RecordingSound::Pcm16;
+    options.channels = 6;
+    options.channelLayoutMask = AV_CH_LAYOUT_5POINT1;
+    options.onlyChannel = 4; // the left surround
+    options.signal = [](double t) { return 0.5 * std::sin(2 * M_PI * 300 * t); };
+    const QString input
+        = testsupport::makeRecording(dir.file(QStringLiteral("surround.mov")), options);
+    ASSERT_EQ(audiotest::probeAudio(input).channelLayout, QStringLiteral("5.1(side)"));
+    const QString output = dir.file(QStringLiteral("surround-out.mp4"));
+    ASSERT_EQ(convert(input, output,
+                  withSound(VideoFormat::mp4,
+                      encoding(AudioCodec::aac, SampleRate::rate48000, std::nullopt,
+                          AudioBitrate::kbps256))),
+        nullptr);
+
+    const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+    EXPECT_EQ(facts.channels, 6);
+    EXPECT_EQ(facts.channelLayout, QStringLiteral("5.1"));
+    const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+    ASSERT_EQ(sound.channels, 6);
+    for (int channel = 0; channel < 6; ++channel) {
+        if (channel == options.onlyChannel)
+            EXPECT_GT(sound.rms(channel), 0.2) << "channel " << channel;
+        else
+            EXPECT_LT(sound.rms(channel), 0.01) << "channel " << channel;
+    }
 }
 
 TEST_F(VideoConverterSoundTest, PassthroughCopiesTheSourcesPacketsUnchanged)

@@ -6,7 +6,11 @@
 #include "platform/foundation/Console.h"
 #include "support/RecordingFixtures.h"
 
+#include <QFile>
+
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -211,6 +215,104 @@ TEST_F(VideoConverterTest, SoundBesideAPictureKeepsItsHolesUpToThePictureEnd)
         for (const QString& line : console.lines())
             announced = announced || line.startsWith(QStringLiteral("⚠️ Sound resumes"));
         EXPECT_TRUE(announced) << console.lines().join('\n').toStdString();
+    }
+}
+
+// Clicks and white frames at whole seconds from the picture's start, where
+// every output rate tested has a frame, over a quiet tone whose length shows
+// how much of the sound was kept.
+constexpr double markSeconds[] = { 1.0, 2.0, 3.0 };
+constexpr double markedSeconds = 4.0;
+
+RecordingOptions markedRecording(VideoContainer container, double start, double pictureDelay)
+{
+    RecordingOptions options;
+    options.container = container;
+    options.width = 64;
+    options.height = 48;
+    options.durationSeconds = markedSeconds;
+    options.startSeconds = start;
+    options.pictureDelaySeconds = pictureDelay;
+    options.sound = RecordingSound::Aac;
+    options.signal = [](double t) {
+        for (const double mark : markSeconds)
+            if (t >= mark && t < mark + 0.05)
+                return 0.7 * std::sin(2 * M_PI * 1000 * t);
+        return 0.1 * std::sin(2 * M_PI * 220 * t);
+    };
+    options.draw = [](AVFrame* frame, int index) {
+        bool white = false;
+        for (const double mark : markSeconds)
+            white = white || index == int(mark * 25);
+        testsupport::fillPicture(frame, white ? 235 : 40, 128, 128);
+    };
+    return options;
+}
+
+// The times of the first frame of each run of white frames, relative to the first picture.
+std::vector<double> whiteFrameOnsets(const testsupport::DecodedVideo& video)
+{
+    std::vector<double> onsets;
+    bool previousWhite = false;
+    for (size_t i = 0; i < video.frameCount(); ++i) {
+        const bool white = video.meanLuma[i] > 150;
+        if (white && !previousWhite)
+            onsets.push_back(video.timestamps[i] - video.timestamps.front());
+        previousWhite = white;
+    }
+    return onsets;
+}
+
+// Recordings that do not start at zero keep their sound in place at every
+// output rate. A transport stream's picture that starts a little after its
+// sound (here 24 ms, behind the sound's 21 ms of encoder delay as well) lies
+// between two points of a grid laid from zero: it must not be moved to the
+// next one, nor take the sound before that point along.
+TEST_F(VideoConverterTest, SoundKeepsItsPlaceAtEveryFrameRateWhateverTheStart)
+{
+    struct Start {
+        const char* name;
+        VideoContainer container;
+        double startSeconds;
+        double pictureDelaySeconds;
+    };
+    const Start starts[] = {
+        { "mp4 from 0", VideoContainer::Mp4, 0.0, 0.0 },
+        { "mp4 from 0.5 s", VideoContainer::Mp4, 0.5, 0.0 },
+        { "transport stream from 1.4 s", VideoContainer::MpegTs, 0.0, 0.0 },
+        { "transport stream, picture 24 ms behind its sound", VideoContainer::MpegTs, 0.0, 0.024 },
+    };
+    const VideoFrameRate rates[] = { VideoFrameRate::source, VideoFrameRate::fps50,
+        VideoFrameRate::fps25, VideoFrameRate::fps24 };
+    // One AAC packet.
+    const double packetSeconds = 1024.0 / 48000.0;
+
+    for (const Start& start : starts) {
+        const QString input = testsupport::makeRecording(
+            dir.file(QStringLiteral("marked.")
+                + (start.container == VideoContainer::Mp4 ? "mp4" : "ts")),
+            markedRecording(start.container, start.startSeconds, start.pictureDelaySeconds));
+        for (const VideoFrameRate rate : rates) {
+            SCOPED_TRACE(std::string(start.name) + " at " + rawValue(rate).toStdString());
+            const QString output = dir.file(QStringLiteral("marked-out.mp4"));
+            QFile::remove(output);
+            ASSERT_EQ(convert(input, output,
+                          videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, rate)),
+                nullptr);
+
+            const testsupport::DecodedVideo video = testsupport::decodeVideo(output);
+            const testsupport::DecodedAudio audio = testsupport::decodeAudio(output);
+            ASSERT_TRUE(video.ok() && audio.ok());
+            const std::vector<double> flashes = whiteFrameOnsets(video);
+            ASSERT_EQ(flashes.size(), std::size(markSeconds));
+            for (size_t i = 0; i < flashes.size(); ++i) {
+                EXPECT_NEAR(flashes[i], markSeconds[i], 0.002) << "flash " << i;
+                EXPECT_NEAR(beepOnset(audio, markSeconds[i] - 0.5), flashes[i], packetSeconds)
+                    << "click " << i;
+            }
+            // The sound from the picture's start to its end, the first of it included.
+            EXPECT_NEAR(double(audio.frames()) / audio.sampleRate, markedSeconds, packetSeconds);
+        }
     }
 }
 

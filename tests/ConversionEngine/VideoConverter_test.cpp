@@ -84,7 +84,7 @@ TEST_F(VideoConverterTest, FailuresCarryTheirTextsAndLeaveNoOutput)
     const QString soundOnly
         = testsupport::makeAudioFile(dir.file(QStringLiteral("song.m4a")), sound);
     const QString truncated = source(QStringLiteral("cut.mp4"), smallClip());
-    testsupport::truncateFileToFraction(truncated, 0.6);
+    testsupport::truncateBeforeMediaData(truncated);
     const QString hardLink = dir.file(QStringLiteral("same.mp4"));
     ASSERT_EQ(
         ::link(QFile::encodeName(video).constData(), QFile::encodeName(hardLink).constData()), 0);
@@ -108,7 +108,7 @@ TEST_F(VideoConverterTest, FailuresCarryTheirTextsAndLeaveNoOutput)
             QStringLiteral("Conversion failed: The output file is the input file") },
         { "output is the input under another name", video, hardLink,
             QStringLiteral("Conversion failed: The output file is the input file") },
-        { "truncated source", truncated, dir.file(QStringLiteral("d.mp4")),
+        { "source cut before its media data", truncated, dir.file(QStringLiteral("d.mp4")),
             QStringLiteral("Invalid file structure: Invalid source media") },
     };
     const QByteArray original = [&] {
@@ -158,7 +158,7 @@ TEST_F(VideoConverterTest, AFileThatIsNoMediaFailsWithTheOpenersOwnError)
 TEST_F(VideoConverterTest, AFailureShowsItsTextInTheStatusBeforeTheEnd)
 {
     const QString truncated = source(QStringLiteral("cut.mp4"), smallClip());
-    testsupport::truncateFileToFraction(truncated, 0.6);
+    testsupport::truncateBeforeMediaData(truncated);
     QStringList statuses;
     QObject::connect(converter.get(), &VideoConverter::statusMessageChanged,
         [&](const QString& text) { statuses.append(text); });

@@ -212,7 +212,8 @@ void writeSignal(AVFormatContext* format, AVCodecContext* encoder, AVStream* str
             } else {
                 const double value = sources.front().sample(done + i);
                 for (int c = 0; c < channels; ++c)
-                    putSample(frame.get(), i, c, channels, value);
+                    putSample(frame.get(), i, c, channels,
+                        options.onlyChannel < 0 || c == options.onlyChannel ? value : 0.0);
             }
         }
         frame->pts = done;
@@ -456,6 +457,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
 {
     const char* formatName = options.container == VideoContainer::Mp4 ? "mp4"
         : options.container == VideoContainer::Mov                    ? "mov"
+        : options.container == VideoContainer::Asf                    ? "asf"
                                                                       : "mpegts";
     OutputPtr format = openOutput(path, formatName);
     const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
@@ -536,7 +538,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
     }
     setTags(&format->metadata, options.tags);
     AVDictionary* muxOptions = nullptr;
-    if (options.container != VideoContainer::MpegTs) {
+    if (options.container == VideoContainer::Mp4 || options.container == VideoContainer::Mov) {
         std::string flags;
         if (!options.tags.empty())
             flags += "+use_metadata_tags";
@@ -620,6 +622,36 @@ void truncateFile(const QString& path, int64_t keepBytes)
 void truncateFileToFraction(const QString& path, double fraction)
 {
     truncateFile(path, int64_t(double(QFile(path).size()) * fraction));
+}
+
+void truncateBeforeMediaData(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("cannot open " + path.toStdString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    auto number = [&](int64_t at, int count, bool bigEndian) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | uint8_t(bytes[int(bigEndian ? at + i : at + count - 1 - i)]);
+        return int64_t(value);
+    };
+    // RIFF chunks (WAV) after their 12-byte header, or MOV/MP4 boxes from the start.
+    const bool riff = bytes.startsWith("RIFF");
+    int64_t at = riff ? 12 : 0;
+    while (at + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(int(riff ? at : at + 4), 4);
+        const int64_t size = riff ? number(at + 4, 4, false) : number(at, 4, true);
+        if (id == (riff ? "data" : "mdat")) {
+            truncateFile(path, at + 8);
+            return;
+        }
+        if (size < 8 && !riff)
+            break;
+        at += riff ? 8 + size + (size & 1) : size;
+    }
+    fail("no media data in " + path.toStdString());
 }
 
 QString writeRandomBytes(const QString& path, int64_t size, uint32_t seed)

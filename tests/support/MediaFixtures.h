@@ -48,6 +48,7 @@ struct AudioFixtureOptions {
     // its own noise. Otherwise every channel carries the same.
     bool distinctChannels = false;
     uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0: FFmpeg's usual layout for `channels`
+    int onlyChannel = -1; // from 0: the signal in this channel alone, the others silent
     bool alac = false; // M4a only: Apple Lossless instead of AAC
     int aacBitRate = 128000; // AAC, MP3 and AC-3
     FixtureTags tags; // container tags, FFmpeg keys ("title", "artist", ...)
@@ -59,6 +60,7 @@ enum class VideoContainer {
     Mp4,
     Mov,
     MpegTs, // starts at a non-zero time, as broadcast captures do
+    Asf, // Windows Media's container (.wmv), here with MPEG-4 part 2 or H.264 and AAC
 };
 
 enum class VideoCodec {
@@ -113,6 +115,9 @@ QString makeUnknownCodecWav(const QString& path);
 // Cut the file to `keepBytes` bytes, or to a fraction of its size.
 void truncateFile(const QString& path, int64_t keepBytes);
 void truncateFileToFraction(const QString& path, double fraction);
+// Cut a WAV, or a MOV/MP4 whose movie header comes first, where its media
+// data begins: the header states the media, and none of it is there.
+void truncateBeforeMediaData(const QString& path);
 
 // `size` pseudo-random bytes from `seed`.
 QString writeRandomBytes(const QString& path, int64_t size, uint32_t seed = 1);

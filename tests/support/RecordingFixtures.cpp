@@ -140,7 +140,10 @@ Track addSound(AVFormatContext* format, const RecordingOptions& options)
     track.encoder.reset(checked(avcodec_alloc_context3(codec), "audio encoder"));
     AVCodecContext* c = track.encoder.get();
     c->sample_rate = options.sampleRate;
-    av_channel_layout_default(&c->ch_layout, options.channels);
+    if (options.channelLayoutMask != 0)
+        check(av_channel_layout_from_mask(&c->ch_layout, options.channelLayoutMask), "layout");
+    else
+        av_channel_layout_default(&c->ch_layout, options.channels);
     c->sample_fmt = options.sound == RecordingSound::Aac ? AV_SAMPLE_FMT_FLTP
         : options.sound == RecordingSound::Pcm16         ? AV_SAMPLE_FMT_S16
                                                          : AV_SAMPLE_FMT_S32;
@@ -161,7 +164,8 @@ Track addSound(AVFormatContext* format, const RecordingOptions& options)
 void writeSound(Track& track, const RecordingOptions& options, std::vector<PacketPtr>& packets)
 {
     AVCodecContext* c = track.encoder.get();
-    const int64_t total = std::llround(options.durationSeconds * c->sample_rate);
+    const double lead = options.pictureDelaySeconds;
+    const int64_t total = std::llround((options.durationSeconds + lead) * c->sample_rate);
     const int chunk = c->frame_size > 0 ? c->frame_size : 1024;
     FramePtr frame(checked(av_frame_alloc(), "audio frame"));
     for (int64_t done = 0; done < total; done += chunk) {
@@ -174,9 +178,11 @@ void writeSound(Track& track, const RecordingOptions& options, std::vector<Packe
         check(av_frame_get_buffer(frame.get(), 0), "audio buffer");
         const int channels = c->ch_layout.nb_channels;
         for (int i = 0; i < count; ++i) {
-            const double t = double(done + i) / c->sample_rate;
-            const double value = std::clamp(options.signal ? options.signal(t) : 0.0, -1.0, 1.0);
+            const double t = double(done + i) / c->sample_rate - lead;
+            const double signal = std::clamp(options.signal ? options.signal(t) : 0.0, -1.0, 1.0);
             for (int ch = 0; ch < channels; ++ch) {
+                const double value
+                    = options.onlyChannel < 0 || ch == options.onlyChannel ? signal : 0.0;
                 switch (c->sample_fmt) {
                 case AV_SAMPLE_FMT_FLTP:
                     reinterpret_cast<float*>(frame->data[ch])[i] = float(value);
@@ -193,9 +199,9 @@ void writeSound(Track& track, const RecordingOptions& options, std::vector<Packe
             }
         }
         frame->pts = done;
-        encode(track, frame.get(), packets, 0);
+        encode(track, frame.get(), packets, options.startSeconds);
     }
-    encode(track, nullptr, packets, 0);
+    encode(track, nullptr, packets, options.startSeconds);
 }
 
 } // namespace
@@ -245,9 +251,9 @@ QString makeRecording(const QString& path, const RecordingOptions& options)
             frame->interlaced_frame = 1;
             frame->top_field_first = 1;
         }
-        encode(video, frame.get(), packets, 0);
+        encode(video, frame.get(), packets, options.startSeconds + options.pictureDelaySeconds);
     }
-    encode(video, nullptr, packets, 0);
+    encode(video, nullptr, packets, options.startSeconds + options.pictureDelaySeconds);
     if (sound)
         writeSound(*sound, options, packets);
 

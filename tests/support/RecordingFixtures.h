@@ -42,13 +42,21 @@ struct RecordingOptions {
     AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
     bool interlacedTopFirst = false; // coded interlaced, top field first
+    // Where the recording starts on the file's timeline (MpegTs adds its own
+    // mux delay), and how much later than the sound the picture starts.
+    double startSeconds = 0.0;
+    double pictureDelaySeconds = 0.0;
     // Draws frame `index` into an 8-bit 4:2:0 picture; none: mid grey.
     std::function<void(AVFrame* frame, int index)> draw;
 
     RecordingSound sound = RecordingSound::None;
     int sampleRate = 48000;
     int channels = 2;
-    // The sound at a time in seconds, the same in every channel; none: silence.
+    uint64_t channelLayoutMask = 0; // AV_CH_* bits; 0: FFmpeg's usual layout for `channels`
+    int onlyChannel = -1; // from 0: the signal in this channel alone, the others silent
+    // The sound at a time in seconds from the picture's start (negative
+    // before it), the same in every channel; none: silence. The sound lasts
+    // from its own start to the picture's end.
     std::function<double(double seconds)> signal;
     // Sound packets that start inside one of these ranges (seconds) are left
     // out of the file, as a dropout leaves them out.

@@ -102,4 +102,10 @@ std::optional<MediaError> AssetReader::error() const
     return session_->error();
 }
 
+std::optional<CutShortSource> AssetReader::cutShort() const
+{
+    std::lock_guard lock(session_->mutex);
+    return session_->cutShort();
+}
+
 } // namespace platform::media

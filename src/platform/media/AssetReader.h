@@ -12,13 +12,25 @@ namespace platform::media
 
 class ReaderSession;
 
+// A file that ends before the media data its header or index declares (a
+// recording cut off, a partial download), read as far as it goes.
+struct CutShortSource {
+    // "The file “x.wav” ends before the end of its media data (…)."
+    QString description;
+    // How much of its timeline the file held, from its start to the end of
+    // the last packet read (a frame the cut went through may not decode).
+    double secondsRead = 0;
+};
+
 // Reads the decoded samples of an asset's tracks through its outputs. All
 // outputs of one reader share one demuxer; packets for an output that is not
 // asking right now wait (within a bound) until it does.
 //
 // A demux or I/O error, a decode failure that ends the stream, or a file that
-// ends before the media data its header declares, leaves the reader Failed,
-// never Completed.
+// ends before the media data its header declares without holding any of it,
+// leaves the reader Failed, never Completed. A file that ends early but
+// holds some of its media data is read to its end and Completes; cutShort()
+// then says so.
 class AssetReader
 {
 public:
@@ -59,6 +71,8 @@ public:
 
     AssetReaderStatus status() const;
     std::optional<MediaError> error() const;
+    // Set once reading has reached the end of a file that ends early.
+    std::optional<CutShortSource> cutShort() const;
 
 private:
     std::shared_ptr<const Asset> asset_;

@@ -12,9 +12,57 @@ AVChannelLayout requestedChannelLayout(const AudioOutputSettings& settings)
     return layout;
 }
 
+namespace
+{
+
+// The layouts FFmpeg's AAC encoder codes by a channel configuration number.
+constexpr uint64_t aacConfigurations[]
+    = { AV_CH_LAYOUT_MONO, AV_CH_LAYOUT_STEREO, AV_CH_LAYOUT_SURROUND, AV_CH_LAYOUT_4POINT0,
+          AV_CH_LAYOUT_5POINT0_BACK, AV_CH_LAYOUT_5POINT1_BACK, AV_CH_LAYOUT_7POINT1 };
+
+constexpr uint64_t sidePair = AV_CH_SIDE_LEFT | AV_CH_SIDE_RIGHT;
+constexpr uint64_t backPair = AV_CH_BACK_LEFT | AV_CH_BACK_RIGHT;
+
+bool isAacConfiguration(uint64_t mask)
+{
+    for (const uint64_t configuration : aacConfigurations)
+        if (mask == configuration)
+            return true;
+    return false;
+}
+
+AVChannelLayout aacChannelLayout(const AVChannelLayout& requested)
+{
+    if (requested.order != AV_CHANNEL_ORDER_NATIVE)
+        return requested;
+    const uint64_t mask = requested.u.mask;
+    if (isAacConfiguration(mask) || (mask & sidePair) != sidePair || (mask & backPair) != 0)
+        return requested;
+    const uint64_t surround = (mask & ~sidePair) | backPair;
+    if (!isAacConfiguration(surround))
+        return requested;
+    // The channels are relabelled, not moved: the side pair must stand
+    // where the back pair does in native order, with no channel in between.
+    AVChannelLayout relabelled {};
+    av_channel_layout_from_mask(&relabelled, surround);
+    for (int i = 0; i < requested.nb_channels; ++i) {
+        const AVChannel from = av_channel_layout_channel_from_index(&requested, unsigned(i));
+        const AVChannel to = av_channel_layout_channel_from_index(&relabelled, unsigned(i));
+        const bool same = from == to || (from == AV_CHAN_SIDE_LEFT && to == AV_CHAN_BACK_LEFT)
+            || (from == AV_CHAN_SIDE_RIGHT && to == AV_CHAN_BACK_RIGHT);
+        if (!same)
+            return requested;
+    }
+    return relabelled;
+}
+
+} // namespace
+
 std::optional<AVChannelLayout> encoderChannelLayout(
     const AVCodec& codec, const AVChannelLayout& requested)
 {
+    if (codec.id == AV_CODEC_ID_AAC)
+        return aacChannelLayout(requested);
     if (!codec.ch_layouts)
         return requested;
     const AVChannelLayout* sameCount = nullptr;

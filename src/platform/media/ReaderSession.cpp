@@ -4,8 +4,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace platform::media
 {
@@ -187,8 +189,9 @@ void ReaderSession::noteRead(const AVPacket& packet)
 }
 
 // FFmpeg reports a file cut short as a plain end of file. The reader compares
-// where the data stopped with what the file's header declared, so that a
-// truncated file fails instead of completing.
+// where the data stopped with what the file's header declared: a file that
+// holds some of its media data is read as far as it goes, and says so; one
+// that holds none of it fails, since nothing of it can be converted.
 void ReaderSession::checkEndOfData()
 {
     AVFormatContext* context = input_.context.get();
@@ -200,26 +203,43 @@ void ReaderSession::checkEndOfData()
     }
     const int64_t fileSize = context->pb ? avio_size(context->pb) : -1;
     const std::optional<int64_t> declaredEnd = declaredSampleDataEnd(path_);
+    std::optional<QString> reason;
     if (declaredEnd && fileSize >= 0 && *declaredEnd > fileSize) {
-        fail(errorFor(MediaErrorCode::invalidSourceMedia,
-            QStringLiteral("The file “%1” ends before the end of its media data "
-                           "(its header declares %2 more bytes).")
-                .arg(QFileInfo(path_).fileName())
-                .arg(*declaredEnd - fileSize)));
-        return;
-    }
-    // A file that holds every byte its header declares is complete: frames
-    // lost to damaged bytes inside it shorten its timeline, they do not cut it.
-    if (declaredEnd && fileSize >= 0)
-        return;
-    for (const auto& [index, state] : streams_) {
-        if (auto reason = endsEarly(index, state)) {
-            fail(errorFor(MediaErrorCode::invalidSourceMedia,
-                QStringLiteral("The file “%1” ends before the end of its media data (%2).")
-                    .arg(QFileInfo(path_).fileName(), *reason)));
-            return;
+        reason = QStringLiteral("its header declares %1 more bytes").arg(*declaredEnd - fileSize);
+    } else if (!declaredEnd || fileSize < 0) {
+        // A file that holds every byte its header declares is complete:
+        // frames lost to damaged bytes inside it shorten its timeline, they
+        // do not cut it.
+        for (const auto& [index, state] : streams_) {
+            if ((reason = endsEarly(index, state)))
+                break;
         }
     }
+    if (!reason)
+        return;
+    const QString description
+        = QStringLiteral("The file “%1” ends before the end of its media data (%2).")
+              .arg(QFileInfo(path_).fileName(), *reason);
+    bool heldSomething = false;
+    for (const auto& [index, state] : streams_)
+        heldSomething = heldSomething || state.sawPacket;
+    if (!heldSomething) {
+        fail(errorFor(MediaErrorCode::invalidSourceMedia, description));
+        return;
+    }
+    cutShort_ = CutShortSource { description, secondsRead() };
+}
+
+double ReaderSession::secondsRead() const
+{
+    double end = 0;
+    for (const auto& [index, state] : streams_)
+        if (state.sawPacket)
+            end = std::max(end, state.readEndSeconds);
+    const AVFormatContext* context = input_.context.get();
+    const double start
+        = context->start_time == AV_NOPTS_VALUE ? 0.0 : double(context->start_time) / AV_TIME_BASE;
+    return std::max(0.0, end - start);
 }
 
 std::optional<QString> ReaderSession::endsEarly(int streamIndex, const StreamState& state) const
@@ -243,7 +263,10 @@ std::optional<QString> ReaderSession::endsEarly(int streamIndex, const StreamSta
     const double timeBase = av_q2d(stream->time_base);
     const double start
         = stream->start_time == AV_NOPTS_VALUE ? 0.0 : double(stream->start_time) * timeBase;
-    const double declaredEnd = start + double(declared) * timeBase;
+    // ASF's header gives the play duration from time 0: where the stream
+    // ends, not how long it lasts from its start.
+    const bool durationIsEnd = std::strcmp(input_.context->iformat->name, "asf") == 0;
+    const double declaredEnd = (durationIsEnd ? 0.0 : start) + double(declared) * timeBase;
     // PCM packets are exact; compressed frames may round at the end.
     double tolerance = 0.001;
     if (!isPcm(stream->codecpar->codec_id)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/AssetReader.h"
 #include "platform/media/MediaInput.h"
 #include "platform/media/SampleBufferReader.h"
 #include "platform/media/TimestampContinuity.h"
@@ -29,6 +30,7 @@ public:
 
     AssetReaderStatus status() const { return status_; }
     const std::optional<MediaError>& error() const { return error_; }
+    const std::optional<CutShortSource>& cutShort() const { return cutShort_; }
     bool isReading() const { return status_ == AssetReaderStatus::Reading; }
 
     void addStream(int streamIndex);
@@ -63,6 +65,8 @@ private:
     void noteRead(const AVPacket& packet);
     void checkEndOfData();
     std::optional<QString> endsEarly(int streamIndex, const StreamState& state) const;
+    // Where the last packet read ends, from the file's start (0 when none was read).
+    double secondsRead() const;
 
     QString path_;
     MediaInput input_;
@@ -70,6 +74,7 @@ private:
     std::map<int, StreamState> streams_;
     AssetReaderStatus status_ = AssetReaderStatus::Unknown;
     std::optional<MediaError> error_;
+    std::optional<CutShortSource> cutShort_;
     int activeOutputs_ = 0;
     bool demuxerAtEnd_ = false;
     MediaTime rangeStart_ = MediaTime::zero();

@@ -12,7 +12,8 @@ enum class AssetReaderStatus {
     Unknown, // not started yet
     Reading, // buffers are being handed out
     Completed, // every output reached the end of its data
-    Failed, // a read, demux or decode error, or a file that ends early; see error()
+    Failed, // a read, demux or decode error, or a file cut short before any of its
+            // media data; see error()
     Cancelled, // cancelReading() was called
 };
 

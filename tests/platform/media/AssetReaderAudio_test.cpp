@@ -25,6 +25,7 @@ struct ReadResult {
     AudioBufferFormat format;
     AssetReaderStatus status = AssetReaderStatus::Unknown;
     std::optional<MediaError> error;
+    std::optional<CutShortSource> cutShort;
 };
 
 float sampleAt(const SampleBuffer& buffer, int index)
@@ -64,6 +65,7 @@ ReadResult readAudio(const QString& path, const AudioReadSettings& settings = {}
     }
     result.status = reader.status();
     result.error = reader.error();
+    result.cutShort = reader.cutShort();
     EXPECT_EQ(output->status(), result.status);
     return result;
 }
@@ -147,7 +149,10 @@ TEST(AssetReaderAudioFile, AudioOfAVideoAndFilesWithACover)
     EXPECT_EQ(withCover.frames, 24000);
 }
 
-TEST(AssetReaderAudioFile, TruncatedFilesFailInsteadOfCompleting)
+// A file cut short of the data its header or index declares (a recording cut
+// off, a partial download) is read as far as it goes and completes; the
+// reader says it was cut and how much it held.
+TEST(AssetReaderAudioFile, TruncatedFilesAreReadAsFarAsTheyGoAndSaySo)
 {
     TempDir dir;
     struct Case {
@@ -157,6 +162,7 @@ TEST(AssetReaderAudioFile, TruncatedFilesFailInsteadOfCompleting)
     for (const Case& c : { Case { "cut.wav", AudioContainer::Wav },
              Case { "cut.aiff", AudioContainer::Aiff }, Case { "cut.caf", AudioContainer::Caf },
              Case { "cut.flac", AudioContainer::Flac }, Case { "cut.m4a", AudioContainer::M4a } }) {
+        SCOPED_TRACE(c.name);
         AudioFixtureOptions options;
         options.container = c.container;
         options.signal = Signal::Noise;
@@ -165,19 +171,44 @@ TEST(AssetReaderAudioFile, TruncatedFilesFailInsteadOfCompleting)
         const QString path = makeAudioFile(dir.file(c.name), options);
         truncateFileToFraction(path, 0.6);
         const ReadResult result = readAudio(path);
-        EXPECT_EQ(result.status, AssetReaderStatus::Failed) << c.name;
-        ASSERT_TRUE(result.error.has_value()) << c.name;
-        EXPECT_EQ(result.error->code, MediaErrorCode::invalidSourceMedia) << c.name;
-        EXPECT_TRUE(result.error->description.contains("ends before")) << c.name;
+        EXPECT_EQ(result.status, AssetReaderStatus::Completed);
+        EXPECT_FALSE(result.error.has_value());
+        // Most of the 0.6 of the file that is left, never the whole second.
+        EXPECT_GT(result.frames, 48000 * 4 / 10);
+        EXPECT_LT(result.frames, 48000 * 7 / 10);
+        ASSERT_TRUE(result.cutShort.has_value());
+        EXPECT_TRUE(result.cutShort->description.contains(
+            QStringLiteral("The file “%1” ends before the end of its media data (").arg(c.name)))
+            << result.cutShort->description.toStdString();
+        // The frame the cut went through counts as read, though it may not decode.
+        EXPECT_NEAR(result.cutShort->secondsRead, double(result.frames) / 48000, 0.1);
     }
 }
 
-TEST(AssetReaderAudioFile, FileCutByAFewBytesStillFails)
+TEST(AssetReaderAudioFile, FileCutByAFewBytesIsStillNoticed)
 {
     TempDir dir;
     const QString path = makeAudioFile(dir.file("short.wav"));
     truncateFile(path, QFileInfo(path).size() - 10);
-    EXPECT_EQ(readAudio(path).status, AssetReaderStatus::Failed);
+    const ReadResult result = readAudio(path);
+    EXPECT_EQ(result.status, AssetReaderStatus::Completed);
+    EXPECT_TRUE(result.cutShort.has_value());
+}
+
+// Cut before the first byte of its media data, a file holds nothing to read.
+TEST(AssetReaderAudioFile, FileCutBeforeItsMediaDataFails)
+{
+    TempDir dir;
+    AudioFixtureOptions options;
+    options.durationSeconds = 1.0;
+    const QString path = makeAudioFile(dir.file("header.wav"), options);
+    truncateFile(path, QFileInfo(path).size() - 48000 * 4);
+    const ReadResult result = readAudio(path);
+    EXPECT_EQ(result.status, AssetReaderStatus::Failed);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, MediaErrorCode::invalidSourceMedia);
+    EXPECT_TRUE(result.error->description.contains("ends before"));
+    EXPECT_FALSE(result.cutShort.has_value());
 }
 
 TEST(AssetReaderAudioFile, UnknownCodecFailsToStartWithDecoderNotFound)

@@ -150,7 +150,9 @@ TEST(AssetReaderVideo, TransportStreamTimestampsStartAtZero)
     EXPECT_EQ(reader.status(), AssetReaderStatus::Completed);
 }
 
-TEST(AssetReaderVideo, TruncatedMovieFails)
+// A movie whose index is at the front, cut off midway (a partial download),
+// gives the frames it holds and says it was cut.
+TEST(AssetReaderVideo, TruncatedMovieGivesTheFramesItHolds)
 {
     TempDir dir;
     VideoFixtureOptions options;
@@ -166,9 +168,38 @@ TEST(AssetReaderVideo, TruncatedMovieFails)
     ASSERT_TRUE(reader.startReading());
     const Frames frames = readFrames(*output);
     EXPECT_LT(frames.times.size(), 25u);
-    EXPECT_EQ(reader.status(), AssetReaderStatus::Failed);
-    ASSERT_TRUE(reader.error().has_value());
-    EXPECT_EQ(reader.error()->code, MediaErrorCode::invalidSourceMedia);
+    EXPECT_GT(frames.times.size(), 5u);
+    EXPECT_EQ(reader.status(), AssetReaderStatus::Completed);
+    EXPECT_FALSE(reader.error().has_value());
+    const std::optional<CutShortSource> cut = reader.cutShort();
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_TRUE(cut->description.contains(QStringLiteral("ends before the end of its media data")));
+    EXPECT_NEAR(cut->secondsRead, frames.times.back().seconds(), 0.1);
+}
+
+// ASF's header states where its streams end rather than how long they last:
+// a complete file that starts late is not taken for one cut short.
+TEST(AssetReaderVideo, AnAsfFileStartingLateIsComplete)
+{
+    TempDir dir;
+    VideoFixtureOptions options;
+    options.container = VideoContainer::Asf;
+    options.codec = VideoCodec::Mpeg4;
+    options.withAudio = true;
+    options.durationSeconds = 1.0;
+    options.startSeconds = 0.5;
+    const auto asset = Asset::open(makeVideoFile(dir.file("late.wmv"), options));
+    AssetReader reader(asset);
+    auto video = AssetReaderTrackOutput::video(*asset->firstTrack(TrackKind::Video));
+    auto audio = AssetReaderTrackOutput::audio(*asset->firstTrack(TrackKind::Audio));
+    reader.addOutput(video);
+    reader.addOutput(audio);
+    ASSERT_TRUE(reader.startReading());
+    const Frames frames = readFrames(*video);
+    while (audio->copyNextSampleBuffer()) { }
+    EXPECT_EQ(frames.times.size(), 25u);
+    EXPECT_EQ(reader.status(), AssetReaderStatus::Completed);
+    EXPECT_FALSE(reader.cutShort().has_value()) << reader.cutShort()->description.toStdString();
 }
 
 TEST(AssetReaderVideo, CorruptPacketsAreInvalidBuffersNotTheEnd)

@@ -187,6 +187,18 @@ TEST(EncoderChannelLayout, AnEncodersOwnLayoutStandsInForOneItDoesNotTake)
         { "ac3", AV_CH_LAYOUT_5POINT1, AV_CH_LAYOUT_5POINT1 },
         { "ac3", AV_CH_LAYOUT_7POINT1, 0 },
         { "pcm_s24le", AV_CH_LAYOUT_7POINT1, AV_CH_LAYOUT_7POINT1 },
+        // AAC codes its channel configurations by number; a surround pair
+        // named side stands in AAC's surround pair. Other layouts stay as
+        // asked (a program config element).
+        { "aac", AV_CH_LAYOUT_5POINT1, AV_CH_LAYOUT_5POINT1_BACK },
+        { "aac", AV_CH_LAYOUT_5POINT0, AV_CH_LAYOUT_5POINT0_BACK },
+        { "aac", AV_CH_LAYOUT_5POINT1_BACK, AV_CH_LAYOUT_5POINT1_BACK },
+        { "aac", AV_CH_LAYOUT_7POINT1, AV_CH_LAYOUT_7POINT1 },
+        { "aac", AV_CH_LAYOUT_QUAD, AV_CH_LAYOUT_QUAD },
+        { "aac", AV_CH_LAYOUT_2_2, AV_CH_LAYOUT_2_2 },
+        { "aac", AV_CH_LAYOUT_2POINT1, AV_CH_LAYOUT_2POINT1 },
+        { "aac", AV_CH_LAYOUT_6POINT1, AV_CH_LAYOUT_6POINT1 },
+        { "aac", AV_CH_LAYOUT_STEREO, AV_CH_LAYOUT_STEREO },
     };
     for (const LayoutCase& c : cases) {
         const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
