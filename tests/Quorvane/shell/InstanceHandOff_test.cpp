@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Quorvane;
 
@@ -133,6 +134,32 @@ protected:
 
     QString file(const char* name) const { return dir.file(QString::fromUtf8(name)); }
 
+    // A request of one path given as raw bytes.
+    static QByteArray rawRequest(const QByteArray& path)
+    {
+        char size[4];
+        qToBigEndian(quint32(path.size()), size);
+        const QByteArray body = QByteArray(size, 4) + path;
+        qToBigEndian(quint32(body.size()), size);
+        return QByteArray(size, 4) + body;
+    }
+
+    // The soft and hard limits of open files of a running process.
+    static std::pair<QByteArray, QByteArray> descriptorLimits(QProcess* process)
+    {
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(process->processId()));
+        if (!limits.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : limits.readAll().split('\n')) {
+            if (!line.startsWith("Max open files"))
+                continue;
+            const QList<QByteArray> fields = line.mid(14).simplified().split(' ');
+            if (fields.size() >= 2)
+                return { fields.at(0), fields.at(1) };
+        }
+        return {};
+    }
+
     testsupport::TempDir dir;
     std::vector<std::unique_ptr<QProcess>> processes;
 };
@@ -151,6 +178,11 @@ TEST_F(InstanceHandOffTest, LaterLaunchHandsItsFilesToTheRunningProgram)
     EXPECT_TRUE(finishes(second, 0)) << second->readAllStandardError().toStdString();
     EXPECT_TRUE(waitForListing(program, { file("a.wav"), file("b.mov") }, &log))
         << log.toStdString();
+
+    // Descriptors for many connections and files at once.
+    const auto [soft, hard] = descriptorLimits(program);
+    EXPECT_FALSE(soft.isEmpty());
+    EXPECT_EQ(soft, hard);
 
     // Without files a launch only asks for the main window.
     QProcess* reopen = launch({});
@@ -193,6 +225,10 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
         QByteArray request;
     } malformed[] = {
         { "relative path", InstanceProtocol::encodeRequest({ QStringLiteral("a.wav") }) },
+        // Bytes no command line can carry, which would list a file of
+        // another name ("/a" or a name with U+FFFD in it).
+        { "NUL byte", rawRequest(QByteArray("/a\0.txt", 7)) },
+        { "not UTF-8", rawRequest("/R\xe9sum\xe9.wav") },
         { "bytes after the last path",
             [&] {
                 QByteArray body = InstanceProtocol::encodeRequest({ file("a.wav") }).mid(4)
