@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -168,7 +170,14 @@ protected:
 
 TEST_F(InstanceHandOffTest, LaterLaunchHandsItsFilesToTheRunningProgram)
 {
+    // Started with the usual soft limit of descriptors below the hard one.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_max / 2, 1024);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     QProcess* program = launch({ file("a.wav") });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(waitForListener());
     QByteArray log;
     ASSERT_TRUE(waitForListing(program, { file("a.wav") }, &log)) << log.toStdString();
