@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 // What the window does when it is shown and hidden, and the files that reach
@@ -74,6 +75,33 @@ QString pathExtension(const QString& path)
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// The names of skipped files, as many as a screen shows, then how many more
+// there are: a hand-off of 10,000 documents names the first few and says
+// "and 9,990 more" instead of a list taller than any screen.
+QString skippedFileNames(const QStringList& files)
+{
+    constexpr qsizetype mostNames = 40;
+    constexpr qsizetype mostCharacters = 1500;
+    QString names;
+    qsizetype listed = 0;
+    for (const QString& file : files) {
+        const QString name = fileName(file);
+        if (listed == mostNames || (listed > 0 && names.size() + 2 + name.size() > mostCharacters))
+            break;
+        if (listed > 0)
+            names += QStringLiteral(", ");
+        names += name;
+        ++listed;
+    }
+    if (listed < files.size()) {
+        QLocale locale;
+        locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+        names += QStringLiteral(" and ") + locale.toString(files.size() - listed)
+            + QStringLiteral(" more");
+    }
+    return names;
 }
 
 } // namespace
@@ -186,14 +214,11 @@ void ContentView::showSkippedFilesAlert(const QStringList& files)
         alert.informativeText = QStringLiteral("The file '") + fileName(files.first())
             + QStringLiteral("' is not a supported media file.");
     } else {
-        QStringList names;
-        for (const QString& file : files)
-            names.append(fileName(file));
         alert.title = QStringLiteral("Unsupported File Types");
         alert.informativeText
             = QStringLiteral("The following files are not supported media files and were "
                              "skipped:\n\n")
-            + names.join(QStringLiteral(", "));
+            + skippedFileNames(files);
     }
     alert.buttons = { AlertButton { QStringLiteral("OK"), AlertButton::Role::normal, {} } };
     presentAlert(alert);
