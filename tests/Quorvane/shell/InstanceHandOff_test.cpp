@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -146,6 +147,19 @@ protected:
         return QByteArray(size, 4) + body;
     }
 
+    // The most memory a running process has held, in KiB.
+    static qint64 peakMemoryKiB(QProcess* process)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process->processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).simplified().split(' ').first().toLongLong();
+        }
+        return -1;
+    }
+
     // The soft and hard limits of open files of a running process.
     static std::pair<QByteArray, QByteArray> descriptorLimits(QProcess* process)
     {
@@ -256,6 +270,30 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
     EXPECT_TRUE(finishes(second, 1));
     EXPECT_TRUE(
         second->readAllStandardError().contains(InstanceProtocol::pathTooLongReason().toUtf8()));
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+// 2.6 million short paths fit the 64 MiB limit but are more than a command
+// line can name: the program refuses them as soon as it has counted past
+// that, stays small and answers the next launch.
+TEST_F(InstanceHandOffTest, RequestOfMillionsOfPathsIsRefusedWithoutStallingTheProgram)
+{
+    QProcess* program = launch({});
+    ASSERT_TRUE(waitForListener());
+
+    constexpr int total = 2'600'000;
+    const QByteArray one = QByteArray::fromRawData("\0\0\0\x08/abcdefg", 12);
+    QByteArray request(4 + qsizetype(total) * one.size(), Qt::Uninitialized);
+    qToBigEndian(quint32(request.size() - 4), request.data());
+    for (int i = 0; i < total; ++i)
+        std::memcpy(request.data() + 4 + qsizetype(i) * one.size(), one.constData(), 12);
+    ASSERT_LE(request.size() - 4, qsizetype(InstanceProtocol::maxRequestBytes));
+
+    EXPECT_EQ(answerTo(request), InstanceProtocol::tooManyPathsReason());
+    EXPECT_EQ(answerTo(InstanceProtocol::encodeRequest({})), QString());
+    const qint64 peak = peakMemoryKiB(program);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 512 * 1024);
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
