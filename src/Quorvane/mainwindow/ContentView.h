@@ -192,6 +192,9 @@ public:
     bool isDragOver() const { return isDragOver_; }
     bool showingAlert() const { return showingAlert_; }
     const QString& alertMessage() const { return alertMessage_; }
+    // How the general alert looks: a failed batch is an error, an unwritable
+    // folder a warning.
+    Alert::Style alertStyle() const { return alertStyle_; }
 
     void setSelectedFiles(const QStringList& value);
     void setSelectedOutputFormat(const OutputFormat& value);
@@ -531,6 +534,8 @@ private:
     bool showingAlert_ { false };
     // the general alert's message
     QString alertMessage_;
+    // the general alert's look, set with its message
+    Alert::Style alertStyle_ { Alert::Style::informational };
 };
 
 } // namespace Quorvane
