@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+
 // What the window does when it is shown and hidden, and the files that reach
 // it from outside its own controls.
 
@@ -62,10 +65,11 @@ const QSet<QString>& supportedExtensions()
 }
 
 // The text after the last dot of the file name; a name that starts with its
-// only dot (".profile") has none.
-QString pathExtension(const QString& path)
+// only dot (".profile") has none. Read off the path itself: a request of many
+// thousand files asks this once per file.
+QStringView pathExtension(QStringView path)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QStringView name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         return {};
@@ -108,7 +112,7 @@ QString skippedFileNames(const QStringList& files)
 
 bool ContentView::isSupportedMediaFile(const QString& path)
 {
-    const QString extension = pathExtension(path).toLower();
+    const QString extension = pathExtension(path).toString().toLower();
     return !extension.isEmpty() && supportedExtensions().contains(extension);
 }
 
@@ -168,16 +172,60 @@ void ContentView::restoreOutputDirectoryBookmark()
 
 void ContentView::addPendingFilesTask(const QStringList& files)
 {
+    takeFiles(files, false);
+}
+
+void ContentView::takeFiles(const QStringList& files, bool leaveOutListed)
+{
+    FileIntake intake;
+    intake.files = files;
+    intake.leaveOutListed = leaveOutListed;
+    fileIntakes_.push_back(std::move(intake));
+    if (fileIntakes_.size() == 1)
+        takeFileIntakeSlice();
+}
+
+// One slice of the oldest request: its supported files are appended, the
+// first of them has its metadata read; the refused ones are named in one
+// alert once the whole request is taken. A request of one slice is taken at
+// once, as if it had no slices.
+void ContentView::takeFileIntakeSlice()
+{
+    if (fileIntakes_.empty())
+        return;
+    FileIntake& intake = fileIntakes_.front();
+    if (!intake.started) {
+        intake.started = true;
+        // The list as the request finds it: a file named twice in the same
+        // request and not listed before is added twice.
+        if (intake.leaveOutListed)
+            intake.listed = QSet<QString>(selectedFiles_.cbegin(), selectedFiles_.cend());
+    }
+    const qsizetype end = std::min(intake.files.size(), intake.next + fileIntakeSlice);
     QStringList supported;
+    for (qsizetype i = intake.next; i < end; ++i) {
+        const QString& file = intake.files.at(i);
+        if (intake.leaveOutListed && intake.listed.contains(file))
+            continue;
+        (isSupportedMediaFile(file) ? supported : intake.refused).append(file);
+    }
+    intake.next = end;
+    const bool readMetadata = !supported.isEmpty() && !std::exchange(intake.metadataRead, true);
+    const bool done = intake.next >= intake.files.size();
     QStringList refused;
-    for (const QString& file : files)
-        (isSupportedMediaFile(file) ? supported : refused).append(file);
+    if (done) {
+        refused = std::move(intake.refused);
+        fileIntakes_.pop_front();
+    }
     if (!supported.isEmpty()) {
         setSelectedFiles(selectedFiles_ + supported);
-        readFileMetadata(supported.first());
+        if (readMetadata)
+            readFileMetadata(supported.first());
     }
     if (!refused.isEmpty())
         showSkippedFilesAlert(refused);
+    if (!fileIntakes_.empty())
+        QMetaObject::invokeMethod(this, &ContentView::takeFileIntakeSlice, Qt::QueuedConnection);
 }
 
 void ContentView::onAddFilesFromFinder(const QStringList& files)
@@ -188,19 +236,11 @@ void ContentView::onAddFilesFromFinder(const QStringList& files)
         this, [this, files] { addFinderFilesTask(files); }, Qt::QueuedConnection);
 }
 
+// Files already listed are left out, looked up in a hash of the list: a
+// hand-off of 10,000 files to a list of 10,000 looks each one up once.
 void ContentView::addFinderFilesTask(const QStringList& files)
 {
-    // A hash of the listed files: a hand-off of 10,000 files to a list of
-    // 10,000 looks each one up once.
-    const QSet<QString> listed(selectedFiles_.cbegin(), selectedFiles_.cend());
-    QStringList kept;
-    for (const QString& file : files) {
-        if (!listed.contains(file))
-            kept.append(file);
-    }
-    if (kept.isEmpty())
-        return;
-    addPendingFilesTask(kept);
+    takeFiles(files, true);
 }
 
 void ContentView::showSkippedFilesAlert(const QStringList& files)
