@@ -42,6 +42,11 @@ ConversionError ConversionError::insufficientDiskSpace(int64_t requiredMB, int64
     return { Case::insufficientDiskSpace, QString(), requiredMB, availableMB };
 }
 
+ConversionError ConversionError::insufficientDiskSpace()
+{
+    return { Case::insufficientDiskSpace, QString(), notMeasured, notMeasured };
+}
+
 ConversionError ConversionError::conversionFailed(const QString& reason)
 {
     return { Case::conversionFailed, reason };
@@ -140,6 +145,8 @@ QString ConversionError::errorDescription() const
     case Case::unsupportedOutputFormat:
         return QStringLiteral("Output format '") + text_ + QStringLiteral("' is not supported");
     case Case::insufficientDiskSpace:
+        if (requiredMB_ == notMeasured)
+            return QStringLiteral("Insufficient disk space.");
         return QStringLiteral("Insufficient disk space. Required: ") + QString::number(requiredMB_)
             + QStringLiteral("MB, Available: ") + QString::number(availableMB_)
             + QStringLiteral("MB");

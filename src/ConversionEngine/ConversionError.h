@@ -40,6 +40,8 @@ public:
     static ConversionError unsupportedInputFormat(const QString& format);
     static ConversionError unsupportedOutputFormat(const QString& format);
     static ConversionError insufficientDiskSpace(int64_t requiredMB, int64_t availableMB);
+    // A full drive whose figures are not known: the description gives none.
+    static ConversionError insufficientDiskSpace();
     static ConversionError conversionFailed(const QString& reason);
     static ConversionError invalidFileStructure(const QString& detail);
     static ConversionError codecNotSupported(const QString& codec);
@@ -58,6 +60,8 @@ public:
     // The text payload of the other cases (the reason of conversionFailed).
     const QString& text() const { return text_; }
     const QString& reason() const { return text_; }
+    // notMeasured for both when the figures are not known.
+    static constexpr int64_t notMeasured = INT64_MIN;
     int64_t requiredMB() const { return requiredMB_; }
     int64_t availableMB() const { return availableMB_; }
 

@@ -42,7 +42,15 @@ ConversionError ErrorHandler::handleAVError(const MediaError& error)
         Console::line(QStringLiteral("❌ Invalid source media: ") + error.description);
         return ConversionError::invalidFileStructure(QStringLiteral("Invalid source media"));
     case MediaErrorCode::diskFull:
-        return ConversionError::insufficientDiskSpace(0, 0);
+        // The output needed more than it held when the drive ran out; the
+        // drive has what is left once that unfinished output is gone.
+        if (error.diskSpace) {
+            constexpr int64_t bytesPerMB = 1'048'576;
+            return ConversionError::insufficientDiskSpace(
+                error.diskSpace->outputBytes / bytesPerMB + 1,
+                error.diskSpace->availableBytes / bytesPerMB);
+        }
+        return ConversionError::insufficientDiskSpace();
     case MediaErrorCode::fileTooLarge:
         if (error.path) {
             // FAT32's 4 GB, unless the drive says it stops sooner (FAT

@@ -84,7 +84,8 @@ TEST(HandleAVError, MediaErrorCodesMapToTheirCases)
             ConversionError::unsupportedInputFormat("File format not recognized") },
         { MediaErrorCode::invalidSourceMedia,
             ConversionError::invalidFileStructure("Invalid source media") },
-        { MediaErrorCode::diskFull, ConversionError::insufficientDiskSpace(0, 0) },
+        // A full drive that could not be measured gives no figures.
+        { MediaErrorCode::diskFull, ConversionError::insufficientDiskSpace() },
         { MediaErrorCode::unknown,
             ConversionError::conversionFailed("Media framework error: The operation failed") },
         { -11999,
@@ -96,10 +97,40 @@ TEST(HandleAVError, MediaErrorCodesMapToTheirCases)
         EXPECT_EQ(ErrorHandler::handleAVError(mediaError(code)), expected);
     }
     EXPECT_EQ(ErrorHandler::handleAVError(mediaError(MediaErrorCode::diskFull)).errorDescription(),
-        QStringLiteral("Insufficient disk space. Required: 0MB, Available: 0MB"));
+        QStringLiteral("Insufficient disk space."));
     EXPECT_TRUE(ErrorHandler::handleAVError(mediaError(-12345, "x"))
                     .errorDescription()
                     .startsWith(QStringLiteral("Conversion failed: Media framework error: ")));
+}
+
+// A drive that filled up while the output was written: the output needed
+// more than it held then, and the drive has what is left once that
+// unfinished output is removed.
+TEST(HandleAVError, FullDriveGivesTheMeasuredFigures)
+{
+    constexpr int64_t MB = 1'048'576;
+    struct Case {
+        int64_t outputBytes;
+        int64_t availableBytes;
+        int64_t requiredMB;
+        int64_t availableMB;
+    };
+    const Case cases[] = {
+        { 3200 * MB + 300'000, 3200 * MB + 400'000, 3201, 3200 },
+        { 3200 * MB, 3200 * MB, 3201, 3200 },
+        { 40'000, 90'000, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        MediaError error = mediaError(MediaErrorCode::diskFull);
+        error.diskSpace = platform::media::DiskSpaceAtFailure { c.outputBytes, c.availableBytes };
+        const ConversionError mapped = ErrorHandler::handleAVError(error);
+        EXPECT_EQ(mapped, ConversionError::insufficientDiskSpace(c.requiredMB, c.availableMB))
+            << c.outputBytes;
+        EXPECT_EQ(mapped.errorDescription(),
+            QStringLiteral("Insufficient disk space. Required: %1MB, Available: %2MB")
+                .arg(c.requiredMB)
+                .arg(c.availableMB));
+    }
 }
 
 TEST(HandleAVError, OtherDomainsKeepTheirDescriptionWithoutPrefix)

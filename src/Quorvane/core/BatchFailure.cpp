@@ -1,5 +1,6 @@
 #include "Quorvane/core/BatchFailure.h"
 
+#include "Quorvane/core/OutputClash.h"
 #include "platform/foundation/Console.h"
 #include "platform/media/MediaError.h"
 
@@ -26,6 +27,8 @@ QString BatchFailure::describe(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const ConversionError& e) {
         return e.errorDescription();
+    } catch (const OutputClash& e) {
+        return e.description();
     } catch (const platform::media::MediaException& e) {
         return e.error().description;
     } catch (const std::exception& e) {
@@ -45,6 +48,8 @@ BatchFailure BatchFailure::from(const std::exception_ptr& error)
         if (const QString suggestion = e.recoverySuggestion(); !suggestion.isEmpty())
             message += QStringLiteral("\n\n") + suggestion;
         return { description, message };
+    } catch (const OutputClash& e) {
+        return { e.description(), e.description() + QStringLiteral("\n\n") + e.advice() };
     } catch (...) {
         const QString message = QStringLiteral("An unexpected error occurred: ") + describe(error);
         return { message, message };

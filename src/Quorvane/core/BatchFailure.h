@@ -15,8 +15,9 @@ struct BatchFailure {
     // whole message for any other error.
     QString trackerText;
     // For the bookkeeping and the error callback: an engine error's
-    // description, a blank line and its recovery suggestion; for any other
-    // error "An unexpected error occurred: " + its description.
+    // description, a blank line and its recovery suggestion; an output clash's
+    // description, a blank line and its advice; for any other error
+    // "An unexpected error occurred: " + its description.
     QString message;
 
     static BatchFailure from(const std::exception_ptr& error);

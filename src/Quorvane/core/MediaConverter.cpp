@@ -271,8 +271,8 @@ void MediaConverter::startFile()
         run.settings.interlacingHandlingMode, run.levelTarget);
 
     try {
-        step.placement
-            = OutputPlacement::plan(input, output, format, run.options, run.files, run.written);
+        step.placement = OutputPlacement::plan(
+            input, output, format, run.options, run.files, run.written, run.useSourceDirectory);
     } catch (...) {
         failFile(std::current_exception(), false);
         return;

@@ -4,6 +4,7 @@
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/FileOperations.h"
 #include "Quorvane/core/OriginalFileReplacement.h"
+#include "Quorvane/core/OutputClash.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
@@ -41,8 +42,38 @@ bool isFolder(const QString& path)
     return QFileInfo(path).isDir(); // through symbolic links too
 }
 
-void failIfClashing(const QString& inputPath, const QString& outputPath,
-    const QStringList& batchInputs, const QList<WrittenOutput>& earlierOutputs)
+// What would keep `outputPath` (which is `other`, another input of the
+// batch) from being written over: the settings in the name when they are not
+// there yet, and an output folder that is not `other`'s.
+QString adviceForReplacingAnInput(const FileOptions& options, bool useSourceDirectory)
+{
+    const QString folder = useSourceDirectory
+        ? QStringLiteral("turn off “Use source file directory” and choose an output folder")
+        : QStringLiteral("choose a different output folder");
+    if (!options.includeSettingsInFilename)
+        return QStringLiteral("Turn on “Include settings in filename”, or ") + folder
+            + QLatin1Char('.');
+    return folder.at(0).toUpper() + folder.mid(1) + QLatin1Char('.');
+}
+
+// Two inputs of one batch named alike give one output name under any output
+// folder and with any settings in the name, which are the same for the whole
+// batch. Sources in different folders keep apart next to their sources;
+// sources of one folder (clip.mov and clip.mkv) only by another name.
+QString adviceForTwoInputsOfOneName(const QString& inputPath, const QString& earlierInput)
+{
+    const QString later = QStringLiteral("convert one of the two files on its own into another "
+                                         "output folder.");
+    if (QFileInfo(inputPath).absolutePath() != QFileInfo(earlierInput).absolutePath())
+        return QStringLiteral("Turn on “Use source file directory” so that each output is "
+                              "written next to its source, or ")
+            + later;
+    return QStringLiteral("Rename one of the two files, or ") + later;
+}
+
+void failIfClashing(const QString& inputPath, const QString& outputPath, const FileOptions& options,
+    bool useSourceDirectory, const QStringList& batchInputs,
+    const QList<WrittenOutput>& earlierOutputs)
 {
     // Only a file that is there can be destroyed.
     if (!FileOperations::system().exists(outputPath))
@@ -50,21 +81,20 @@ void failIfClashing(const QString& inputPath, const QString& outputPath,
     for (const QString& other : batchInputs) {
         if (FileNames::isSameFile(other, inputPath) || !FileNames::isSameFile(other, outputPath))
             continue;
-        throw ConversionError::conversionFailed(
-            QStringLiteral("The output “%1” would replace “%2”, another file of this batch. "
-                           "Choose a different output folder or include the settings in the "
-                           "file name.")
-                .arg(fileName(outputPath), other));
+        throw OutputClash(
+            QStringLiteral("Conversion failed: The output “%1” would replace “%2”, another file "
+                           "of this batch.")
+                .arg(fileName(outputPath), other),
+            adviceForReplacingAnInput(options, useSourceDirectory));
     }
     for (const WrittenOutput& earlier : earlierOutputs) {
         if (FileNames::isSameFile(earlier.inputPath, inputPath)
             || !FileNames::isSameFile(earlier.outputPath, outputPath))
             continue;
-        throw ConversionError::conversionFailed(
-            QStringLiteral("The output “%1” was already written for “%2” earlier in this batch. "
-                           "Choose a different output folder or include the settings in the "
-                           "file name.")
-                .arg(fileName(outputPath), earlier.inputPath));
+        throw OutputClash(QStringLiteral("Conversion failed: The output “%1” was already written "
+                                         "for “%2” earlier in this batch.")
+                              .arg(fileName(outputPath), earlier.inputPath),
+            adviceForTwoInputsOfOneName(inputPath, earlier.inputPath));
     }
 }
 
@@ -87,7 +117,7 @@ MediaError OutputPlacement::outputExistsError()
 
 OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& outputPath,
     const OutputFormat& outputFormat, const FileOptions& options, const QStringList& batchInputs,
-    const QList<WrittenOutput>& earlierOutputs)
+    const QList<WrittenOutput>& earlierOutputs, bool useSourceDirectory)
 {
     OutputPlacement placement;
     placement.inputPath_ = inputPath;
@@ -96,7 +126,7 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
 
     const bool replacesInput = FileNames::isSameFile(outputPath, inputPath);
     OutputNaming::checkNameLengths(inputPath, outputPath, replacesInput);
-    failIfClashing(inputPath, outputPath, batchInputs, earlierOutputs);
+    failIfClashing(inputPath, outputPath, options, useSourceDirectory, batchInputs, earlierOutputs);
 
     if (replacesInput) {
         if (!options.overwriteExisting)

@@ -37,15 +37,19 @@ public:
     // - a platform::media::MediaException of the domain "FileExists" when
     //   something is in the way and overwriting is off, or a folder is in the
     //   way (a folder is never replaced);
-    // - ConversionEngine::ConversionError::conversionFailed when the output
-    //   would be another input of the batch (`batchInputs`) or an output
-    //   written earlier in it (`earlierOutputs`), or when a name is too long;
+    // - OutputClash when the output would be another input of the batch
+    //   (`batchInputs`) or an output written earlier in it (`earlierOutputs`);
+    //   its advice depends on `options` and on whether each output goes to
+    //   its source's folder (`useSourceDirectory`);
+    // - ConversionEngine::ConversionError::conversionFailed when a name is
+    //   too long;
     // - a MediaException with the file system's error when a folder cannot be
     //   made.
     // The same input listed twice in a batch is not a clash.
     static OutputPlacement plan(const QString& inputPath, const QString& outputPath,
         const OutputFormat& outputFormat, const FileOptions& options,
-        const QStringList& batchInputs, const QList<WrittenOutput>& earlierOutputs);
+        const QStringList& batchInputs, const QList<WrittenOutput>& earlierOutputs,
+        bool useSourceDirectory = false);
 
     const QString& inputPath() const { return inputPath_; }
     // The name the output has once the file is done.

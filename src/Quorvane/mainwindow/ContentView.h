@@ -11,10 +11,12 @@
 #include <QFuture>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -192,6 +194,9 @@ public:
     bool isDragOver() const { return isDragOver_; }
     bool showingAlert() const { return showingAlert_; }
     const QString& alertMessage() const { return alertMessage_; }
+    // How the general alert looks: a failed batch is an error, an unwritable
+    // folder a warning.
+    Alert::Style alertStyle() const { return alertStyle_; }
 
     void setSelectedFiles(const QStringList& value);
     void setSelectedOutputFormat(const OutputFormat& value);
@@ -261,6 +266,11 @@ public:
     void addPendingFilesTask(const QStringList& files);
     void onAddFilesFromFinder(const QStringList& files);
     void addFinderFilesTask(const QStringList& files);
+    // Files from outside are taken this many per turn of the event loop, so
+    // the window answers while a request of many thousands joins the list;
+    // a request waits for the one before it.
+    static constexpr qsizetype fileIntakeSlice = 20'000;
+    bool isTakingFiles() const { return !fileIntakes_.empty(); }
     static bool isSupportedMediaFile(const QString& path);
     void showSkippedFilesAlert(const QStringList& files);
 
@@ -443,6 +453,19 @@ private:
     AlertPresenter* alertPresenter_ = nullptr;
     QMetaObject::Connection memoryPressureObserver_;
     QMetaObject::Connection finderFilesObserver_;
+    // One request of files from outside being taken, slice by slice.
+    struct FileIntake {
+        QStringList files;
+        bool leaveOutListed = false; // files listed before the request are left out
+        bool started = false;
+        qsizetype next = 0;
+        QSet<QString> listed;
+        QStringList refused;
+        bool metadataRead = false;
+    };
+    std::deque<FileIntake> fileIntakes_;
+    void takeFiles(const QStringList& files, bool leaveOutListed);
+    void takeFileIntakeSlice();
     std::unique_ptr<PendingMetadataWriter> metadataWriter_;
     quint64 metadataReadingsStarted_ = 0;
     // dropped files waiting for the step that adds them
@@ -531,6 +554,8 @@ private:
     bool showingAlert_ { false };
     // the general alert's message
     QString alertMessage_;
+    // the general alert's look, set with its message
+    Alert::Style alertStyle_ { Alert::Style::informational };
 };
 
 } // namespace Quorvane

@@ -7,7 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 // What the window does when it is shown and hidden, and the files that reach
 // it from outside its own controls.
@@ -61,10 +65,11 @@ const QSet<QString>& supportedExtensions()
 }
 
 // The text after the last dot of the file name; a name that starts with its
-// only dot (".profile") has none.
-QString pathExtension(const QString& path)
+// only dot (".profile") has none. Read off the path itself: a request of many
+// thousand files asks this once per file.
+QStringView pathExtension(QStringView path)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QStringView name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
         return {};
@@ -76,11 +81,38 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
+// The names of skipped files, as many as a screen shows, then how many more
+// there are: a hand-off of 10,000 documents names the first few and says
+// "and 9,990 more" instead of a list taller than any screen.
+QString skippedFileNames(const QStringList& files)
+{
+    constexpr qsizetype mostNames = 40;
+    constexpr qsizetype mostCharacters = 1500;
+    QString names;
+    qsizetype listed = 0;
+    for (const QString& file : files) {
+        const QString name = fileName(file);
+        if (listed == mostNames || (listed > 0 && names.size() + 2 + name.size() > mostCharacters))
+            break;
+        if (listed > 0)
+            names += QStringLiteral(", ");
+        names += name;
+        ++listed;
+    }
+    if (listed < files.size()) {
+        QLocale locale;
+        locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+        names += QStringLiteral(" and ") + locale.toString(files.size() - listed)
+            + QStringLiteral(" more");
+    }
+    return names;
+}
+
 } // namespace
 
 bool ContentView::isSupportedMediaFile(const QString& path)
 {
-    const QString extension = pathExtension(path).toLower();
+    const QString extension = pathExtension(path).toString().toLower();
     return !extension.isEmpty() && supportedExtensions().contains(extension);
 }
 
@@ -140,16 +172,60 @@ void ContentView::restoreOutputDirectoryBookmark()
 
 void ContentView::addPendingFilesTask(const QStringList& files)
 {
+    takeFiles(files, false);
+}
+
+void ContentView::takeFiles(const QStringList& files, bool leaveOutListed)
+{
+    FileIntake intake;
+    intake.files = files;
+    intake.leaveOutListed = leaveOutListed;
+    fileIntakes_.push_back(std::move(intake));
+    if (fileIntakes_.size() == 1)
+        takeFileIntakeSlice();
+}
+
+// One slice of the oldest request: its supported files are appended, the
+// first of them has its metadata read; the refused ones are named in one
+// alert once the whole request is taken. A request of one slice is taken at
+// once, as if it had no slices.
+void ContentView::takeFileIntakeSlice()
+{
+    if (fileIntakes_.empty())
+        return;
+    FileIntake& intake = fileIntakes_.front();
+    if (!intake.started) {
+        intake.started = true;
+        // The list as the request finds it: a file named twice in the same
+        // request and not listed before is added twice.
+        if (intake.leaveOutListed)
+            intake.listed = QSet<QString>(selectedFiles_.cbegin(), selectedFiles_.cend());
+    }
+    const qsizetype end = std::min(intake.files.size(), intake.next + fileIntakeSlice);
     QStringList supported;
+    for (qsizetype i = intake.next; i < end; ++i) {
+        const QString& file = intake.files.at(i);
+        if (intake.leaveOutListed && intake.listed.contains(file))
+            continue;
+        (isSupportedMediaFile(file) ? supported : intake.refused).append(file);
+    }
+    intake.next = end;
+    const bool readMetadata = !supported.isEmpty() && !std::exchange(intake.metadataRead, true);
+    const bool done = intake.next >= intake.files.size();
     QStringList refused;
-    for (const QString& file : files)
-        (isSupportedMediaFile(file) ? supported : refused).append(file);
+    if (done) {
+        refused = std::move(intake.refused);
+        fileIntakes_.pop_front();
+    }
     if (!supported.isEmpty()) {
         setSelectedFiles(selectedFiles_ + supported);
-        readFileMetadata(supported.first());
+        if (readMetadata)
+            readFileMetadata(supported.first());
     }
     if (!refused.isEmpty())
         showSkippedFilesAlert(refused);
+    if (!fileIntakes_.empty())
+        QMetaObject::invokeMethod(this, &ContentView::takeFileIntakeSlice, Qt::QueuedConnection);
 }
 
 void ContentView::onAddFilesFromFinder(const QStringList& files)
@@ -160,19 +236,11 @@ void ContentView::onAddFilesFromFinder(const QStringList& files)
         this, [this, files] { addFinderFilesTask(files); }, Qt::QueuedConnection);
 }
 
+// Files already listed are left out, looked up in a hash of the list: a
+// hand-off of 10,000 files to a list of 10,000 looks each one up once.
 void ContentView::addFinderFilesTask(const QStringList& files)
 {
-    // A hash of the listed files: a hand-off of 10,000 files to a list of
-    // 10,000 looks each one up once.
-    const QSet<QString> listed(selectedFiles_.cbegin(), selectedFiles_.cend());
-    QStringList kept;
-    for (const QString& file : files) {
-        if (!listed.contains(file))
-            kept.append(file);
-    }
-    if (kept.isEmpty())
-        return;
-    addPendingFilesTask(kept);
+    takeFiles(files, true);
 }
 
 void ContentView::showSkippedFilesAlert(const QStringList& files)
@@ -186,14 +254,11 @@ void ContentView::showSkippedFilesAlert(const QStringList& files)
         alert.informativeText = QStringLiteral("The file '") + fileName(files.first())
             + QStringLiteral("' is not a supported media file.");
     } else {
-        QStringList names;
-        for (const QString& file : files)
-            names.append(fileName(file));
         alert.title = QStringLiteral("Unsupported File Types");
         alert.informativeText
             = QStringLiteral("The following files are not supported media files and were "
                              "skipped:\n\n")
-            + names.join(QStringLiteral(", "));
+            + skippedFileNames(files);
     }
     alert.buttons = { AlertButton { QStringLiteral("OK"), AlertButton::Role::normal, {} } };
     presentAlert(alert);

@@ -204,6 +204,8 @@ void ContentView::conversionCompletion(const QString& message)
 
 void ContentView::showConversionResult(const QString& message)
 {
+    // Only a failure ends a batch with an alert.
+    alertStyle_ = Alert::Style::critical;
     setAlertMessage(message);
     setShowingAlert(true);
 }

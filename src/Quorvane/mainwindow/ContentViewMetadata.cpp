@@ -7,9 +7,11 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QFileInfo>
+
 #include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 // Reading an input's metadata into the editor and handing edits to the engine.
 
@@ -93,6 +95,14 @@ void ContentView::initMetadataHandOff()
 // listed file has the same name (they share the entry).
 void ContentView::forgetFilesThatLeft()
 {
+    // Files added at the end leave every file listed: nothing to forget, and
+    // no hash of a list that a large request makes grow many times.
+    if (selectedFiles_.size() >= filesWithMetadataState_.size()
+        && std::equal(filesWithMetadataState_.cbegin(), filesWithMetadataState_.cend(),
+            selectedFiles_.cbegin())) {
+        filesWithMetadataState_ = selectedFiles_;
+        return;
+    }
     const QSet<QString> listed(selectedFiles_.cbegin(), selectedFiles_.cend());
     QStringList left;
     for (const QString& file : std::as_const(filesWithMetadataState_)) {

@@ -42,6 +42,7 @@ QString ContentView::writeWarningMessage()
 
 void ContentView::showWriteWarning()
 {
+    alertStyle_ = Alert::Style::warning;
     setAlertMessage(writeWarningMessage());
     setShowingAlert(true);
 }

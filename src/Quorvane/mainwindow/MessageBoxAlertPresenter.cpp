@@ -1,7 +1,14 @@
 #include "Quorvane/mainwindow/MessageBoxAlertPresenter.h"
 
+#include "Quorvane/mainwindow/AlertTextView.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace Quorvane
@@ -25,40 +32,48 @@ QMessageBox::Icon iconFor(Alert::Style style)
 
 // The box's labels wrap at spaces only, so a long file name (up to 255 bytes
 // without a space) would widen the box until the sentence ran out of sight.
-// Runs longer than this get invisible break opportunities (zero-width
-// spaces) every kBreakEvery characters: the name wraps, the sentence stays
-// whole.
-constexpr qsizetype kLongestUnbrokenRun = 32;
-constexpr qsizetype kBreakEvery = 24;
-constexpr char16_t kZeroWidthSpace = 0x200B;
-
-QString wrappable(const QString& text)
+// The informative text is shown by a view that breaks such a name anywhere
+// instead, in the label's place; the label keeps the text for the box's own
+// Copy.
+AlertTextView* showInformativeTextWrapping(QMessageBox& box, const QString& text)
 {
-    QString result;
-    result.reserve(text.size() + text.size() / kBreakEvery);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace())
-            ++end;
-        if (end - start <= kLongestUnbrokenRun) {
-            result += QStringView(text).mid(start, end - start);
-        } else {
-            qsizetype run = 0;
-            for (qsizetype i = start; i < end; ++i) {
-                result += text.at(i);
-                // Never between the two halves of a character.
-                if (++run >= kBreakEvery && i + 1 < end && !text.at(i).isHighSurrogate()) {
-                    result += QChar(kZeroWidthSpace);
-                    run = 0;
-                }
-            }
-        }
-        while (end < text.size() && text.at(end).isSpace())
-            result += text.at(end++);
-        start = end;
-    }
-    return result;
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!label || !grid)
+        return nullptr;
+    const int index = grid->indexOf(label);
+    if (index < 0)
+        return nullptr;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    label->hide();
+    auto* view = new AlertTextView(text, &box);
+    view->setObjectName(QStringLiteral("alertInformativeText"));
+    view->setAccessibleName(text);
+    grid->addWidget(view, row, column, rowSpan, columnSpan);
+    return view;
+}
+
+// Ctrl+C on the alert copies what is selected in its text, or else the whole
+// alert as it reads: its title, a blank line and its text.
+void copyOnRequest(QMessageBox& box, AlertTextView* view, const Alert& alert)
+{
+    auto* copy = new QAction(&box);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QString whole = alert.title;
+    if (!alert.informativeText.isEmpty())
+        whole += QStringLiteral("\n\n") + alert.informativeText;
+    QObject::connect(copy, &QAction::triggered, &box, [view = QPointer(view), whole] {
+        if (view && view->textCursor().hasSelection())
+            view->copy();
+        else
+            QGuiApplication::clipboard()->setText(whole);
+    });
+    box.addAction(copy);
 }
 
 QMessageBox::ButtonRole roleFor(AlertButton::Role role)
@@ -109,8 +124,8 @@ void MessageBoxAlertPresenter::showNext()
     box->setWindowTitle(alert.title);
     // File names and error texts are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
-    box->setText(wrappable(alert.title));
-    box->setInformativeText(wrappable(alert.informativeText));
+    box->setText(alert.title);
+    box->setInformativeText(alert.informativeText);
     if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
 
@@ -136,6 +151,12 @@ void MessageBoxAlertPresenter::showNext()
         box->setEscapeButton(escapeButton);
     else if (alert.buttons.size() == 1)
         box->setEscapeButton(box->buttons().first());
+
+    // Last: the box builds its layout anew on some of the calls above.
+    AlertTextView* view = alert.informativeText.isEmpty()
+        ? nullptr
+        : showInformativeTextWrapping(*box, alert.informativeText);
+    copyOnRequest(*box, view, alert);
 
     current_ = box;
     // The box is mid-destruction here: forget it without looking at it.

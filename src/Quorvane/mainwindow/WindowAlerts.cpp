@@ -27,7 +27,7 @@ QString WindowAlerts::overwriteMessage()
 void WindowAlerts::presentGeneralAlert()
 {
     Alert alert;
-    alert.style = Alert::Style::informational;
+    alert.style = model_.alertStyle();
     alert.title = generalAlertTitle();
     alert.informativeText = model_.alertMessage();
     ContentView* model = &model_;

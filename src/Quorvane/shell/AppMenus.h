@@ -13,8 +13,8 @@ namespace Quorvane
 {
 
 // The program's menu commands. Their shortcuts are application-wide, so they
-// work from every window of the program; the main window shows them in its
-// menu bar, the other windows carry them without a bar.
+// work from every window of the program; every window shows them in a menu
+// bar of its own, made of these same actions.
 class AppMenus : public QObject
 {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     QAction* presetManagerAction() const { return presetManager_; } // Window, Ctrl+Shift+P
     QAction* aboutAction() const { return about_; } // Help
 
-    // Every command, for windows that have no menu bar.
+    // Every command, for the windows to carry.
     QList<QAction*> actions() const;
 
     // File, Window and Help. `fillHelpMenu` adds the Help menu's own items,

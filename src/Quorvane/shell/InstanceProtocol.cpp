@@ -53,6 +53,11 @@ QString requestTooLargeReason()
     return QStringLiteral("The list of files is larger than 64 MiB.");
 }
 
+QString tooManyPathsReason()
+{
+    return QStringLiteral("The list holds more files than a command line can name.");
+}
+
 QString malformedReason()
 {
     return QStringLiteral("The request is malformed.");
@@ -61,8 +66,9 @@ QString malformedReason()
 RequestReader::State RequestReader::refuse(const QString& reason)
 {
     refusal_ = reason;
-    paths_.clear();
-    buffer_.clear();
+    paths_ = {};
+    buffer_ = {};
+    taken_ = 0;
     state_ = State::refused;
     return state_;
 }
@@ -71,42 +77,54 @@ RequestReader::State RequestReader::feed(const QByteArray& bytes)
 {
     if (state_ != State::incomplete)
         return state_;
+    // What was taken goes before the new bytes are added, so the buffer
+    // holds one unfinished path at most beside them.
+    buffer_.remove(0, taken_);
+    taken_ = 0;
     buffer_.append(bytes);
+    auto available = [this] { return buffer_.size() - taken_; };
 
     if (!bodyBytes_) {
-        if (buffer_.size() < 4)
+        if (available() < 4)
             return state_;
         bodyBytes_ = countAt(buffer_, 0);
-        buffer_.remove(0, 4);
+        taken_ = 4;
         if (*bodyBytes_ > maxRequestBytes)
             return refuse(requestTooLargeReason());
     }
     // Whole paths, each checked against the body and the limit before its
     // bytes are kept. The body comes first: bytes after the last path read
     // as a count would otherwise pass for an overlong path.
-    while (buffer_.size() >= 4 && bodyRead_ < *bodyBytes_) {
-        const quint32 pathBytes = countAt(buffer_, 0);
+    while (available() >= 4 && bodyRead_ < *bodyBytes_) {
+        const quint32 pathBytes = countAt(buffer_, taken_);
         if (quint64(bodyRead_) + 4 + pathBytes > *bodyBytes_)
             return refuse(malformedReason());
         if (pathBytes > maxPathBytes)
             return refuse(pathTooLongReason());
-        if (buffer_.size() < 4 + qsizetype(pathBytes))
+        if (available() < 4 + qsizetype(pathBytes))
             break;
+        if (quint64(paths_.size()) >= maxPaths)
+            return refuse(tooManyPathsReason());
+        const QByteArrayView utf8(buffer_.constData() + taken_ + 4, pathBytes);
         // Only whole paths make sense to the program, which has no working
-        // folder in common with the launch that sent them.
-        const QString path = QString::fromUtf8(buffer_.constData() + 4, pathBytes);
-        if (!path.startsWith(u'/'))
+        // folder in common with the launch that sent them. A NUL byte would
+        // cut the name short wherever the system reads it, and bytes that
+        // are not UTF-8 would not name the file they came from.
+        if (!utf8.startsWith('/') || utf8.contains('\0') || !utf8.isValidUtf8())
             return refuse(malformedReason());
-        paths_.append(path);
-        buffer_.remove(0, 4 + pathBytes);
+        paths_.append(QString::fromUtf8(utf8));
+        taken_ += 4 + pathBytes;
         bodyRead_ += 4 + pathBytes;
     }
     // Bytes past the body, or a tail too short to hold a count.
-    const quint64 seen = bodyRead_ + quint64(buffer_.size());
-    if (seen > *bodyBytes_ || (!buffer_.isEmpty() && seen == *bodyBytes_))
+    const quint64 seen = bodyRead_ + quint64(available());
+    if (seen > *bodyBytes_ || (available() > 0 && seen == *bodyBytes_))
         return refuse(malformedReason());
-    if (bodyRead_ == *bodyBytes_)
+    if (bodyRead_ == *bodyBytes_) {
+        buffer_ = {};
+        taken_ = 0;
         state_ = State::complete;
+    }
     return state_;
 }
 

@@ -18,19 +18,26 @@ namespace Quorvane
 // means the request was taken, any other text is why it was refused.
 //
 // Every path is passed on; only input that cannot be a sane request is
-// refused: a path over 64 KiB, a request over 64 MiB, a path that is not
-// absolute, or a body whose counts do not add up (bytes after the last path
-// included).
+// refused: a path over 64 KiB, a request over 64 MiB or of more paths than
+// a command line can hold, a path that is not absolute, holds a NUL byte or
+// is not UTF-8, or a body whose counts do not add up (bytes after the last
+// path included). A launch sends what its command line named, so none of
+// these comes from a launch.
 namespace InstanceProtocol
 {
 inline constexpr quint32 maxPathBytes = 64 * 1024;
 inline constexpr quint32 maxRequestBytes = 64 * 1024 * 1024;
+// Linux gives a command line (arguments, environment and a pointer to each)
+// at most 6 MiB, and a named file costs at least a character, its NUL and
+// its pointer: no launch names more files than this.
+inline constexpr quint32 maxPaths = 6 * 1024 * 1024 / (2 + sizeof(char*));
 
 QByteArray encodeRequest(const QStringList& paths);
 QByteArray encodeAnswer(const QString& refusal);
 
 QString pathTooLongReason();
 QString requestTooLargeReason();
+QString tooManyPathsReason();
 QString malformedReason();
 
 // Reads a request as its bytes arrive.
@@ -49,7 +56,9 @@ private:
     State refuse(const QString& reason);
 
     State state_ = State::incomplete;
+    // Bytes not taken yet start at `taken_`: taking a path moves no bytes.
     QByteArray buffer_;
+    qsizetype taken_ = 0;
     std::optional<quint32> bodyBytes_;
     quint32 bodyRead_ = 0;
     QStringList paths_;

@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
 
 namespace Quorvane
 {
@@ -10,6 +14,13 @@ namespace Quorvane
 // The running program's end of the hand-off: listens on a local socket that
 // only its own user may open, reads each later launch's request, passes it
 // on and answers it (see InstanceProtocol).
+//
+// The socket is this server's for as long as it lives. Nothing a client does
+// makes it stop listening: when the process has no descriptor left to accept
+// a connection with, accepting pauses and is tried again shortly, and at most
+// `maxConnections` requests are read at once (the others wait in the
+// socket's queue), so idle connections cannot use up the descriptors the
+// program needs for its files.
 class InstanceServer : public QObject
 {
     Q_OBJECT
@@ -17,14 +28,29 @@ class InstanceServer : public QObject
 public:
     // A request that has not fully arrived by then is dropped.
     static constexpr int requestTimeoutMs = 10'000;
+    static constexpr int maxConnections = 64;
+    // How long accepting pauses after it ran out of descriptors or memory.
+    static constexpr int acceptRetryMs = 200;
 
     explicit InstanceServer(QObject* parent = nullptr);
+    // Stops listening and removes the socket file, if it is still ours.
     ~InstanceServer() override;
 
     // Listens at `socketPath`; the caller has made sure no live program
     // listens there. False when the socket cannot be made.
     bool listen(const QString& socketPath);
-    QString socketPath() const;
+    QString socketPath() const { return socketPath_; }
+    bool isListening() const { return listenFd_ >= 0; }
+
+    // Connections being read or answered now.
+    int openConnections() const { return openConnections_; }
+    // How often accepting a connection failed for want of descriptors or
+    // memory since the server started.
+    int acceptFailures() const { return acceptFailures_; }
+
+    // Raises the process's soft limit of open descriptors to its hard limit,
+    // so that a burst of connections leaves descriptors for everything else.
+    static void raiseDescriptorLimit();
 
 signals:
     // A later launch named these files (absolute paths, in its order).
@@ -34,8 +60,18 @@ signals:
 
 private:
     void acceptConnections();
+    void serve(int descriptor);
+    void connectionEnded();
 
-    QLocalServer server_;
+    QString socketPath_;
+    int listenFd_ = -1;
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer retry_;
+    int openConnections_ = 0;
+    int acceptFailures_ = 0;
+    bool acceptStalled_ = false; // told once until a connection is accepted again
 };
 
 } // namespace Quorvane

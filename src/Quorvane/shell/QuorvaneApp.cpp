@@ -43,6 +43,7 @@ QuorvaneApp::QuorvaneApp(Options options, QObject* parent)
     // Every window carries every command, so each shortcut works from
     // whichever window is in front, the main window shown or not.
     windowManager_->setWindowActions(menus_->actions() + helpActions_->actions());
+    windowManager_->setMenuBarFactory([this](QWidget* window) { return makeMenuBar(window); });
     connectMenus();
     connect(&NotificationHub::instance(), &NotificationHub::settingsNotWritable, this,
         &QuorvaneApp::onSettingsNotWritable);
@@ -72,6 +73,14 @@ std::unique_ptr<PresetStore> QuorvaneApp::makePresetStore()
 std::unique_ptr<AppMemoryManager> QuorvaneApp::makeAppMemoryManager()
 {
     return std::make_unique<AppMemoryManager>();
+}
+
+// One menu bar per window, all of the same actions: a command's shortcut
+// stays one shortcut however many bars show it.
+QMenuBar* QuorvaneApp::makeMenuBar(QWidget* window) const
+{
+    return menus_->makeMenuBar(
+        window, [this](QMenu& helpMenu) { helpMenu.addActions(helpActions_->actions()); });
 }
 
 void QuorvaneApp::connectMenus()
@@ -105,8 +114,7 @@ void QuorvaneApp::showMainWindow()
         mainWindow_ = std::make_unique<MainWindow>(*presetStore_,
             options_.makeMediaConverter ? options_.makeMediaConverter() : nullptr,
             options_.alertPresenter);
-        mainWindow_->setMenuBar(menus_->makeMenuBar(mainWindow_.get(),
-            [this](QMenu& helpMenu) { helpMenu.addActions(helpActions_->actions()); }));
+        mainWindow_->setMenuBar(makeMenuBar(mainWindow_.get()));
         mainWindow_->addActions(helpActions_->actions());
         connect(mainWindow_.get(), &MainWindow::appeared, this, &QuorvaneApp::mainWindowOnAppear);
         windowManager_->setMainWindow(mainWindow_.get());

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 namespace Quorvane
@@ -83,8 +84,8 @@ public:
     void onAppDidBecomeActive();
 
     // The Help menu's items before "About Quorvane" (F1 among them), one set
-    // for the program: the main window's Help menu shows them and every
-    // window carries them.
+    // for the program: every window's Help menu shows them and every window
+    // carries them.
     QList<QAction*> helpActions() const;
 
     // A setting could not be stored: the person is told once per run which
@@ -96,6 +97,7 @@ private:
     void registerWindowContents();
     void makeHelpActions();
     void connectMenus();
+    QMenuBar* makeMenuBar(QWidget* window) const;
 
     Options options_;
     std::unique_ptr<PresetStore> presetStore_;

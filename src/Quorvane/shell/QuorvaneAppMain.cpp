@@ -36,6 +36,7 @@ QStringList absolutePaths(const QStringList& arguments)
 int QuorvaneApp::main(int argc, char** argv)
 {
     platform::foundation::FreedMemory::configure();
+    InstanceServer::raiseDescriptorLimit();
     QApplication application(argc, argv);
     applyApplicationIdentity();
     QApplication::setStyle(new FocusRingStyle);

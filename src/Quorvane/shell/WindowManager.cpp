@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 namespace Quorvane
@@ -57,6 +58,11 @@ QWidget* WindowManager::openWindowByID(const QString& identifier)
     const ContentFactory factory = contentFactories_.value(identifier);
     QWidget* content = factory ? factory() : nullptr;
     layout->addWidget(content ? content : new QWidget);
+    // The menus are there whichever window is in front, the main window
+    // shown or not.
+    QMenuBar* bar = menuBarFactory_ ? menuBarFactory_(window) : nullptr;
+    if (bar)
+        layout->setMenuBar(bar);
     window->addActions(windowActions_);
     // Ctrl+W closes the window in front, as on every Linux desktop.
     auto* close = new QAction(QStringLiteral("Close Window"), window);
@@ -64,7 +70,8 @@ QWidget* WindowManager::openWindowByID(const QString& identifier)
     close->setShortcutContext(Qt::WindowShortcut);
     connect(close, &QAction::triggered, window, &QWidget::close);
     window->addAction(close);
-    window->resize(scene->defaultSize);
+    // The group's size is its content's; the menu bar comes on top of it.
+    window->resize(scene->defaultSize + QSize(0, bar ? bar->sizeHint().height() : 0));
     showFocusFromTheStart(window);
 
     windows_.append(window);

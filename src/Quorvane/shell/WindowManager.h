@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAction;
+class QMenuBar;
 
 namespace Quorvane
 {
@@ -18,10 +19,10 @@ namespace Quorvane
 // Owns the program's auxiliary windows by identifier and knows the main
 // window. Each auxiliary identifier is a window group: opening it makes a new
 // window with the group's title and size around the content its factory
-// makes; a closed auxiliary window is gone. The program's menu commands are
-// added to every window so their shortcuts work wherever the user is, and
-// Ctrl+W closes an auxiliary window. Screen readers see each auxiliary window
-// as a window named by its title (WindowAccessibility).
+// makes; a closed auxiliary window is gone. Every window has the program's
+// menu bar, and its commands are added to every window so their shortcuts
+// work wherever the user is; Ctrl+W closes an auxiliary window. Screen readers see each auxiliary
+// window as a window named by its title (WindowAccessibility).
 class WindowManager : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,10 @@ public:
     void setContentFactory(const QString& identifier, ContentFactory factory);
     // Actions added to every auxiliary window (the menu commands).
     void setWindowActions(const QList<QAction*>& actions) { windowActions_ = actions; }
+    // Makes the menu bar of each auxiliary window (for the window given);
+    // none when unset.
+    using MenuBarFactory = std::function<QMenuBar*(QWidget* window)>;
+    void setMenuBarFactory(MenuBarFactory factory) { menuBarFactory_ = std::move(factory); }
 
     // Opens a new window of the group, shown and in front, even when one is
     // open already. Returns nullptr for "main" and unknown identifiers.
@@ -67,6 +72,7 @@ private:
     QPointer<QWidget> mainWindow_;
     QHash<QString, ContentFactory> contentFactories_;
     QList<QAction*> windowActions_;
+    MenuBarFactory menuBarFactory_;
     QList<QPointer<QWidget>> windows_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
@@ -30,6 +31,15 @@ inline constexpr int fileNameNotStorable = -11890;
 inline constexpr int unknown = -11800;
 } // namespace MediaErrorCode
 
+// The drive of an output that ran out of space: the bytes the output held
+// when a write failed (it needed more), and the bytes the drive has once that
+// unfinished output is removed.
+struct DiskSpaceAtFailure {
+    int64_t outputBytes = 0;
+    int64_t availableBytes = 0;
+    bool operator==(const DiskSpaceAtFailure&) const = default;
+};
+
 // A plain error: the media layer's own failures (domain kMediaErrorDomain)
 // and other non-engine failures ("FileExists", "IntegratedLoudnessAnalyzer",
 // file-system errors with an errno code).
@@ -38,6 +48,8 @@ struct MediaError {
     int code = 0;
     QString description;
     std::optional<QString> path; // the file concerned, when there is one
+    // With diskFull, when the output's drive could be measured.
+    std::optional<DiskSpaceAtFailure> diskSpace = std::nullopt;
 
     bool isMediaFramework() const { return domain == kMediaErrorDomain; }
     bool operator==(const MediaError&) const = default;

@@ -71,7 +71,7 @@ void Muxer::start()
     context_->pb = file_->io();
     try {
         WriterErrors::check(avformat_write_header(context_.get(), options.slot()),
-            "Writing the file header", path_);
+            "Writing the file header", path_, file_->fullDrive());
         headerWritten_ = true;
         if (options.count() != 0) {
             const AVDictionaryEntry* unused
@@ -91,13 +91,14 @@ void Muxer::write(AVPacket* packet, int streamIndex, AVRational timeBase)
     AVStream* stream = context_->streams[streamIndex];
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
-    WriterErrors::check(
-        av_interleaved_write_frame(context_.get(), packet), "Writing media data", path_);
+    WriterErrors::check(av_interleaved_write_frame(context_.get(), packet), "Writing media data",
+        path_, file_->fullDrive());
 }
 
 void Muxer::finish()
 {
-    WriterErrors::check(av_write_trailer(context_.get()), "Finishing the file", path_);
+    WriterErrors::check(
+        av_write_trailer(context_.get()), "Finishing the file", path_, file_->fullDrive());
     file_->close();
     finished_ = true;
 }

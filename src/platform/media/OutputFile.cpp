@@ -109,6 +109,9 @@ int OutputFile::writePacket(void* opaque, uint8_t* data, int size)
             if (errno == EINTR)
                 continue;
             int error = errno;
+            // Measured now, while the unfinished output still takes its room.
+            if (error == ENOSPC || error == EDQUOT)
+                self->fullDrive_ = WriterErrors::measureFullDrive(self->fd_);
             // Some FAT drivers refuse the write that would pass their largest
             // file with EPERM instead of EFBIG: it is the same limit.
             if (error == EPERM)
@@ -144,7 +147,7 @@ void OutputFile::close()
     const int closeResult = ::close(fd);
     const int closeErrno = errno;
     try {
-        WriterErrors::check(writeError, "Writing the output file", path_);
+        WriterErrors::check(writeError, "Writing the output file", path_, fullDrive_);
         if (closeResult != 0)
             WriterErrors::check(AVERROR(closeErrno), "Closing the output file", path_);
         moveIntoPlace();

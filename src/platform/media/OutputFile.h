@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/MediaError.h"
+
 #include "platform/media/FFmpegPtr.h"
 
 #include <QString>
@@ -37,6 +39,8 @@ public:
     void discard();
 
     const QString& temporaryPath() const { return temporaryPath_; }
+    // The file and its drive when a write last failed for want of space.
+    const std::optional<DiskSpaceAtFailure>& fullDrive() const { return fullDrive_; }
 
 private:
     static int writePacket(void* opaque, uint8_t* data, int size);
@@ -49,6 +53,7 @@ private:
     int fd_ = -1;
     quint64 journalEntry_ = 0; // the temporary's entry in the recovery journal
     IOContextPtr io_;
+    std::optional<DiskSpaceAtFailure> fullDrive_;
 };
 
 } // namespace platform::media

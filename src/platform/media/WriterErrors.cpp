@@ -10,6 +10,8 @@ extern "C" {
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace platform::media::WriterErrors
 {
@@ -127,11 +129,31 @@ MediaError ffmpegFailure(int averror, const QString& what, const QString& path)
         QStringLiteral("%1 failed: %2").arg(what, ffmpegText(averror)), file);
 }
 
-int check(int averror, const char* what, const QString& path)
+int check(int averror, const char* what, const QString& path,
+    const std::optional<DiskSpaceAtFailure>& drive)
 {
-    if (averror < 0)
-        throw MediaException(ffmpegFailure(averror, QString::fromUtf8(what), path));
+    if (averror < 0) {
+        MediaError error = ffmpegFailure(averror, QString::fromUtf8(what), path);
+        if (error.code == MediaErrorCode::diskFull)
+            error.diskSpace = drive;
+        throw MediaException(error);
+    }
     return averror;
+}
+
+std::optional<DiskSpaceAtFailure> measureFullDrive(int fd)
+{
+    struct stat file {
+    };
+    struct statvfs drive {
+    };
+    if (::fstat(fd, &file) != 0 || ::fstatvfs(fd, &drive) != 0)
+        return std::nullopt;
+    // The unfinished output is removed after the failure, and its blocks
+    // with it.
+    const int64_t freed = int64_t(file.st_blocks) * 512;
+    return DiskSpaceAtFailure { int64_t(file.st_size),
+        int64_t(drive.f_bavail) * int64_t(drive.f_frsize) + freed };
 }
 
 } // namespace platform::media::WriterErrors

@@ -43,8 +43,14 @@ int writeErrno(int errnoValue, int64_t position, int64_t length, const QString& 
 MediaError ffmpegFailure(int averror, const QString& what, const QString& path);
 
 // Throws MediaException(ffmpegFailure(...)) when `averror` is negative;
-// returns it otherwise.
-int check(int averror, const char* what, const QString& path);
+// returns it otherwise. A "disk full" error carries `drive`, what the
+// output's drive looked like when the write failed.
+int check(int averror, const char* what, const QString& path,
+    const std::optional<DiskSpaceAtFailure>& drive = std::nullopt);
+
+// The output open at `fd` and its drive, measured right after a write to it
+// failed for want of space; nothing when either cannot be read.
+std::optional<DiskSpaceAtFailure> measureFullDrive(int fd);
 
 } // namespace WriterErrors
 

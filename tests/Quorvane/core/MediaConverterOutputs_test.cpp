@@ -3,11 +3,15 @@
 #include "BatchTestSupport.h"
 #include "BookkeepingPrinters.h"
 #include "ConversionEngine/ConversionError.h"
+#include "Quorvane/core/BatchFailure.h"
+#include "Quorvane/core/OutputClash.h"
+#include "Quorvane/core/OutputPlacement.h"
 #include "platform/foundation/Console.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -241,9 +245,8 @@ TEST_F(MediaConverterOutputsTest, OutputThatWouldBeAnotherInputFailsWithoutTouch
     ASSERT_EQ(h.errors.size(), 1);
     EXPECT_EQ(h.errors[0],
         s("Conversion failed: The output “x.wav” would replace “") + second
-            + s("”, another file of this batch. Choose a different output folder or include the "
-                "settings in the file name.\n\nTry using different conversion settings or check "
-                "the input file."));
+            + s("”, another file of this batch.\n\nTurn on “Include settings in filename”, or "
+                "choose a different output folder."));
     EXPECT_TRUE(h.engine->calls.empty());
     EXPECT_EQ(contents(second), "second input");
 }
@@ -264,6 +267,103 @@ TEST_F(MediaConverterOutputsTest, TwoInputsWithOneOutputNameFailAtTheSecond)
     EXPECT_EQ(h.engine->calls.size(), 1u);
     EXPECT_EQ(contents(dir.file(s("out/a.wav"))), "new output");
     EXPECT_EQ(record(0).status.kind(), FileConversionStatus::Kind::completed);
+}
+
+// Two cards' clips of one name, 100CANON/MVI_0001.MOV and
+// 101CANON/MVI_0001.MOV, with the settings in the name (the default): the
+// alert advises what would keep them apart, and nothing about settings.
+TEST_F(MediaConverterOutputsTest, TwoClipsOfOneNameAreAdvisedTheSourceFolders)
+{
+    QDir().mkpath(dir.file(s("100CANON")));
+    QDir().mkpath(dir.file(s("101CANON")));
+    const QString a = writeFile(dir.file(s("100CANON/MVI_0001.MOV")), "a");
+    const QString b = writeFile(dir.file(s("101CANON/MVI_0001.MOV")), "b");
+    FileOptions o = options(true);
+    o.includeSettingsInFilename = true;
+    runToEnd(start({ a, b }, o));
+
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_TRUE(h.errors[0].endsWith(s("” earlier in this batch.\n\nTurn on “Use source file "
+                                       "directory” so that each output is written next to its "
+                                       "source, or convert one of the two files on its own into "
+                                       "another output folder.")))
+        << h.errors[0].toStdString();
+    EXPECT_EQ(h.engine->calls.size(), 1u);
+
+    // With each output beside its source, both are written.
+    h.errors.clear();
+    runToEnd(start({ a, b }, o, wavSettings(), true));
+    EXPECT_TRUE(h.errors.isEmpty());
+}
+
+// The advice for an output that would destroy a file of its own batch names
+// only what would avoid it, for each way the options stand.
+TEST(OutputPlacementClash, AdviceFitsTheOptions)
+{
+    testsupport::TempDir dir;
+    auto file = [&](const char* name) {
+        const QString path = dir.file(s(name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const QString input = file("in/x.mp3");
+    const QString otherInput = file("out/x.wav");
+    const QString card100 = file("100CANON/MVI_0001.MOV");
+    const QString card101 = file("101CANON/MVI_0001.MOV");
+    const QString sameFolderClip = file("100CANON/MVI_0001.MKV");
+    const QString written = file("out/MVI_0001.wav");
+
+    const QString sourceFolders = s("Turn on “Use source file directory” so that each output is "
+                                    "written next to its source, or convert one of the two files "
+                                    "on its own into another output folder.");
+    const QString rename = s("Rename one of the two files, or convert one of the two files on its "
+                             "own into another output folder.");
+    struct Case {
+        const char* name;
+        QString input;
+        QStringList batch;
+        QList<WrittenOutput> earlier;
+        bool settingsInName;
+        bool useSourceDirectory;
+        QString advice;
+    };
+    const Case cases[] = {
+        { "another input, settings off", input, { input, otherInput }, {}, false, false,
+            s("Turn on “Include settings in filename”, or choose a different output folder.") },
+        { "another input, settings on", input, { input, otherInput }, {}, true, false,
+            s("Choose a different output folder.") },
+        { "another input, settings on, source folders", input, { input, otherInput }, {}, true,
+            true, s("Turn off “Use source file directory” and choose an output folder.") },
+        { "another input, settings off, source folders", input, { input, otherInput }, {}, false,
+            true,
+            s("Turn on “Include settings in filename”, or turn off “Use source file directory” "
+              "and choose an output folder.") },
+        { "clips of two folders, settings on", card101, { card100, card101 },
+            { { card100, written } }, true, false, sourceFolders },
+        { "clips of two folders, settings off", card101, { card100, card101 },
+            { { card100, written } }, false, false, sourceFolders },
+        { "clips of one folder", sameFolderClip, { card100, sameFolderClip },
+            { { card100, written } }, true, false, rename },
+    };
+    for (const Case& c : cases) {
+        FileOptions options;
+        options.overwriteExisting = true;
+        options.includeSettingsInFilename = c.settingsInName;
+        const QString output = c.earlier.isEmpty() ? otherInput : written;
+        try {
+            OutputPlacement::plan(c.input, output, OutputFormat::audio(AudioFormat::wav), options,
+                c.batch, c.earlier, c.useSourceDirectory);
+            ADD_FAILURE() << c.name << ": no clash";
+        } catch (const OutputClash& clash) {
+            EXPECT_EQ(clash.advice(), c.advice) << c.name;
+            const BatchFailure failure = BatchFailure::from(std::current_exception());
+            EXPECT_EQ(failure.trackerText, clash.description()) << c.name;
+            EXPECT_EQ(failure.message, clash.description() + s("\n\n") + c.advice) << c.name;
+            EXPECT_FALSE(failure.message.contains(s("conversion settings"))) << c.name;
+        }
+    }
 }
 
 TEST_F(MediaConverterOutputsTest, TheSameInputListedTwiceIsConvertedTwice)

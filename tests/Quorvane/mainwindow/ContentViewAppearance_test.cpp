@@ -201,3 +201,49 @@ TEST(ContentViewAppearance, BookmarkCases)
         EXPECT_EQ(fixture.model->outputDirectory(), folder);
     }
 }
+
+// A request of 50,000 files is taken a slice per turn: the window answers in
+// between, the list grows in the request's order, the first file's metadata
+// is read once, and the refused files share one alert at the end. A request
+// that comes meanwhile waits its turn and sees what the first one added.
+TEST(ContentViewAppearance, LargeRequestIsTakenASlicePerTurn)
+{
+    AppearedFixture fixture;
+    QStringList request;
+    QStringList supported;
+    for (int i = 0; i < 50'000; ++i) {
+        const QString file = QStringLiteral("/media/in/%1.%2")
+                                 .arg(i, 5, 10, QLatin1Char('0'))
+                                 .arg(i % 10 == 9 ? QStringLiteral("txt") : QStringLiteral("wav"));
+        request.append(file);
+        if (!file.endsWith(QStringLiteral(".txt")))
+            supported.append(file);
+    }
+    const Console::Capture console;
+
+    fixture.model->addFinderFilesTask(request);
+    EXPECT_TRUE(fixture.model->isTakingFiles());
+    EXPECT_EQ(
+        fixture.model->selectedFiles(), supported.mid(0, ContentView::fileIntakeSlice / 10 * 9));
+    EXPECT_TRUE(fixture.alerts.alerts.isEmpty());
+    // Listed already by the first request, or new.
+    fixture.model->addFinderFilesTask({ supported.first(), QStringLiteral("/media/in/new.mov") });
+
+    int turns = 0;
+    while (fixture.model->isTakingFiles() && turns < 100) {
+        QCoreApplication::processEvents();
+        ++turns;
+    }
+    EXPECT_FALSE(fixture.model->isTakingFiles());
+    EXPECT_GE(turns, 2);
+    EXPECT_EQ(fixture.model->selectedFiles(),
+        supported + QStringList { QStringLiteral("/media/in/new.mov") });
+    ASSERT_EQ(fixture.alerts.alerts.size(), 1);
+    EXPECT_EQ(fixture.alerts.alerts.first().title, QStringLiteral("Unsupported File Types"));
+    EXPECT_TRUE(fixture.alerts.alerts.first().informativeText.contains(
+        QStringLiteral("skipped:\n\n00009.txt, 00019.txt, ")));
+    // The first file of each request.
+    EXPECT_EQ(console.lines().filter(QStringLiteral("Reading metadata from: ")),
+        (QStringList { QStringLiteral("Reading metadata from: 00000.wav"),
+            QStringLiteral("Reading metadata from: new.mov") }));
+}

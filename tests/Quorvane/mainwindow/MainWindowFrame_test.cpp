@@ -58,6 +58,20 @@ TEST(MainWindowFrame, GeneralAlertShowsTheMessageAndOkClearsIt)
     EXPECT_EQ(fixture.model->alertMessage(), QStringLiteral("Failed\n\nTry again"));
 }
 
+// A failed batch is shown as an error, an unwritable folder as a warning.
+TEST(MainWindowFrame, GeneralAlertLooksLikeWhatItReports)
+{
+    ModelFixture fixture;
+    WindowAlerts alerts(*fixture.model);
+    fixture.model->showConversionResult(QStringLiteral("Conversion failed: broken"));
+    fixture.model->setShowingAlert(false);
+    fixture.model->showWriteWarning();
+    ASSERT_EQ(fixture.alerts.alerts.size(), 2);
+    EXPECT_EQ(fixture.alerts.alerts[0].style, Alert::Style::critical);
+    EXPECT_EQ(fixture.alerts.alerts[1].style, Alert::Style::warning);
+    EXPECT_EQ(fixture.alerts.alerts[1].informativeText, ContentView::writeWarningMessage());
+}
+
 TEST(MainWindowFrame, OverwriteConfirmationCancelDropsThePendingConversion)
 {
     ModelFixture fixture;

@@ -1,11 +1,20 @@
 #include "MainWindowTestSupport.h"
 
+#include "Quorvane/mainwindow/AlertTextView.h"
 #include "Quorvane/mainwindow/MessageBoxAlertPresenter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -109,12 +118,131 @@ TEST(MessageBoxAlertPresenter, LongFileNameWrapsWithTheSentenceWhole)
     ASSERT_EQ(boxes.size(), 1);
     QMessageBox* box = boxes.first();
     QCoreApplication::processEvents();
-    auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    auto* informative = box->findChild<AlertTextView*>(QStringLiteral("alertInformativeText"));
     ASSERT_NE(informative, nullptr);
-    EXPECT_EQ(QString(informative->text()).remove(QChar(0x200B)), alert.informativeText);
+    EXPECT_TRUE(informative->isVisible());
+    EXPECT_EQ(informative->toPlainText(), alert.informativeText);
+    EXPECT_EQ(box->informativeText(), alert.informativeText);
     EXPECT_LT(box->width(), QFontMetrics(informative->font()).horizontalAdvance(name));
     EXPECT_LE(informative->heightForWidth(informative->width()), informative->height());
+    EXPECT_FALSE(informative->verticalScrollBar()->isVisible());
     EXPECT_TRUE(
         box->rect().contains(QRect(informative->mapTo(box, QPoint(0, 0)), informative->size())));
+    box->close();
+}
+
+namespace
+{
+
+struct LocaleForTest {
+    explicit LocaleForTest(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleForTest() { QLocale::setDefault(saved); }
+    QLocale saved;
+};
+
+QStringList refusedFiles(int count)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files.append(
+            QStringLiteral("/home/me/Documents/notes-%1.txt").arg(i, 6, 10, QLatin1Char('0')));
+    return files;
+}
+
+} // namespace
+
+// Refusing 10,000 files names the first ones and says how many more there
+// are: the alert is no taller than the screen and is made of as many widgets
+// and text lines as an alert of two names.
+TEST(MessageBoxAlertPresenter, RefusalOfTenThousandFilesFitsTheScreen)
+{
+    const LocaleForTest english(QLocale(QLocale::English, QLocale::UnitedStates));
+    ModelFixture fixture;
+    QWidget window;
+    window.show();
+    MessageBoxAlertPresenter presenter(&window);
+    fixture.model->setAlertPresenter(&presenter);
+
+    struct Shown {
+        int widgets = 0;
+        int lines = 0;
+        int height = 0;
+        QString text;
+    };
+    auto show = [&](int count) {
+        fixture.model->showSkippedFilesAlert(refusedFiles(count));
+        QMessageBox* box = presenter.currentBox();
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return Shown {};
+        QCoreApplication::processEvents();
+        auto* view = box->findChild<AlertTextView*>(QStringLiteral("alertInformativeText"));
+        EXPECT_NE(view, nullptr);
+        const Shown shown { int(box->findChildren<QWidget*>().size()), view ? view->lineCount() : 0,
+            box->frameGeometry().height(), box->informativeText() };
+        EXPECT_LE(box->frameGeometry().height(), box->screen()->availableGeometry().height());
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()))
+            << count << " names";
+        box->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown;
+    };
+
+    const Shown two = show(2);
+    const Shown many = show(10'000);
+    EXPECT_TRUE(two.text.endsWith(QStringLiteral("notes-000000.txt, notes-000001.txt")));
+    EXPECT_TRUE(many.text.startsWith(
+        QStringLiteral("The following files are not supported media files and were skipped:"
+                       "\n\nnotes-000000.txt, notes-000001.txt, ")));
+    EXPECT_TRUE(many.text.endsWith(QStringLiteral("notes-000039.txt and 9,960 more")));
+    EXPECT_EQ(many.widgets, two.widgets);
+    EXPECT_LE(many.lines, 40);
+    EXPECT_LE(many.height, 1080);
+}
+
+// What is copied from an alert is what it says: a path or a name too long
+// for a line is broken on screen only.
+TEST(MessageBoxAlertPresenter, CopiedTextIsTheTextShown)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    MessageBoxAlertPresenter presenter(&window);
+    const QString path = QStringLiteral("/media/me/EOS_DIGITAL/DCIM/100CANON/")
+        + QString(QLatin1Char('x')).repeated(120) + QStringLiteral("/MVI_0001.MOV");
+    Alert alert;
+    alert.style = Alert::Style::critical;
+    alert.title = QStringLiteral("Quorvane");
+    alert.informativeText = QStringLiteral("The output was already written for “") + path
+        + QStringLiteral("” earlier in this batch.");
+    alert.buttons = { AlertButton { QStringLiteral("OK"), AlertButton::Role::normal, {} } };
+    presenter.present(alert);
+    QMessageBox* box = presenter.currentBox();
+    ASSERT_NE(box, nullptr);
+    QCoreApplication::processEvents();
+    auto* view = box->findChild<AlertTextView*>(QStringLiteral("alertInformativeText"));
+    ASSERT_NE(view, nullptr);
+    // The path does not fit one line: it is broken on screen.
+    ASSERT_GT(view->lineCount(), 2);
+
+    // Ctrl+C on the alert copies all of it.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(
+        QApplication::clipboard()->text(), QStringLiteral("Quorvane\n\n") + alert.informativeText);
+
+    // A selection copies just what is selected.
+    QTextCursor cursor(view->document());
+    const qsizetype start = alert.informativeText.indexOf(path);
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(start + path.size()), QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), path);
+    // Ctrl+C on the box copies that selection too.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), path);
     box->close();
 }

@@ -122,3 +122,68 @@ TEST(AppMenus, HelpAndSettingsShortcutsFromThePresetManager)
     EXPECT_EQ(help->actions().first(), fixture.app->helpActions().first());
     EXPECT_EQ(help->actions().first()->shortcut(), QKeySequence(Qt::Key_F1));
 }
+
+// Every window has the menu bar, so the Help menu's topics and "About
+// Quorvane" are there while the main window is hidden, without Ctrl+N first.
+TEST(AppMenus, EveryWindowHasTheMenuBar)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    AppFixture::settle();
+    fixture.app->mainWindow()->close();
+    WindowManager& windows = fixture.app->windowManager();
+    const QMenuBar* mainBar = fixture.app->mainWindow()->menuBar();
+
+    for (const QString& identifier :
+        { WindowID::presetManager, WindowID::settings, WindowID::about, WindowID::help }) {
+        QWidget* window = fixture.app->openWindowByID(identifier);
+        ASSERT_NE(window, nullptr);
+        const auto* bar = window->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr) << identifier.toStdString();
+        EXPECT_TRUE(bar->isVisible()) << identifier.toStdString();
+        EXPECT_EQ(bar->actions().size(), mainBar->actions().size());
+        for (const char* name : { "fileMenu", "windowMenu", "helpMenu" }) {
+            const auto* menu = bar->findChild<QMenu*>(QString::fromLatin1(name));
+            ASSERT_NE(menu, nullptr) << name;
+            // The same actions as the main window's, so each shortcut stays one.
+            EXPECT_EQ(menu->actions().size(),
+                mainBar->findChild<QMenu*>(QString::fromLatin1(name))->actions().size());
+            for (QAction* action : menu->actions()) {
+                EXPECT_TRUE(action->isSeparator()
+                    || mainBar->findChild<QMenu*>(QString::fromLatin1(name))
+                           ->actions()
+                           .contains(action))
+                    << action->text().toStdString();
+            }
+        }
+    }
+
+    // Chosen from the Preset Manager's bar: a Help topic, then About.
+    QWidget* presetManager = windows.windowsWithID(WindowID::presetManager).first();
+    const auto* help
+        = presetManager->findChild<QMenuBar*>()->findChild<QMenu*>(QStringLiteral("helpMenu"));
+    const QStringList topics = itemsOf(help);
+    for (const char* topic : { "Getting Started", "Audio Conversion Guide",
+             "Video Conversion Guide", "Preset Management", "Troubleshooting", "About Quorvane" })
+        EXPECT_TRUE(topics.contains(QString::fromUtf8(topic) + QStringLiteral(" | "))) << topic;
+    for (QWidget* window : windows.windowsWithID(WindowID::help))
+        window->close();
+    for (QWidget* window : windows.windowsWithID(WindowID::about))
+        window->close();
+    AppFixture::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(windows.windowsWithID(WindowID::help).isEmpty());
+
+    auto choose = [&](const QString& text) {
+        for (QAction* action : help->actions()) {
+            if (action->text() == text)
+                action->trigger();
+        }
+        AppFixture::settle();
+    };
+    choose(QStringLiteral("Troubleshooting"));
+    EXPECT_EQ(windows.windowsWithID(WindowID::help).size(), 1);
+    choose(QStringLiteral("About Quorvane"));
+    EXPECT_EQ(windows.windowsWithID(WindowID::about).size(), 1);
+    EXPECT_FALSE(fixture.app->mainWindow()->isVisible());
+}

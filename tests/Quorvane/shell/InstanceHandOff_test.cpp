@@ -12,13 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Quorvane;
 
@@ -133,6 +137,45 @@ protected:
 
     QString file(const char* name) const { return dir.file(QString::fromUtf8(name)); }
 
+    // A request of one path given as raw bytes.
+    static QByteArray rawRequest(const QByteArray& path)
+    {
+        char size[4];
+        qToBigEndian(quint32(path.size()), size);
+        const QByteArray body = QByteArray(size, 4) + path;
+        qToBigEndian(quint32(body.size()), size);
+        return QByteArray(size, 4) + body;
+    }
+
+    // The most memory a running process has held, in KiB.
+    static qint64 peakMemoryKiB(QProcess* process)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process->processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).simplified().split(' ').first().toLongLong();
+        }
+        return -1;
+    }
+
+    // The soft and hard limits of open files of a running process.
+    static std::pair<QByteArray, QByteArray> descriptorLimits(QProcess* process)
+    {
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(process->processId()));
+        if (!limits.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : limits.readAll().split('\n')) {
+            if (!line.startsWith("Max open files"))
+                continue;
+            const QList<QByteArray> fields = line.mid(14).simplified().split(' ');
+            if (fields.size() >= 2)
+                return { fields.at(0), fields.at(1) };
+        }
+        return {};
+    }
+
     testsupport::TempDir dir;
     std::vector<std::unique_ptr<QProcess>> processes;
 };
@@ -141,7 +184,14 @@ protected:
 
 TEST_F(InstanceHandOffTest, LaterLaunchHandsItsFilesToTheRunningProgram)
 {
+    // Started with the usual soft limit of descriptors below the hard one.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_max / 2, 1024);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     QProcess* program = launch({ file("a.wav") });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(waitForListener());
     QByteArray log;
     ASSERT_TRUE(waitForListing(program, { file("a.wav") }, &log)) << log.toStdString();
@@ -151,6 +201,11 @@ TEST_F(InstanceHandOffTest, LaterLaunchHandsItsFilesToTheRunningProgram)
     EXPECT_TRUE(finishes(second, 0)) << second->readAllStandardError().toStdString();
     EXPECT_TRUE(waitForListing(program, { file("a.wav"), file("b.mov") }, &log))
         << log.toStdString();
+
+    // Descriptors for many connections and files at once.
+    const auto [soft, hard] = descriptorLimits(program);
+    EXPECT_FALSE(soft.isEmpty());
+    EXPECT_EQ(soft, hard);
 
     // Without files a launch only asks for the main window.
     QProcess* reopen = launch({});
@@ -193,6 +248,10 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
         QByteArray request;
     } malformed[] = {
         { "relative path", InstanceProtocol::encodeRequest({ QStringLiteral("a.wav") }) },
+        // Bytes no command line can carry, which would list a file of
+        // another name ("/a" or a name with U+FFFD in it).
+        { "NUL byte", rawRequest(QByteArray("/a\0.txt", 7)) },
+        { "not UTF-8", rawRequest("/R\xe9sum\xe9.wav") },
         { "bytes after the last path",
             [&] {
                 QByteArray body = InstanceProtocol::encodeRequest({ file("a.wav") }).mid(4)
@@ -211,6 +270,30 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
     EXPECT_TRUE(finishes(second, 1));
     EXPECT_TRUE(
         second->readAllStandardError().contains(InstanceProtocol::pathTooLongReason().toUtf8()));
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+// 2.6 million short paths fit the 64 MiB limit but are more than a command
+// line can name: the program refuses them as soon as it has counted past
+// that, stays small and answers the next launch.
+TEST_F(InstanceHandOffTest, RequestOfMillionsOfPathsIsRefusedWithoutStallingTheProgram)
+{
+    QProcess* program = launch({});
+    ASSERT_TRUE(waitForListener());
+
+    constexpr int total = 2'600'000;
+    const QByteArray one = QByteArray::fromRawData("\0\0\0\x08/abcdefg", 12);
+    QByteArray request(4 + qsizetype(total) * one.size(), Qt::Uninitialized);
+    qToBigEndian(quint32(request.size() - 4), request.data());
+    for (int i = 0; i < total; ++i)
+        std::memcpy(request.data() + 4 + qsizetype(i) * one.size(), one.constData(), 12);
+    ASSERT_LE(request.size() - 4, qsizetype(InstanceProtocol::maxRequestBytes));
+
+    EXPECT_EQ(answerTo(request), InstanceProtocol::tooManyPathsReason());
+    EXPECT_EQ(answerTo(InstanceProtocol::encodeRequest({})), QString());
+    const qint64 peak = peakMemoryKiB(program);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 512 * 1024);
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 

@@ -17,6 +17,15 @@ QByteArray count(quint32 value)
     return QByteArray(raw, 4);
 }
 
+// A request of paths given as raw bytes, whatever they hold.
+QByteArray rawRequest(const QList<QByteArray>& paths)
+{
+    QByteArray body;
+    for (const QByteArray& path : paths)
+        body += count(quint32(path.size())) + path;
+    return count(quint32(body.size())) + body;
+}
+
 } // namespace
 
 TEST(InstanceProtocol, RequestArrivesWholeOrInPieces)
@@ -79,6 +88,22 @@ TEST(InstanceProtocol, LimitsAndMalformedRequestsAreRefused)
         { "empty path", InstanceProtocol::encodeRequest({ QString() }), Reader::State::refused,
             InstanceProtocol::malformedReason() },
         { "header only", count(8), Reader::State::incomplete, {} },
+        // What no command line can carry: the name would be cut at the NUL,
+        // or would not be the name of the file the bytes came from.
+        { "NUL byte in a path", rawRequest({ QByteArray("/a\0b.mov", 8) }), Reader::State::refused,
+            InstanceProtocol::malformedReason() },
+        { "NUL byte at a path's end", rawRequest({ "/ok.wav", QByteArray("/a\0", 3) }),
+            Reader::State::refused, InstanceProtocol::malformedReason() },
+        { "Latin-1 byte", rawRequest({ "/R\xe9sum\xe9.mov" }), Reader::State::refused,
+            InstanceProtocol::malformedReason() },
+        { "overlong UTF-8 slash", rawRequest({ "/a\xc0\xaf.mov" }), Reader::State::refused,
+            InstanceProtocol::malformedReason() },
+        { "UTF-8 of a lone surrogate", rawRequest({ "/a\xed\xa0\x80.mov" }), Reader::State::refused,
+            InstanceProtocol::malformedReason() },
+        { "cut UTF-8 sequence", rawRequest({ "/a\xe6\x97.mov" }), Reader::State::refused,
+            InstanceProtocol::malformedReason() },
+        { "valid UTF-8", rawRequest({ "/R\xc3\xa9sum\xc3\xa9 \xf0\x9f\x8e\xac.mov" }),
+            Reader::State::complete, {} },
     };
     for (const Case& c : cases) {
         Reader reader;
@@ -96,4 +121,44 @@ TEST(InstanceProtocol, AnswerIsReadOnlyWhenWhole)
     EXPECT_FALSE(InstanceProtocol::readAnswer(refusal.left(5)).has_value());
     EXPECT_EQ(InstanceProtocol::readAnswer(refusal), QStringLiteral("No."));
     EXPECT_EQ(InstanceProtocol::readAnswer(InstanceProtocol::encodeAnswer({})), QString());
+}
+
+// A request of more paths than any command line can name is refused as soon
+// as the count is passed: the reader never holds more than that many paths,
+// whatever the request announces (here 2.6 million short paths, 20 MiB).
+TEST(InstanceProtocol, RequestOfMorePathsThanALaunchCanNameIsRefusedEarly)
+{
+    constexpr quint32 total = 2'600'000;
+    const QByteArray path = "/abcdefg"; // 8 bytes, 12 with its count
+    const quint32 bodyBytes = total * quint32(4 + path.size());
+    ASSERT_LE(bodyBytes, InstanceProtocol::maxRequestBytes);
+    QByteArray chunk;
+    for (int i = 0; i < 4096; ++i)
+        chunk += count(quint32(path.size())) + path;
+
+    Reader reader;
+    ASSERT_EQ(reader.feed(count(bodyBytes)), Reader::State::incomplete);
+    quint64 fed = 0;
+    Reader::State state = Reader::State::incomplete;
+    while (state == Reader::State::incomplete && fed < bodyBytes) {
+        state = reader.feed(chunk);
+        fed += quint64(chunk.size());
+    }
+    EXPECT_EQ(state, Reader::State::refused);
+    EXPECT_EQ(reader.refusal(), InstanceProtocol::tooManyPathsReason());
+    EXPECT_TRUE(reader.paths().isEmpty());
+    // Refused within one chunk of the limit, long before the body's end.
+    const quint64 limitBytes = quint64(InstanceProtocol::maxPaths + 1) * quint64(4 + path.size());
+    EXPECT_LE(fed, limitBytes + quint64(chunk.size()));
+    EXPECT_LT(fed, bodyBytes / 3);
+
+    // As many paths as a command line can name are taken.
+    QByteArray full;
+    const QByteArray one = count(2) + QByteArray("/a");
+    full.reserve(qsizetype(InstanceProtocol::maxPaths) * one.size());
+    for (quint32 i = 0; i < InstanceProtocol::maxPaths; ++i)
+        full += one;
+    Reader atLimit;
+    EXPECT_EQ(atLimit.feed(count(quint32(full.size())) + full), Reader::State::complete);
+    EXPECT_EQ(quint64(atLimit.paths().size()), InstanceProtocol::maxPaths);
 }

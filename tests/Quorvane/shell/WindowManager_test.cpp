@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -74,7 +75,12 @@ TEST(WindowManager, IdentifiersTitlesAndSizes)
                 EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
             }
         } else {
-            EXPECT_EQ(window->size(), c.size);
+            // The size is the content's; the window's menu bar is on top of it.
+            const auto* bar = window->findChild<QMenuBar*>();
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(window->size(), c.size + QSize(0, bar->height()));
+            window->layout()->activate();
+            EXPECT_EQ(window->layout()->itemAt(0)->widget()->size(), c.size);
         }
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(WindowManager::identifierOf(window), c.identifier);

@@ -237,6 +237,13 @@ TEST_F(AssetWriterErrors, AFullDiskFailsTheWriterAndLeavesNoPartialFile)
     ASSERT_TRUE(writer->error());
     EXPECT_EQ(writer->error()->code, MediaErrorCode::diskFull);
     EXPECT_EQ(writer->error()->path, path);
+    // What the output held when the drive ran out, and what the drive has
+    // without it: about the same, and no more than the drive's 64 KiB.
+    ASSERT_TRUE(writer->error()->diskSpace);
+    const platform::media::DiskSpaceAtFailure space = *writer->error()->diskSpace;
+    EXPECT_GT(space.outputBytes, 0);
+    EXPECT_LE(space.availableBytes, 64 * 1024);
+    EXPECT_GE(space.availableBytes, space.outputBytes - 8192);
     EXPECT_FALSE(fileExists(path));
 }
 
