@@ -1,5 +1,6 @@
 #include "platform/media/HdrMetadataReader.h"
 
+#include "platform/media/FirstPictures.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaInput.h"
 
@@ -39,40 +40,6 @@ void takeFromFrame(HdrStaticMetadata& metadata, const AVFrame* frame)
         take(metadata.contentLight, light->data, light->size);
 }
 
-// Decodes up to the first picture of the stream and takes its side data.
-void takeFromFirstPicture(HdrStaticMetadata& metadata, AVFormatContext* format, int streamIndex)
-{
-    const AVStream* stream = format->streams[streamIndex];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        return;
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
-        return;
-    decoder->thread_count = 1;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return;
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
-    if (!packet || !frame)
-        return;
-    bool flushed = false;
-    for (int read = 0; read < kPacketLimit && !flushed;) {
-        if (av_read_frame(format, packet.get()) < 0) {
-            avcodec_send_packet(decoder.get(), nullptr);
-            flushed = true;
-        } else if (packet->stream_index == streamIndex) {
-            ++read;
-            avcodec_send_packet(decoder.get(), packet.get());
-        }
-        av_packet_unref(packet.get());
-        if (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            takeFromFrame(metadata, frame.get());
-            return;
-        }
-    }
-}
-
 } // namespace
 
 HdrStaticMetadata readHdrStaticMetadata(const QString& path, int streamIndex)
@@ -85,7 +52,11 @@ HdrStaticMetadata readHdrStaticMetadata(const QString& path, int streamIndex)
             return metadata;
         takeFromStream(metadata, format->streams[streamIndex]);
         if (!metadata.masteringDisplay || !metadata.contentLight)
-            takeFromFirstPicture(metadata, format, streamIndex);
+            // The first picture's side data, for streams that carry it there.
+            decodeFirstPictures(format, streamIndex, kPacketLimit, [&](const AVFrame& frame) {
+                takeFromFrame(metadata, &frame);
+                return false;
+            });
     } catch (const MediaException&) {
         // Nothing to keep from a file that cannot be opened; the conversion
         // itself reports why.
