@@ -1,9 +1,13 @@
 #include "Quorvane/mainwindow/ControlAccessibility.h"
 
+#include "Quorvane/mainwindow/SpokenNotice.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 
@@ -18,6 +22,25 @@ namespace
 constexpr char stepsPerUnitProperty[] = "quorvaneStepsPerUnit";
 constexpr char labelProperty[] = "quorvaneAccessibleLabel";
 constexpr char expandedProperty[] = "quorvaneDisclosureExpanded";
+constexpr char changeProperty[] = "quorvaneAnnouncedChange";
+
+// Pickers and disclosure buttons carry a value only so that a change of
+// choice or state reaches a screen reader: Qt's AT-SPI bridge passes on a
+// change of value, but neither a change of a picker's name nor of a
+// button's expanded state with its text. Orca says nothing when a new value
+// equals the last one it announced, from whichever control; so the value is
+// the number of the change, from one count for the whole program, which
+// never repeats.
+void markChange(QObject* control)
+{
+    static qint64 changes = 0;
+    control->setProperty(changeProperty, ++changes);
+}
+
+QVariant changeNumber(const QObject* control)
+{
+    return control->property(changeProperty).toLongLong();
+}
 
 // A slider read as the value its label shows.
 class ShownValueSlider : public QAccessibleWidget, public QAccessibleValueInterface
@@ -86,14 +109,29 @@ private:
     double shown(int position) const { return double(position) / stepsPerUnit(); }
 };
 
-// A button that shows or hides a part of the window, with its state.
-class DisclosureButton : public QAccessibleWidget
+// A button that shows or hides a part of the window, with its state; a
+// change of state is also a change of value (markChange), on which a screen
+// reader says the state again.
+class DisclosureButton : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
     explicit DisclosureButton(QAbstractButton* button)
         : QAccessibleWidget(button, QAccessible::Button)
     {
     }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return changeNumber(object()); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return changeNumber(object()); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -106,10 +144,9 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        const bool expanded = button()->property(expandedProperty).toBool();
         state.expandable = true;
-        state.expanded = expanded;
-        state.collapsed = !expanded;
+        state.expanded = expanded();
+        state.collapsed = !expanded();
         return state;
     }
 
@@ -130,6 +167,100 @@ public:
 
 private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
+    bool expanded() const { return button()->property(expandedProperty).toBool(); }
+};
+
+// A pop-up picker (a combo box that cannot be typed in). Qt names a picker
+// by its choice and leaves its label to the labelled-by relation, but a
+// screen reader then says the label alone: Orca speaks a label in place of
+// the name, and reads a picker's value only through a selection or text
+// interface, neither of which Qt 6.4's combo boxes have. So the name here
+// carries both, "Codec: H.264", and no labelled-by relation hides it. A new
+// choice is a change of value (markChange), on which the reader says the
+// name again (a change of a picker's name it drops as redundant).
+class PopUpPicker : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit PopUpPicker(QComboBox* picker)
+        : QAccessibleWidget(picker, QAccessible::ComboBox)
+    {
+        addControllingSignal(QStringLiteral("activated(int)"));
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return picker()->currentText();
+        if (kind != QAccessible::Name)
+            return QAccessibleWidget::text(kind);
+        const QString label = labelText();
+        const QString choice = picker()->currentText();
+        if (label.isEmpty() || choice.isEmpty())
+            return label.isEmpty() ? choice : label;
+        return label + QStringLiteral(": ") + choice;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> kept;
+        for (const auto& pair : QAccessibleWidget::relations(match)) {
+            if (pair.second != QAccessible::Label)
+                kept.append(pair);
+        }
+        return kept;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { showMenuAction(), pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction()) {
+            if (picker()->isEnabled())
+                picker()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QVariant currentValue() const override { return changeNumber(object()); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return changeNumber(object()); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QComboBox* picker() const { return static_cast<QComboBox*>(object()); }
+
+    // The name given to the picker, else the text of the label whose buddy
+    // it is, without its colon.
+    QString labelText() const
+    {
+        QString label = picker()->accessibleName();
+        if (label.isEmpty() && picker()->parentWidget()) {
+            for (const QLabel* candidate : picker()->parentWidget()->findChildren<QLabel*>()) {
+                if (candidate->buddy() == picker()) {
+                    label = candidate->text();
+                    break;
+                }
+            }
+        }
+        label.remove(QLatin1Char('&'));
+        label = label.trimmed();
+        if (label.endsWith(QLatin1Char(':')))
+            label.chop(1);
+        return label;
+    }
 };
 
 QAccessibleInterface* controlInterface(const QString&, QObject* object)
@@ -140,6 +271,18 @@ QAccessibleInterface* controlInterface(const QString&, QObject* object)
         if (button->property(expandedProperty).isValid())
             return new DisclosureButton(button);
     }
+    if (auto* picker = qobject_cast<QComboBox*>(object)) {
+        if (!picker->isEditable()) {
+            // The user's change of choice renames the picker before its
+            // value event goes out, so a reader's cached name is dropped
+            // in time.
+            QObject::connect(picker, &QComboBox::currentIndexChanged, picker,
+                [picker] { pickerChoiceShown(picker); });
+            return new PopUpPicker(picker);
+        }
+    }
+    if (auto* notice = qobject_cast<SpokenNotice*>(object))
+        return new QAccessibleWidget(notice, QAccessible::Notification);
     return nullptr;
 }
 
@@ -169,6 +312,13 @@ void labelSliderBy(QSlider* slider, QLabel* label)
         [slider] { slider->setProperty(labelProperty, QVariant()); });
 }
 
+void pickerChoiceShown(QComboBox* picker)
+{
+    markChange(picker);
+    QAccessibleEvent event(picker, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void setDisclosureExpanded(QAbstractButton* button, bool expanded)
 {
     installControlAccessibility();
@@ -180,6 +330,9 @@ void setDisclosureExpanded(QAbstractButton* button, bool expanded)
         changed.collapsed = true;
         QAccessibleStateChangeEvent event(button, changed);
         QAccessible::updateAccessibility(&event);
+        markChange(button);
+        QAccessibleValueChangeEvent valueEvent(button, changeNumber(button));
+        QAccessible::updateAccessibility(&valueEvent);
     }
 }
 

@@ -39,7 +39,7 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     // can be reached and read by keyboard.
     preview_->setFocusPolicy(Qt::StrongFocus);
     preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    preview_->setAccessibleName(QStringLiteral("Output Preview"));
+    // Labelled "Output Preview" by the title; its name is its text.
     title->setBuddy(preview_);
     preview_->installEventFilter(this);
 
@@ -69,11 +69,14 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
 void OutputPreviewBox::refresh()
 {
     const QString text = model_.outputFilenamePreview();
-    if (preview_->text() != text) {
+    if (preview_->text() != text)
         preview_->setText(text);
-        // The box may cut the lines off; a screen reader gets them whole.
-        preview_->setAccessibleDescription(text);
-    }
+    // The box may cut the lines off; a screen reader reads them whole, as
+    // the name, to the minute: the seconds would tell it of a change each
+    // time the clock redraws the line, with no words of it changed.
+    const QString spoken = model_.outputFilenamePreview(true);
+    if (preview_->accessibleName() != spoken)
+        preview_->setAccessibleName(spoken);
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
     preview_->setToolTip(MiddleElidedLabel::plainToolTip(firstLine));
 }

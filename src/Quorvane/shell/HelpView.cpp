@@ -1,18 +1,23 @@
 #include "Quorvane/shell/HelpView.h"
 
+#include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/mainwindow/SpokenNotice.h"
 #include "Quorvane/symbols/Symbols.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Quorvane
@@ -33,6 +38,37 @@ QFont scaledFont(const QFont& base, qreal factor, QFont::Weight weight)
     return font;
 }
 
+// The section's text, read-only; a ring inside its frame shows when it has
+// the keyboard focus (the style marks a focused text area by no more than a
+// faint change of its frame).
+class HelpText : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QTextEdit::event(event);
+        if (event->type() == QEvent::Paint && hasFocus()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawFocusRing(&painter, QRectF(rect()), focusIndicatorColor(palette()));
+        }
+        return handled;
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTextEdit::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QTextEdit::focusOutEvent(event);
+        update();
+    }
+};
+
 } // namespace
 
 HelpView::HelpView(QWidget* parent)
@@ -51,7 +87,13 @@ HelpView::HelpView(QWidget* parent)
     searchField_->setPlaceholderText(tr("Search help topics"));
     searchField_->setAccessibleName(tr("Search help topics"));
     searchField_->setClearButtonEnabled(true);
+    // The clear button shows an icon only; it is named by what it does.
+    for (QToolButton* clear : searchField_->findChildren<QToolButton*>()) {
+        clear->setToolTip(tr("Clear search"));
+        clear->setAccessibleName(tr("Clear search"));
+    }
     sidebarLayout->addWidget(searchField_);
+    noMatchesNotice_ = new SpokenNotice(sidebar);
 
     sectionList_ = new QListWidget;
     sectionList_->setAccessibleName(tr("Help"));
@@ -74,7 +116,7 @@ HelpView::HelpView(QWidget* parent)
     toolbar->addWidget(doneButton_);
     detailLayout->addLayout(toolbar);
 
-    detailText_ = new QTextEdit;
+    detailText_ = new HelpText;
     detailText_->setReadOnly(true);
     detailText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     detailText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -152,8 +194,11 @@ void HelpView::rebuildSidebar()
         sectionList_->addItem(item);
     }
     // The empty list shows nothing (no placeholder row); a screen reader is
-    // told why through the description of the list and the search field.
+    // told why through the description of the list and the search field,
+    // and hears it once when a search stops matching.
     const QString noMatches = sectionList_->count() == 0 ? noMatchingTopicsText() : QString();
+    if (noMatches != searchField_->accessibleDescription())
+        noMatchesNotice_->say(noMatches);
     sectionList_->setAccessibleDescription(noMatches);
     searchField_->setAccessibleDescription(noMatches);
     showSelectedSectionInSidebar();

@@ -44,8 +44,13 @@ void showChoice(QComboBox* picker, const PresetEditorForm::Options<T>& options, 
         if (options[i].second == value)
             shown = picker->findData(int(i));
     }
-    const QSignalBlocker blocker(picker);
-    picker->setCurrentIndex(shown);
+    if (shown == picker->currentIndex())
+        return;
+    {
+        const QSignalBlocker blocker(picker);
+        picker->setCurrentIndex(shown);
+    }
+    pickerChoiceShown(picker);
 }
 
 PresetEditorForm::Options<std::optional<AudioBitrate>> bitratesFor(AudioCodec codec)
