@@ -8,6 +8,11 @@
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QSlider>
 
@@ -42,6 +47,83 @@ QVariant changeNumber(const QObject* control)
     return control->property(changeProperty).toLongLong();
 }
 
+// Qt's AT-SPI bridge passes on a change of the checked, enabled and active
+// states only; a reader's cache keeps any other state as it first read it
+// (a disclosure button stays "collapsed" after it opened). This sends the
+// change as the bridge sends its own, on the bridge's connection to the
+// accessibility bus; without that connection (no assistive tool, or a Qt
+// that names it otherwise) nothing is sent and the result is false.
+bool sendStateChange(QObject* object, const QString& state, bool value)
+{
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected() || !QAccessible::isActive())
+        return false;
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
+    if (!interface)
+        return false;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/")
+        + QString::number(QAccessible::uniqueId(interface));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService()
+                << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    application.endStructure();
+    signal << state << int(value) << 0 << QVariant::fromValue(QDBusVariant(QVariant(0)))
+           << QVariant::fromValue(application);
+    return bus.send(signal);
+}
+
+// `found` with the labelled-by relation to the label stored on `control`.
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> withStoredLabel(
+    const QObject* control, QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found)
+{
+    auto* label = control->property(labelProperty).value<QObject*>();
+    QAccessibleInterface* labelInterface
+        = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+    if (!labelInterface)
+        return found;
+    for (const auto& [other, relation] : found) {
+        if (other == labelInterface && relation == QAccessible::Label)
+            return found;
+    }
+    found.append({ labelInterface, QAccessible::Label });
+    return found;
+}
+
+void storeLabel(QWidget* control, QLabel* label)
+{
+    control->setProperty(labelProperty, QVariant::fromValue<QObject*>(label));
+    QObject::connect(label, &QObject::destroyed, control,
+        [control] { control->setProperty(labelProperty, QVariant()); });
+}
+
+// A text to be read, labelled by another text that is not its sibling.
+class LabelledText : public QAccessibleWidget
+{
+public:
+    explicit LabelledText(QLabel* text)
+        : QAccessibleWidget(text, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty())
+            text = static_cast<QLabel*>(object())->text();
+        return text;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        return (match & QAccessible::Label) ? withStoredLabel(object(), found) : found;
+    }
+};
+
 // A slider read as the value its label shows.
 class ShownValueSlider : public QAccessibleWidget, public QAccessibleValueInterface
 {
@@ -72,19 +154,7 @@ public:
         QAccessible::Relation match) const override
     {
         auto found = QAccessibleWidget::relations(match);
-        if (!(match & QAccessible::Label))
-            return found;
-        auto* label = slider()->property(labelProperty).value<QObject*>();
-        QAccessibleInterface* labelInterface
-            = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
-        if (!labelInterface)
-            return found;
-        for (const auto& [other, relation] : found) {
-            if (other == labelInterface && relation == QAccessible::Label)
-                return found;
-        }
-        found.append({ labelInterface, QAccessible::Label });
-        return found;
+        return (match & QAccessible::Label) ? withStoredLabel(object(), found) : found;
     }
 
     QVariant currentValue() const override { return shown(slider()->value()); }
@@ -109,9 +179,9 @@ private:
     double shown(int position) const { return double(position) / stepsPerUnit(); }
 };
 
-// A button that shows or hides a part of the window, with its state; a
-// change of state is also a change of value (markChange), on which a screen
-// reader says the state again.
+// A button that shows or hides a part of the window, with its state (sent to
+// the bus by sendStateChange). Where that cannot be sent, a change of state
+// is a change of value (markChange), on which a reader says the state again.
 class DisclosureButton : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
@@ -267,6 +337,10 @@ QAccessibleInterface* controlInterface(const QString&, QObject* object)
 {
     if (auto* slider = qobject_cast<QSlider*>(object))
         return new ShownValueSlider(slider);
+    if (auto* text = qobject_cast<QLabel*>(object)) {
+        if (text->property(labelProperty).isValid())
+            return new LabelledText(text);
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(object)) {
         if (button->property(expandedProperty).isValid())
             return new DisclosureButton(button);
@@ -307,9 +381,13 @@ void describeSliderValue(QSlider* slider, int stepsPerUnit, const QString& unitD
 void labelSliderBy(QSlider* slider, QLabel* label)
 {
     installControlAccessibility();
-    slider->setProperty(labelProperty, QVariant::fromValue<QObject*>(label));
-    QObject::connect(label, &QObject::destroyed, slider,
-        [slider] { slider->setProperty(labelProperty, QVariant()); });
+    storeLabel(slider, label);
+}
+
+void labelTextBy(QLabel* text, QLabel* label)
+{
+    installControlAccessibility();
+    storeLabel(text, label);
 }
 
 void pickerChoiceShown(QComboBox* picker)
@@ -330,9 +408,16 @@ void setDisclosureExpanded(QAbstractButton* button, bool expanded)
         changed.collapsed = true;
         QAccessibleStateChangeEvent event(button, changed);
         QAccessible::updateAccessibility(&event);
+        // Collapsed first: a reader says the state when "expanded" changes.
+        const bool sent = sendStateChange(button, QStringLiteral("collapsed"), !expanded)
+            && sendStateChange(button, QStringLiteral("expanded"), expanded);
         markChange(button);
-        QAccessibleValueChangeEvent valueEvent(button, changeNumber(button));
-        QAccessible::updateAccessibility(&valueEvent);
+        if (!sent) {
+            // A change of value is passed on by the bridge itself; a reader
+            // then says the state again, if maybe as it last read it.
+            QAccessibleValueChangeEvent valueEvent(button, changeNumber(button));
+            QAccessible::updateAccessibility(&valueEvent);
+        }
     }
 }
 

@@ -30,6 +30,10 @@ void describeSliderValue(QSlider* slider, int stepsPerUnit, const QString& unitD
 // share a parent widget (a QLabel buddy gives it only between siblings).
 void labelSliderBy(QSlider* slider, QLabel* label);
 
+// Gives the text `text`, read by its name, the labelled-by relation to
+// `label` (a text that is not its sibling). Call before the text is named.
+void labelTextBy(QLabel* text, QLabel* label);
+
 // Every pop-up picker (a combo box that cannot be typed in) is named by its
 // label and its choice together, "Codec: H.264"; a new choice is also a
 // change of its value, which screen readers announce. The label is the picker's own

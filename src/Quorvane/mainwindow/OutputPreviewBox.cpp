@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
 
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/MiddleElidedLabel.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
@@ -30,6 +31,9 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     column->addWidget(title);
 
     preview_ = new QLabel;
+    // Labelled "Output Preview" by the title (not its sibling, so a buddy
+    // would not do); its name is its text.
+    labelTextBy(preview_, title);
     preview_->setObjectName(QStringLiteral("outputPreviewText"));
     preview_->setFont(TextStyles::caption());
     preview_->setTextFormat(Qt::PlainText);
@@ -39,8 +43,6 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     // can be reached and read by keyboard.
     preview_->setFocusPolicy(Qt::StrongFocus);
     preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Labelled "Output Preview" by the title; its name is its text.
-    title->setBuddy(preview_);
     preview_->installEventFilter(this);
 
     auto* scroll = new QScrollArea;

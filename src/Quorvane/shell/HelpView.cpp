@@ -197,10 +197,11 @@ void HelpView::rebuildSidebar()
     // told why through the description of the list and the search field,
     // and hears it once when a search stops matching.
     const QString noMatches = sectionList_->count() == 0 ? noMatchingTopicsText() : QString();
-    if (noMatches != searchField_->accessibleDescription())
+    if (noMatches != searchField_->accessibleDescription()) {
         noMatchesNotice_->say(noMatches);
-    sectionList_->setAccessibleDescription(noMatches);
-    searchField_->setAccessibleDescription(noMatches);
+        sectionList_->setAccessibleDescription(noMatches);
+        searchField_->setAccessibleDescription(noMatches);
+    }
     showSelectedSectionInSidebar();
 }
 

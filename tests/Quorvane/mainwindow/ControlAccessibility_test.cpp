@@ -383,9 +383,9 @@ TEST(ControlAccessibility, MetadataHeaderReportsExpandedAndChangeNamesItsFolder)
     EXPECT_EQ(header->state().expanded, !before);
     EXPECT_EQ(header->state().collapsed, before);
 
-    // Qt's bridge passes on no change of the expanded state; a change of
-    // value it does, and a reader then says the state again. Space toggles,
-    // and every toggle is announced, each with a value of its own.
+    // Qt's bridge passes on no change of the expanded state: it goes to the
+    // accessibility bus directly (not there offscreen), else as a change of
+    // value, each toggle with a value of its own. Space toggles.
     QApplication::setActiveWindow(&window.view);
     panel->headerButton()->setFocus(Qt::TabFocusReason);
     QSet<double> values;
