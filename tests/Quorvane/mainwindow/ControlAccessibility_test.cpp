@@ -321,6 +321,28 @@ TEST(ControlAccessibility, SegmentedControlsAreNamedRadioGroups)
     EXPECT_EQ(model.levelMode(), LevelMode::dbfs);
 }
 
+// Up and Down move along a row of segments as Left and Right do, in any
+// group of radio buttons; at either end they stay.
+TEST(ControlAccessibility, SegmentsAnswerUpAndDownAsLeftAndRight)
+{
+    SegmentedControl control(QStringLiteral("Theme"), { "System", "Light", "Dark" });
+    control.setChosen(0);
+    control.show();
+    QApplication::setActiveWindow(&control);
+    control.segment(0)->setFocus(Qt::TabFocusReason);
+    struct Press {
+        Qt::Key key;
+        int chosen;
+    };
+    for (const Press& press : { Press { Qt::Key_Down, 1 }, Press { Qt::Key_Down, 2 },
+             Press { Qt::Key_Down, 2 }, Press { Qt::Key_Up, 1 }, Press { Qt::Key_Right, 2 },
+             Press { Qt::Key_Up, 1 }, Press { Qt::Key_Up, 0 }, Press { Qt::Key_Up, 0 } }) {
+        QTest::keyClick(QApplication::focusWidget(), press.key);
+        EXPECT_EQ(control.chosen(), press.chosen) << press.key;
+        EXPECT_TRUE(control.segment(press.chosen)->hasFocus()) << press.key;
+    }
+}
+
 TEST(ControlAccessibility, SegmentsShowNoChoiceAndReportOnlyPicks)
 {
     SegmentedControl control(QStringLiteral("Theme"), { "System", "Light", "Dark" });
