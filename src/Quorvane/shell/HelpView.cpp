@@ -69,6 +69,26 @@ protected:
     }
 };
 
+// The list of sections. Qt 6.4's list view tells assistive tools that its
+// current row has the focus whenever the row changes, also while the focus
+// is in the search field: a screen reader then left the field for the list
+// as each letter filtered it. The row is announced only while the list has
+// the focus.
+class SectionList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (hasFocus())
+            QListWidget::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
+    }
+};
+
 } // namespace
 
 HelpView::HelpView(QWidget* parent)
@@ -95,7 +115,7 @@ HelpView::HelpView(QWidget* parent)
     sidebarLayout->addWidget(searchField_);
     noMatchesNotice_ = new SpokenNotice(sidebar);
 
-    sectionList_ = new QListWidget;
+    sectionList_ = new SectionList;
     sectionList_->setAccessibleName(tr("Help"));
     sectionList_->setIconSize(QSize(sidebarIconSize, sidebarIconSize));
     sectionList_->setSpacing(2);
