@@ -3,7 +3,6 @@
 #include "Quorvane/mainwindow/SpokenNotice.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -254,7 +253,6 @@ public:
     explicit PopUpPicker(QComboBox* picker)
         : QAccessibleWidget(picker, QAccessible::ComboBox)
     {
-        addControllingSignal(QStringLiteral("activated(int)"));
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
