@@ -405,10 +405,11 @@ public:
     static QString writeWarningMessage();
 
     // The bottom bar's preview: the output's path below its folder, then the
-    // creation-date line.
-    QString outputFilenamePreview() const;
+    // creation-date line. `toTheMinute` leaves the seconds out of the time,
+    // for screen readers, which are told of every change of what they read.
+    QString outputFilenamePreview(bool toTheMinute = false) const;
     QString outputPathPreview() const;
-    QString creationDateSummary() const;
+    QString creationDateSummary(bool toTheMinute = false) const;
 
     // ---- metadata ----
     // Reads the file's metadata on a worker and fills the editor from it.

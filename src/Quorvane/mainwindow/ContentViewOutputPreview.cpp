@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 // The bottom bar's preview of the output's name and creation date.
 
@@ -15,16 +16,19 @@ namespace
 {
 
 // The locale's medium date (e.g. "Mar 1, 2025") and short time: its long
-// date without the weekday and with the month abbreviated.
-QString mediumDateShortTime(const QDateTime& date)
+// date without the weekday and with the month abbreviated. `toTheMinute`
+// drops the seconds where the locale's short time shows them.
+QString mediumDateShortTime(const QDateTime& date, bool toTheMinute)
 {
     const QLocale locale;
     QString dateFormat = locale.dateFormat(QLocale::LongFormat);
     dateFormat.remove(QStringLiteral("dddd, "));
     dateFormat.remove(QStringLiteral("dddd "));
     dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(
-        date, dateFormat.trimmed() + QStringLiteral(" ") + locale.timeFormat(QLocale::ShortFormat));
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (toTheMinute)
+        timeFormat.remove(QRegularExpression(QStringLiteral("[^Hhm]ss?")));
+    return locale.toString(date, dateFormat.trimmed() + QStringLiteral(" ") + timeFormat);
 }
 
 } // namespace
@@ -48,7 +52,7 @@ QString ContentView::outputPathPreview() const
     return path.mid(FileNames::join(folder, QString()).size());
 }
 
-QString ContentView::creationDateSummary() const
+QString ContentView::creationDateSummary(bool toTheMinute) const
 {
     // The first listed file stands for the batch, as in the name above.
     const QString first = selectedFiles_.isEmpty() ? QString() : selectedFiles_.first();
@@ -65,7 +69,7 @@ QString ContentView::creationDateSummary() const
         date = metadataCustomCreationDate_;
         note = QStringLiteral(" (custom)");
     }
-    QString summary = mediumDateShortTime(date) + note;
+    QString summary = mediumDateShortTime(date, toTheMinute) + note;
     if (metadataWriteDateToFilename_) {
         // The date the name really carries: an earlier edit's entry when the
         // editor is closed.
@@ -76,9 +80,10 @@ QString ContentView::creationDateSummary() const
     return summary;
 }
 
-QString ContentView::outputFilenamePreview() const
+QString ContentView::outputFilenamePreview(bool toTheMinute) const
 {
-    return outputPathPreview() + QStringLiteral("\n📅 Creation Date: ") + creationDateSummary();
+    return outputPathPreview() + QStringLiteral("\n📅 Creation Date: ")
+        + creationDateSummary(toTheMinute);
 }
 
 } // namespace Quorvane

@@ -1,9 +1,17 @@
 #include "Quorvane/mainwindow/ControlAccessibility.h"
 
+#include "Quorvane/mainwindow/SpokenNotice.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QSlider>
 
@@ -18,6 +26,102 @@ namespace
 constexpr char stepsPerUnitProperty[] = "quorvaneStepsPerUnit";
 constexpr char labelProperty[] = "quorvaneAccessibleLabel";
 constexpr char expandedProperty[] = "quorvaneDisclosureExpanded";
+constexpr char changeProperty[] = "quorvaneAnnouncedChange";
+
+// Pickers and disclosure buttons carry a value only so that a change of
+// choice or state reaches a screen reader: Qt's AT-SPI bridge passes on a
+// change of value, but neither a change of a picker's name nor of a
+// button's expanded state with its text. Orca says nothing when a new value
+// equals the last one it announced, from whichever control; so the value is
+// the number of the change, from one count for the whole program, which
+// never repeats.
+void markChange(QObject* control)
+{
+    static qint64 changes = 0;
+    control->setProperty(changeProperty, ++changes);
+}
+
+QVariant changeNumber(const QObject* control)
+{
+    return control->property(changeProperty).toLongLong();
+}
+
+// Qt's AT-SPI bridge passes on a change of the checked, enabled and active
+// states only; a reader's cache keeps any other state as it first read it
+// (a disclosure button stays "collapsed" after it opened). This sends the
+// change as the bridge sends its own, on the bridge's connection to the
+// accessibility bus; without that connection (no assistive tool, or a Qt
+// that names it otherwise) nothing is sent and the result is false.
+bool sendStateChange(QObject* object, const QString& state, bool value)
+{
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected() || !QAccessible::isActive())
+        return false;
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
+    if (!interface)
+        return false;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/")
+        + QString::number(QAccessible::uniqueId(interface));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    QDBusArgument application;
+    application.beginStructure();
+    application << bus.baseService()
+                << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    application.endStructure();
+    signal << state << int(value) << 0 << QVariant::fromValue(QDBusVariant(QVariant(0)))
+           << QVariant::fromValue(application);
+    return bus.send(signal);
+}
+
+// `found` with the labelled-by relation to the label stored on `control`.
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> withStoredLabel(
+    const QObject* control, QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found)
+{
+    auto* label = control->property(labelProperty).value<QObject*>();
+    QAccessibleInterface* labelInterface
+        = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+    if (!labelInterface)
+        return found;
+    for (const auto& [other, relation] : found) {
+        if (other == labelInterface && relation == QAccessible::Label)
+            return found;
+    }
+    found.append({ labelInterface, QAccessible::Label });
+    return found;
+}
+
+void storeLabel(QWidget* control, QLabel* label)
+{
+    control->setProperty(labelProperty, QVariant::fromValue<QObject*>(label));
+    QObject::connect(label, &QObject::destroyed, control,
+        [control] { control->setProperty(labelProperty, QVariant()); });
+}
+
+// A text to be read, labelled by another text that is not its sibling.
+class LabelledText : public QAccessibleWidget
+{
+public:
+    explicit LabelledText(QLabel* text)
+        : QAccessibleWidget(text, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty())
+            text = static_cast<QLabel*>(object())->text();
+        return text;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        return (match & QAccessible::Label) ? withStoredLabel(object(), found) : found;
+    }
+};
 
 // A slider read as the value its label shows.
 class ShownValueSlider : public QAccessibleWidget, public QAccessibleValueInterface
@@ -49,19 +153,7 @@ public:
         QAccessible::Relation match) const override
     {
         auto found = QAccessibleWidget::relations(match);
-        if (!(match & QAccessible::Label))
-            return found;
-        auto* label = slider()->property(labelProperty).value<QObject*>();
-        QAccessibleInterface* labelInterface
-            = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
-        if (!labelInterface)
-            return found;
-        for (const auto& [other, relation] : found) {
-            if (other == labelInterface && relation == QAccessible::Label)
-                return found;
-        }
-        found.append({ labelInterface, QAccessible::Label });
-        return found;
+        return (match & QAccessible::Label) ? withStoredLabel(object(), found) : found;
     }
 
     QVariant currentValue() const override { return shown(slider()->value()); }
@@ -86,14 +178,29 @@ private:
     double shown(int position) const { return double(position) / stepsPerUnit(); }
 };
 
-// A button that shows or hides a part of the window, with its state.
-class DisclosureButton : public QAccessibleWidget
+// A button that shows or hides a part of the window, with its state (sent to
+// the bus by sendStateChange). Where that cannot be sent, a change of state
+// is a change of value (markChange), on which a reader says the state again.
+class DisclosureButton : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
     explicit DisclosureButton(QAbstractButton* button)
         : QAccessibleWidget(button, QAccessible::Button)
     {
     }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return changeNumber(object()); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return changeNumber(object()); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -106,10 +213,9 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        const bool expanded = button()->property(expandedProperty).toBool();
         state.expandable = true;
-        state.expanded = expanded;
-        state.collapsed = !expanded;
+        state.expanded = expanded();
+        state.collapsed = !expanded();
         return state;
     }
 
@@ -130,16 +236,125 @@ public:
 
 private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
+    bool expanded() const { return button()->property(expandedProperty).toBool(); }
+};
+
+// A pop-up picker (a combo box that cannot be typed in). Qt names a picker
+// by its choice and leaves its label to the labelled-by relation, but a
+// screen reader then says the label alone: Orca speaks a label in place of
+// the name, and reads a picker's value only through a selection or text
+// interface, neither of which Qt 6.4's combo boxes have. So the name here
+// carries both, "Codec: H.264", and no labelled-by relation hides it. A new
+// choice is a change of value (markChange), on which the reader says the
+// name again (a change of a picker's name it drops as redundant).
+class PopUpPicker : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit PopUpPicker(QComboBox* picker)
+        : QAccessibleWidget(picker, QAccessible::ComboBox)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return picker()->currentText();
+        if (kind != QAccessible::Name)
+            return QAccessibleWidget::text(kind);
+        const QString label = labelText();
+        const QString choice = picker()->currentText();
+        if (label.isEmpty() || choice.isEmpty())
+            return label.isEmpty() ? choice : label;
+        return label + QStringLiteral(": ") + choice;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> kept;
+        for (const auto& pair : QAccessibleWidget::relations(match)) {
+            if (pair.second != QAccessible::Label)
+                kept.append(pair);
+        }
+        return kept;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { showMenuAction(), pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction()) {
+            if (picker()->isEnabled())
+                picker()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QVariant currentValue() const override { return changeNumber(object()); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return changeNumber(object()); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QComboBox* picker() const { return static_cast<QComboBox*>(object()); }
+
+    // The name given to the picker, else the text of the label whose buddy
+    // it is, without its colon.
+    QString labelText() const
+    {
+        QString label = picker()->accessibleName();
+        if (label.isEmpty() && picker()->parentWidget()) {
+            for (const QLabel* candidate : picker()->parentWidget()->findChildren<QLabel*>()) {
+                if (candidate->buddy() == picker()) {
+                    label = candidate->text();
+                    break;
+                }
+            }
+        }
+        label.remove(QLatin1Char('&'));
+        label = label.trimmed();
+        if (label.endsWith(QLatin1Char(':')))
+            label.chop(1);
+        return label;
+    }
 };
 
 QAccessibleInterface* controlInterface(const QString&, QObject* object)
 {
     if (auto* slider = qobject_cast<QSlider*>(object))
         return new ShownValueSlider(slider);
+    if (auto* text = qobject_cast<QLabel*>(object)) {
+        if (text->property(labelProperty).isValid())
+            return new LabelledText(text);
+    }
     if (auto* button = qobject_cast<QAbstractButton*>(object)) {
         if (button->property(expandedProperty).isValid())
             return new DisclosureButton(button);
     }
+    if (auto* picker = qobject_cast<QComboBox*>(object)) {
+        if (!picker->isEditable()) {
+            // The user's change of choice renames the picker before its
+            // value event goes out, so a reader's cached name is dropped
+            // in time.
+            QObject::connect(picker, &QComboBox::currentIndexChanged, picker,
+                [picker] { pickerChoiceShown(picker); });
+            return new PopUpPicker(picker);
+        }
+    }
+    if (auto* notice = qobject_cast<SpokenNotice*>(object))
+        return new QAccessibleWidget(notice, QAccessible::Notification);
     return nullptr;
 }
 
@@ -164,9 +379,20 @@ void describeSliderValue(QSlider* slider, int stepsPerUnit, const QString& unitD
 void labelSliderBy(QSlider* slider, QLabel* label)
 {
     installControlAccessibility();
-    slider->setProperty(labelProperty, QVariant::fromValue<QObject*>(label));
-    QObject::connect(label, &QObject::destroyed, slider,
-        [slider] { slider->setProperty(labelProperty, QVariant()); });
+    storeLabel(slider, label);
+}
+
+void labelTextBy(QLabel* text, QLabel* label)
+{
+    installControlAccessibility();
+    storeLabel(text, label);
+}
+
+void pickerChoiceShown(QComboBox* picker)
+{
+    markChange(picker);
+    QAccessibleEvent event(picker, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void setDisclosureExpanded(QAbstractButton* button, bool expanded)
@@ -180,6 +406,16 @@ void setDisclosureExpanded(QAbstractButton* button, bool expanded)
         changed.collapsed = true;
         QAccessibleStateChangeEvent event(button, changed);
         QAccessible::updateAccessibility(&event);
+        // Collapsed first: a reader says the state when "expanded" changes.
+        const bool sent = sendStateChange(button, QStringLiteral("collapsed"), !expanded)
+            && sendStateChange(button, QStringLiteral("expanded"), expanded);
+        markChange(button);
+        if (!sent) {
+            // A change of value is passed on by the bridge itself; a reader
+            // then says the state again, if maybe as it last read it.
+            QAccessibleValueChangeEvent valueEvent(button, changeNumber(button));
+            QAccessible::updateAccessibility(&valueEvent);
+        }
     }
 }
 

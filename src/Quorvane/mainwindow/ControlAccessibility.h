@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QSlider;
 
@@ -29,8 +30,21 @@ void describeSliderValue(QSlider* slider, int stepsPerUnit, const QString& unitD
 // share a parent widget (a QLabel buddy gives it only between siblings).
 void labelSliderBy(QSlider* slider, QLabel* label);
 
+// Gives the text `text`, read by its name, the labelled-by relation to
+// `label` (a text that is not its sibling). Call before the text is named.
+void labelTextBy(QLabel* text, QLabel* label);
+
+// Every pop-up picker (a combo box that cannot be typed in) is named by its
+// label and its choice together, "Codec: H.264"; a new choice is also a
+// change of its value, which screen readers announce. The label is the picker's own
+// accessible name, else the text of the label whose buddy it is.
+// A picker whose choice was changed with its signals blocked calls this so
+// that assistive tools read its name again.
+void pickerChoiceShown(QComboBox* picker);
+
 // Marks `button` as one that shows or hides a part of the window, and tells
-// assistive tools whether that part is now expanded or collapsed.
+// assistive tools whether that part is now expanded or collapsed (a change
+// is also a change of its value, which screen readers announce).
 void setDisclosureExpanded(QAbstractButton* button, bool expanded);
 
 } // namespace Quorvane

@@ -1,5 +1,6 @@
 #include "Quorvane/mainwindow/MenuPicker.h"
 
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
 
 #include <QSignalBlocker>
@@ -10,6 +11,8 @@ namespace Quorvane
 MenuPicker::MenuPicker(const QString& accessibleName, QWidget* parent)
     : QComboBox(parent)
 {
+    // Before the picker is named, which asks for its interface.
+    installControlAccessibility();
     setAccessibleName(accessibleName);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setFocusPolicy(Qt::StrongFocus);
@@ -40,6 +43,7 @@ void MenuPicker::setRows(const QList<Row>& rows)
             setItemData(count() - 1, row.toolTip, Qt::ToolTipRole);
     }
     setCurrentIndex(-1);
+    pickerChoiceShown(this);
 }
 
 void MenuPicker::setChosenKey(std::optional<int> key)
@@ -47,8 +51,11 @@ void MenuPicker::setChosenKey(std::optional<int> key)
     const int index = key ? findData(*key) : -1;
     if (index == currentIndex())
         return;
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(index);
+    {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(index);
+    }
+    pickerChoiceShown(this);
 }
 
 QStringList MenuPicker::rowTexts() const

@@ -12,7 +12,9 @@ namespace Quorvane
 // A pop-up menu picker whose rows stand for values, identified by a key the
 // card gives them. It holds no choice of its own: the card tells it which key
 // is chosen (none: no row shown chosen), and it reports only the user's picks,
-// never a rebuild of its rows or a change of the shown choice.
+// never a rebuild of its rows or a change of the shown choice. Its accessible
+// name is what it is for ("Codec"); assistive tools read it together with
+// the choice (ControlAccessibility).
 class MenuPicker : public QComboBox
 {
     Q_OBJECT

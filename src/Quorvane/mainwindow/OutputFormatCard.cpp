@@ -24,14 +24,13 @@ void buildOutputFormatCard(ContentView& model, QBoxLayout* stack)
             rows.append(MenuPicker::Row::separator());
         rows.append(MenuPicker::Row { formats[i].label(), i });
     }
-    auto* picker = new MenuPicker(QStringLiteral("Format"));
+    auto* picker = new MenuPicker(QStringLiteral("Output Format"));
     picker->setObjectName(QStringLiteral("outputFormatPicker"));
     picker->setToolTip(QStringLiteral(
         "Select the output format for your converted files. MP4 and MOV are common video "
         "formats, while AIFF, WAV, and M4A are audio formats."));
     picker->setMinimumHeight(30);
     picker->setRows(rows);
-    // On Linux a picker is named by its choice; the title labels it.
     heading->setBuddy(picker);
     stack->addWidget(picker);
 

@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
 
 #include "Quorvane/mainwindow/ContentView.h"
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/MiddleElidedLabel.h"
 #include "Quorvane/mainwindow/TextStyles.h"
@@ -31,6 +32,9 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     column->addWidget(title);
 
     preview_ = new QLabel;
+    // Labelled "Output Preview" by the title (not its sibling, so a buddy
+    // would not do); its name is its text.
+    labelTextBy(preview_, title);
     preview_->setObjectName(QStringLiteral("outputPreviewText"));
     preview_->setFont(TextStyles::caption());
     preview_->setTextFormat(Qt::PlainText);
@@ -40,8 +44,6 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
     // can be reached and read by keyboard.
     preview_->setFocusPolicy(Qt::StrongFocus);
     preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    preview_->setAccessibleName(QStringLiteral("Output Preview"));
-    title->setBuddy(preview_);
     preview_->installEventFilter(this);
 
     auto* scroll = new QScrollArea;
@@ -70,11 +72,14 @@ OutputPreviewBox::OutputPreviewBox(ContentView& model, QWidget* parent)
 void OutputPreviewBox::refresh()
 {
     const QString text = model_.outputFilenamePreview();
-    if (preview_->text() != text) {
+    if (preview_->text() != text)
         preview_->setText(text);
-        // The box may cut the lines off; a screen reader gets them whole.
-        preview_->setAccessibleDescription(text);
-    }
+    // The box may cut the lines off; a screen reader reads them whole, as
+    // the name, to the minute: the seconds would tell it of a change each
+    // time the clock redraws the line, with no words of it changed.
+    const QString spoken = model_.outputFilenamePreview(true);
+    if (preview_->accessibleName() != spoken)
+        preview_->setAccessibleName(spoken);
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
     preview_->setToolTip(MiddleElidedLabel::plainToolTip(firstLine));
 }

@@ -15,9 +15,10 @@ class ContentView;
 // follows every change of the window's state; the date line also follows
 // the clock while it shows the current moment.
 //
-// The text is one keyboard stop, named "Output Preview", whose accessible
-// description is the whole text, line by line, however much of it the box
-// shows; the box draws a ring around itself while the text has focus.
+// The text is one keyboard stop, labelled "Output Preview", whose accessible
+// name is the whole text, line by line, however much of it the box shows
+// (the time to the minute); the box draws a ring around itself while the
+// text has focus.
 class OutputPreviewBox : public QWidget
 {
     Q_OBJECT

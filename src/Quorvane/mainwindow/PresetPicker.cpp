@@ -6,7 +6,7 @@ namespace Quorvane
 {
 
 PresetPicker::PresetPicker(ContentView& view, QWidget* parent)
-    : MenuPicker(QStringLiteral("Preset"), parent)
+    : MenuPicker(QStringLiteral("Presets"), parent)
     , menuModel_(new PresetMenuModel(view, this))
 {
     setToolTip(

@@ -13,7 +13,6 @@ void buildPresetsCard(ContentView& model, QBoxLayout* stack)
     QLabel* heading = makeCardHeading("Presets");
     stack->addWidget(heading);
     auto* picker = new PresetPicker(model);
-    // On Linux a picker is named by its choice; the title labels it.
     heading->setBuddy(picker);
     picker->setObjectName(QStringLiteral("presetPicker"));
     stack->addWidget(picker);

@@ -43,6 +43,23 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    // Up and Down move along the row as Left and Right do, as in any group
+    // of radio buttons (a button looks for a neighbour above or below).
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->modifiers() == Qt::NoModifier
+            && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+            const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+            const bool forward = event->key() == Qt::Key_Down;
+            QKeyEvent along(event->type(), forward != rightToLeft ? Qt::Key_Right : Qt::Key_Left,
+                event->modifiers(), event->text(), event->isAutoRepeat(), event->count());
+            QAbstractButton::keyPressEvent(&along);
+            event->setAccepted(along.isAccepted());
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);

@@ -195,11 +195,11 @@ void AboutView::refresh()
     nameLabel_->setText(aboutAppName());
     versionLabel_->setText(aboutVersionText());
     copyrightLabel_->setText(copyrightText());
-    // Read as one text: the name, then every line below it.
-    const QStringList lines { shortDescription_, companyName_, versionLabel_->text(),
-        copyrightLabel_->text() };
-    textBlock_->setAccessibleName(nameLabel_->text());
-    textBlock_->setAccessibleDescription(lines.join(u'\n'));
+    // Read as one text, the name and every line below it: a screen reader
+    // speaks the name of a text block, never its description.
+    const QStringList lines { nameLabel_->text(), shortDescription_, companyName_,
+        versionLabel_->text(), copyrightLabel_->text() };
+    textBlock_->setAccessibleName(lines.join(u'\n'));
 }
 
 void AboutView::showEvent(QShowEvent* event)

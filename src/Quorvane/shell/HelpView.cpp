@@ -1,18 +1,23 @@
 #include "Quorvane/shell/HelpView.h"
 
+#include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/mainwindow/SpokenNotice.h"
 #include "Quorvane/symbols/Symbols.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Quorvane
@@ -33,6 +38,57 @@ QFont scaledFont(const QFont& base, qreal factor, QFont::Weight weight)
     return font;
 }
 
+// The section's text, read-only; a ring inside its frame shows when it has
+// the keyboard focus (the style marks a focused text area by no more than a
+// faint change of its frame).
+class HelpText : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QTextEdit::event(event);
+        if (event->type() == QEvent::Paint && hasFocus()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawFocusRing(&painter, QRectF(rect()), focusIndicatorColor(palette()));
+        }
+        return handled;
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTextEdit::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QTextEdit::focusOutEvent(event);
+        update();
+    }
+};
+
+// The list of sections. Qt 6.4's list view tells assistive tools that its
+// current row has the focus whenever the row changes, also while the focus
+// is in the search field: a screen reader then left the field for the list
+// as each letter filtered it. The row is announced only while the list has
+// the focus.
+class SectionList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (hasFocus())
+            QListWidget::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
+    }
+};
+
 } // namespace
 
 HelpView::HelpView(QWidget* parent)
@@ -51,9 +107,15 @@ HelpView::HelpView(QWidget* parent)
     searchField_->setPlaceholderText(tr("Search help topics"));
     searchField_->setAccessibleName(tr("Search help topics"));
     searchField_->setClearButtonEnabled(true);
+    // The clear button shows an icon only; it is named by what it does.
+    for (QToolButton* clear : searchField_->findChildren<QToolButton*>()) {
+        clear->setToolTip(tr("Clear search"));
+        clear->setAccessibleName(tr("Clear search"));
+    }
     sidebarLayout->addWidget(searchField_);
+    noMatchesNotice_ = new SpokenNotice(sidebar);
 
-    sectionList_ = new QListWidget;
+    sectionList_ = new SectionList;
     sectionList_->setAccessibleName(tr("Help"));
     sectionList_->setIconSize(QSize(sidebarIconSize, sidebarIconSize));
     sectionList_->setSpacing(2);
@@ -74,7 +136,7 @@ HelpView::HelpView(QWidget* parent)
     toolbar->addWidget(doneButton_);
     detailLayout->addLayout(toolbar);
 
-    detailText_ = new QTextEdit;
+    detailText_ = new HelpText;
     detailText_->setReadOnly(true);
     detailText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     detailText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -152,10 +214,14 @@ void HelpView::rebuildSidebar()
         sectionList_->addItem(item);
     }
     // The empty list shows nothing (no placeholder row); a screen reader is
-    // told why through the description of the list and the search field.
+    // told why through the description of the list and the search field,
+    // and hears it once when a search stops matching.
     const QString noMatches = sectionList_->count() == 0 ? noMatchingTopicsText() : QString();
-    sectionList_->setAccessibleDescription(noMatches);
-    searchField_->setAccessibleDescription(noMatches);
+    if (noMatches != searchField_->accessibleDescription()) {
+        noMatchesNotice_->say(noMatches);
+        sectionList_->setAccessibleDescription(noMatches);
+        searchField_->setAccessibleDescription(noMatches);
+    }
     showSelectedSectionInSidebar();
 }
 

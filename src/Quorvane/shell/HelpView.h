@@ -13,6 +13,8 @@ class QTextEdit;
 namespace Quorvane
 {
 
+class SpokenNotice;
+
 // The content of a help window: the searchable list of sections on the left,
 // the selected section's text on the right, and "Done", which closes the
 // window. The texts are shown verbatim and can be selected and copied.
@@ -47,6 +49,7 @@ private:
     QLabel* detailTitle_ = nullptr;
     QPushButton* doneButton_ = nullptr;
     QTextEdit* detailText_ = nullptr;
+    SpokenNotice* noMatchesNotice_ = nullptr;
 };
 
 } // namespace Quorvane

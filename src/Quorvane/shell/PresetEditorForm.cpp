@@ -29,10 +29,13 @@ const QColor controlTint = QColor::fromRgbF(0.42f, 0.25f, 0.75f);
 template <typename T>
 void fillPicker(QComboBox* picker, const PresetEditorForm::Options<T>& options)
 {
-    const QSignalBlocker blocker(picker);
-    picker->clear();
-    for (std::size_t i = 0; i < options.size(); ++i)
-        picker->addItem(options[i].first, int(i));
+    {
+        const QSignalBlocker blocker(picker);
+        picker->clear();
+        for (std::size_t i = 0; i < options.size(); ++i)
+            picker->addItem(options[i].first, int(i));
+    }
+    pickerChoiceShown(picker);
 }
 
 // Shows as chosen the option whose value equals `value`, or none at all.
@@ -44,8 +47,13 @@ void showChoice(QComboBox* picker, const PresetEditorForm::Options<T>& options, 
         if (options[i].second == value)
             shown = picker->findData(int(i));
     }
-    const QSignalBlocker blocker(picker);
-    picker->setCurrentIndex(shown);
+    if (shown == picker->currentIndex())
+        return;
+    {
+        const QSignalBlocker blocker(picker);
+        picker->setCurrentIndex(shown);
+    }
+    pickerChoiceShown(picker);
 }
 
 PresetEditorForm::Options<std::optional<AudioBitrate>> bitratesFor(AudioCodec codec)

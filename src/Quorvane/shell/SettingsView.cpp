@@ -198,8 +198,10 @@ SettingsView::SettingsView(QWidget* parent)
 
     connect(&model_, &SettingsViewModel::appearanceModeChanged, this,
         &SettingsView::showStoredAppearance);
-    connect(&model_, &SettingsViewModel::defaultOutputDirectoryChanged, this,
-        [this] { pathLabel_->setText(model_.defaultOutputDirectory()); });
+    connect(&model_, &SettingsViewModel::defaultOutputDirectoryChanged, this, [this] {
+        pathLabel_->setText(model_.defaultOutputDirectory());
+        chooseButton_->setAccessibleDescription(model_.defaultOutputDirectory());
+    });
     showStoredAppearance();
 }
 
@@ -245,10 +247,13 @@ QWidget* SettingsView::makeOutputDirectoryBox()
     pathLabel_->setForegroundRole(QPalette::PlaceholderText);
     pathLabel_->setText(model_.defaultOutputDirectory());
     rowLayout->addWidget(pathLabel_, 1);
-    auto* chooseButton = new QPushButton(tr("Choose..."));
-    chooseButton->setAccessibleName(tr("Choose..."));
-    connect(chooseButton, &QPushButton::clicked, this, &SettingsView::chooseDefaultOutputDirectory);
-    rowLayout->addWidget(chooseButton);
+    chooseButton_ = new QPushButton(tr("Choose..."));
+    chooseButton_->setAccessibleName(tr("Choose..."));
+    // Described by the folder it changes, as the main window's Change... is.
+    chooseButton_->setAccessibleDescription(model_.defaultOutputDirectory());
+    connect(
+        chooseButton_, &QPushButton::clicked, this, &SettingsView::chooseDefaultOutputDirectory);
+    rowLayout->addWidget(chooseButton_);
     contents->addWidget(pathRow);
 
     contents->addWidget(

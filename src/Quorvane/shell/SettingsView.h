@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QFileDialog;
+class QPushButton;
 
 namespace Quorvane
 {
@@ -42,6 +43,7 @@ private:
     SettingsViewModel model_;
     SegmentedControl* themePicker_ = nullptr;
     SettingsFolderLabel* pathLabel_ = nullptr;
+    QPushButton* chooseButton_ = nullptr;
     QFileDialog* folderChooser_ = nullptr;
 };
 

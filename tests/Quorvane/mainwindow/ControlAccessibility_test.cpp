@@ -11,6 +11,7 @@
 #include "Quorvane/mainwindow/VideoSettingsCardWidget.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -69,8 +72,11 @@ QAccessibleValueInterface* valueOf(QSlider* slider)
 
 } // namespace
 
-// On Linux a picker is named by its choice and a slider by its value; what
-// each is for reaches a screen reader only through the labelled-by relation.
+// A slider is read by its value, so what it is for reaches a screen reader
+// through the labelled-by relation. A picker is read by its name alone when
+// it has a label (Orca says the label in place of the name, and finds no
+// value in a Qt 6.4 combo box), so its name carries its label and its
+// choice, and no label relation stands in for it.
 TEST(ControlAccessibility, EveryPickerAndSliderOfTheWindowIsLabelled)
 {
     WindowFixture window;
@@ -80,7 +86,15 @@ TEST(ControlAccessibility, EveryPickerAndSliderOfTheWindowIsLabelled)
         { OutputFormat::video(VideoFormat::mp4), OutputFormat::audio(AudioFormat::m4a) }) {
         model.setSelectedOutputFormat(format);
         for (QWidget* control : window.view.findChildren<QWidget*>()) {
-            if (!qobject_cast<QComboBox*>(control) && !qobject_cast<QSlider*>(control))
+            if (auto* picker = qobject_cast<QComboBox*>(control)) {
+                const QString name = accessible(picker)->text(QAccessible::Name);
+                if (picker->currentIndex() >= 0) {
+                    EXPECT_EQ(name, picker->accessibleName() + ": " + picker->currentText());
+                }
+                EXPECT_TRUE(labelsOf(picker).isEmpty()) << name.toStdString();
+                continue;
+            }
+            if (!qobject_cast<QSlider*>(control))
                 continue;
             const QStringList labels = labelsOf(control);
             EXPECT_FALSE(labels.isEmpty()) << control->accessibleName().toStdString();
@@ -96,13 +110,6 @@ TEST(ControlAccessibility, EveryPickerAndSliderOfTheWindowIsLabelled)
     auto* audio = window.find<AudioSettingsCardWidget>("audioSettings");
     LevelProcessingPanel* panel = audio->levelPanel();
     const QList<std::pair<QObject*, QStringList>> expected {
-        { window.find<PresetPicker>("presetPicker"), { "Presets" } },
-        { window.find<MenuPicker>("outputFormatPicker"), { "Output Format" } },
-        { audio->codecMenu(), { "Audio Settings" } },
-        { audio->sampleRateMenu(), { "Audio Settings" } },
-        { audio->bitDepthMenu(), { "Audio Settings" } },
-        { audio->bitrateMenu(), { "Audio Settings" } },
-        { panel->loudnessMenu(), { "Target Loudness: -23 LUFS" } },
         { panel->peakSlider(), { "Target Peak Level: -0.2 dBFS" } },
         { panel->loudnessSlider(), { "Target Loudness: -23 LUFS" } },
         { panel->modeControl(), { "Audio Level Processing" } },
@@ -110,9 +117,81 @@ TEST(ControlAccessibility, EveryPickerAndSliderOfTheWindowIsLabelled)
     for (const auto& [control, labels] : expected)
         EXPECT_EQ(labelsOf(control), labels) << control->objectName().toStdString();
 
-    // The visible text of a recommended bit rate keeps its mark.
     model.setSelectedAudioBitrate(AudioBitrate::kbps256);
+    model.setLevelMode(LevelMode::lufs);
+    const QList<std::pair<QObject*, QString>> names {
+        { window.find<PresetPicker>("presetPicker"),
+            "Presets: " + window.find<PresetPicker>("presetPicker")->currentText() },
+        { window.find<MenuPicker>("outputFormatPicker"), "Output Format: Audio (M4A)" },
+        { audio->codecMenu(), "Audio codec: AAC (Compressed)" },
+        { audio->sampleRateMenu(), "Sample rate: 48 kHz" },
+        // The visible text of a recommended bit rate keeps its mark.
+        { audio->bitrateMenu(), "Bitrate: 256 kbps ✓" },
+        { panel->loudnessMenu(), "LUFS Preset: EBU R128 (-23 LUFS)" },
+    };
+    for (const auto& [picker, name] : names) {
+        QAccessibleInterface* interface = accessible(picker);
+        EXPECT_EQ(interface->role(), QAccessible::ComboBox);
+        EXPECT_EQ(interface->text(QAccessible::Name), name);
+    }
     EXPECT_EQ(accessible(audio->bitrateMenu())->text(QAccessible::Value), "256 kbps ✓");
+
+    // A rate the codec does not offer shows no choice: the name is the
+    // label alone.
+    model.setSelectedAudioCodec(AudioCodec::heAacV2);
+    EXPECT_EQ(accessible(audio->bitrateMenu())->text(QAccessible::Name), "Bitrate");
+}
+
+// A picker's choice moved by the keyboard (an arrow on the closed picker, or
+// a row taken from its list) is a change of value, which is what Qt's bridge
+// passes on to a screen reader (the offscreen platform sends no events, so
+// what is checked is what the reader then reads). A reader
+// stays silent when the new value equals the last one it announced, from
+// any control, so no two changes carry the same value.
+TEST(ControlAccessibility, AKeyboardChangeOfAPickerIsAnnounced)
+{
+    WindowFixture window;
+    ContentView& model = *window.model;
+    model.setSelectedOutputFormat(OutputFormat::video(VideoFormat::mov));
+    model.setSelectedVideoCodec(VideoCodec::h264);
+    model.setSelectedFrameRate(VideoFrameRate::fps25);
+    auto* video = window.find<VideoSettingsCardWidget>("videoSettings");
+    MenuPicker* codec = video->codecMenu();
+    MenuPicker* rate = video->frameRateMenu();
+    QApplication::setActiveWindow(&window.view);
+
+    QSet<double> announced;
+    for (MenuPicker* picker : { codec, rate, codec }) {
+        picker->setFocus(Qt::TabFocusReason);
+        const QString before = accessible(picker)->text(QAccessible::Name);
+        QTest::keyClick(picker, Qt::Key_Down);
+        const QString after = accessible(picker)->text(QAccessible::Name);
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(after.endsWith(": " + picker->currentText())) << after.toStdString();
+        QAccessibleValueInterface* value = accessible(picker)->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(announced.contains(value->currentValue().toDouble()));
+        announced.insert(value->currentValue().toDouble());
+    }
+    EXPECT_EQ(model.selectedVideoCodec(), VideoCodec::prores422);
+    EXPECT_NE(model.selectedFrameRate(), VideoFrameRate::fps25);
+
+    // A row taken from the open list is announced as well.
+    {
+        const QVariant before = accessible(codec)->valueInterface()->currentValue();
+        codec->showPopup();
+        QTest::keyClick(codec->view(), Qt::Key_Down);
+        QTest::keyClick(codec->view(), Qt::Key_Return);
+        EXPECT_EQ(model.selectedVideoCodec(), VideoCodec::prores4444);
+        EXPECT_EQ(accessible(codec)->text(QAccessible::Name), "Codec: ProRes 4444");
+        EXPECT_NE(accessible(codec)->valueInterface()->currentValue(), before);
+    }
+
+    // A choice shown for the model (a preset applied) renames the picker too.
+    const QVariant before = accessible(rate)->valueInterface()->currentValue();
+    model.setSelectedFrameRate(VideoFrameRate::fps25);
+    EXPECT_EQ(accessible(rate)->text(QAccessible::Name), "Frame Rate: 25 fps");
+    EXPECT_NE(accessible(rate)->valueInterface()->currentValue(), before);
 }
 
 TEST(ControlAccessibility, LevelSlidersReadTheValuesTheirTextsShow)
@@ -242,6 +321,28 @@ TEST(ControlAccessibility, SegmentedControlsAreNamedRadioGroups)
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.levelMode() == LevelMode::dbfs; }, 5000));
 }
 
+// Up and Down move along a row of segments as Left and Right do, in any
+// group of radio buttons; at either end they stay.
+TEST(ControlAccessibility, SegmentsAnswerUpAndDownAsLeftAndRight)
+{
+    SegmentedControl control(QStringLiteral("Theme"), { "System", "Light", "Dark" });
+    control.setChosen(0);
+    control.show();
+    QApplication::setActiveWindow(&control);
+    control.segment(0)->setFocus(Qt::TabFocusReason);
+    struct Press {
+        Qt::Key key;
+        int chosen;
+    };
+    for (const Press& press : { Press { Qt::Key_Down, 1 }, Press { Qt::Key_Down, 2 },
+             Press { Qt::Key_Down, 2 }, Press { Qt::Key_Up, 1 }, Press { Qt::Key_Right, 2 },
+             Press { Qt::Key_Up, 1 }, Press { Qt::Key_Up, 0 }, Press { Qt::Key_Up, 0 } }) {
+        QTest::keyClick(QApplication::focusWidget(), press.key);
+        EXPECT_EQ(control.chosen(), press.chosen) << press.key;
+        EXPECT_TRUE(control.segment(press.chosen)->hasFocus()) << press.key;
+    }
+}
+
 TEST(ControlAccessibility, SegmentsShowNoChoiceAndReportOnlyPicks)
 {
     SegmentedControl control(QStringLiteral("Theme"), { "System", "Light", "Dark" });
@@ -303,6 +404,22 @@ TEST(ControlAccessibility, MetadataHeaderReportsExpandedAndChangeNamesItsFolder)
     EXPECT_NE(model.isMetadataEditorExpanded(), before);
     EXPECT_EQ(header->state().expanded, !before);
     EXPECT_EQ(header->state().collapsed, before);
+
+    // Qt's bridge passes on no change of the expanded state: it goes to the
+    // accessibility bus directly (not there offscreen), else as a change of
+    // value, each toggle with a value of its own. Space toggles.
+    QApplication::setActiveWindow(&window.view);
+    panel->headerButton()->setFocus(Qt::TabFocusReason);
+    QSet<double> values;
+    for (int toggle = 0; toggle < 3; ++toggle) {
+        const bool was = model.isMetadataEditorExpanded();
+        QTest::keyClick(panel->headerButton(), Qt::Key_Space);
+        EXPECT_NE(model.isMetadataEditorExpanded(), was);
+        EXPECT_EQ(header->state().expanded, !was);
+        ASSERT_NE(header->valueInterface(), nullptr);
+        values.insert(header->valueInterface()->currentValue().toDouble());
+    }
+    EXPECT_EQ(values.size(), 3);
 
     auto* group = window.view.findChild<OutputDirectoryGroup*>();
     ASSERT_NE(group, nullptr);

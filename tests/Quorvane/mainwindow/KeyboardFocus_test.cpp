@@ -231,9 +231,14 @@ TEST(KeyboardFocus, EveryFocusStopHasANameAndThePreviewReadsWhole)
     EXPECT_TRUE(preview->focusPolicy() & Qt::TabFocus);
     for (QScrollArea* area : w.view.findChild<OutputPreviewBox*>()->findChildren<QScrollArea*>())
         EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(accessibleText(preview, QAccessible::Name), s("Output Preview"));
-    const QStringList lines
-        = accessibleText(preview, QAccessible::Description).split(QLatin1Char('\n'));
+    // Labelled by the title; its name, which a reader speaks, is the text
+    // (the time to the minute).
+    QAccessibleInterface* previewInterface = QAccessible::queryAccessibleInterface(preview);
+    const auto labels = previewInterface->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->text(QAccessible::Name), s("Output Preview"));
+    EXPECT_EQ(accessibleText(preview, QAccessible::Name), m.outputFilenamePreview(true));
+    const QStringList lines = accessibleText(preview, QAccessible::Name).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], m.outputPathPreview());
     EXPECT_TRUE(lines[0].contains(QString(longName).chopped(4))) << lines[0].toStdString();

@@ -42,6 +42,27 @@ TEST(OutputPreview, DefaultsOptionsAndTheDateChosenForTheName)
         m.creationDateSummary().contains(QLocale().toString(QTime(10, 30), QLocale::ShortFormat)));
     m.setMetadataWriteDateToFilename(false);
 
+    // What a screen reader is given leaves the seconds out, and only them,
+    // in every locale's way of writing the time.
+    const QDateTime withSeconds(QDate(2025, 3, 1), QTime(10, 30, 45));
+    m.setMetadataCustomCreationDate(withSeconds);
+    for (const QLocale& locale : { QLocale(QLocale::English, QLocale::UnitedKingdom),
+             QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+             QLocale(QLocale::Finnish), QLocale::c() }) {
+        QLocale::setDefault(locale);
+        const QString shown = m.outputFilenamePreview();
+        const QString spoken = m.outputFilenamePreview(true);
+        EXPECT_FALSE(spoken.contains(s("45"))) << spoken.toStdString();
+        EXPECT_TRUE(spoken.contains(locale.toString(QTime(10, 30), s("mm"))))
+            << spoken.toStdString();
+        EXPECT_TRUE(spoken.endsWith(s(" (custom)"))) << spoken.toStdString();
+        EXPECT_EQ(spoken.section(QLatin1Char('\n'), 0, 0), shown.section(QLatin1Char('\n'), 0, 0));
+        if (locale.timeFormat(QLocale::ShortFormat).contains(s("ss"))) {
+            EXPECT_TRUE(shown.contains(s("45"))) << shown.toStdString();
+        }
+    }
+    QLocale::setDefault(QLocale());
+
     // Keeping the original date: found or not.
     m.setMetadataKeepOriginalDate(true);
     EXPECT_TRUE(m.creationDateSummary().endsWith(s(" (no original found, using current)")));

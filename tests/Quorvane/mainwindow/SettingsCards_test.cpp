@@ -87,7 +87,7 @@ TEST(SettingsCards, FormatPickerSwapsTheVideoAndAudioCardsInPlace)
     EXPECT_EQ(formats->rowTexts(),
         (QStringList { "Video (MP4)", "Video (MOV)", "Audio (AIFF)", "Audio (WAV)", "Audio (M4A)",
             "Audio (CAF)" }));
-    EXPECT_EQ(formats->accessibleName(), QStringLiteral("Format"));
+    EXPECT_EQ(formats->accessibleName(), QStringLiteral("Output Format"));
 
     pick(formats, QStringLiteral("Video (MP4)"));
     EXPECT_EQ(model.selectedOutputFormat(), OutputFormat::video(VideoFormat::mp4));
@@ -313,6 +313,6 @@ TEST(SettingsCards, EveryControlHasAnAccessibleName)
     VideoSettingsCardWidget* video = window.videoCard();
     EXPECT_EQ(video->frameRateMenu()->accessibleName(), QStringLiteral("Frame Rate"));
     EXPECT_EQ(video->audioHandlingControl()->accessibleName(), QStringLiteral("Audio Handling"));
-    EXPECT_EQ(window.presetPicker()->accessibleName(), QStringLiteral("Preset"));
+    EXPECT_EQ(window.presetPicker()->accessibleName(), QStringLiteral("Presets"));
     EXPECT_EQ(audio->levelPanel()->loudnessMenu()->accessibleName(), QStringLiteral("LUFS Preset"));
 }

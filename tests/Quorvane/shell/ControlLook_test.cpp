@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
@@ -221,9 +222,19 @@ TEST_F(ControlLook, PresetManagerSlidersAreLabelledAndReadAsShown)
     EXPECT_EQ(view.model().editingDBFSTarget(), -3.0f);
     EXPECT_TRUE(accessible(peak)->text(QAccessible::Description).contains("dBFS"));
 
+    // A slider is labelled through the relation; a picker's name carries its
+    // row label and its choice, which is what a reader speaks.
     for (QWidget* control : view.findChildren<QWidget*>()) {
-        if (qobject_cast<QComboBox*>(control) || qobject_cast<QSlider*>(control)) {
+        if (qobject_cast<QSlider*>(control)) {
             EXPECT_FALSE(labelsOf(control).isEmpty()) << control->objectName().toStdString();
+        }
+        if (auto* picker = qobject_cast<QComboBox*>(control);
+            picker && picker->currentIndex() >= 0) {
+            QString label = picker->accessibleName();
+            label.remove(QRegularExpression(QStringLiteral(":$")));
+            EXPECT_EQ(accessible(picker)->text(QAccessible::Name),
+                label + QStringLiteral(": ") + picker->currentText())
+                << control->objectName().toStdString();
         }
     }
     EXPECT_EQ(labelsOf(peak), QStringList { "Target Peak:" });

@@ -1,6 +1,12 @@
 #include "Quorvane/shell/HelpView.h"
 
+#include "Quorvane/mainwindow/SpokenNotice.h"
 #include "platform/foundation/NotificationHub.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QToolButton>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,6 +105,60 @@ TEST(HelpViewTest, SearchFiltersTheListAndKeepsTheShownSection)
     search->clear();
     EXPECT_EQ(listedTitles(view), allTitles);
     EXPECT_EQ(view.findChild<QListWidget*>()->currentItem()->text(), "Getting Started");
+}
+
+// What a screen reader needs of the window: a search that stops matching is
+// said once, through a notification that shows (Qt passes a change of
+// description on without its text); the clear button is named; the text
+// area shows that it has the keyboard focus.
+TEST(HelpViewTest, ScreenReadersHearNoMatchesAndFindTheClearButtonAndTheFocus)
+{
+    HelpView view;
+    view.resize(700, 500);
+    view.show();
+    auto* search = view.findChild<QLineEdit*>();
+    auto* notice = view.findChild<SpokenNotice*>();
+    ASSERT_NE(notice, nullptr);
+    QAccessibleInterface* noticeInterface = QAccessible::queryAccessibleInterface(notice);
+    ASSERT_NE(noticeInterface, nullptr);
+    EXPECT_EQ(noticeInterface->role(), QAccessible::Notification);
+
+    struct Step {
+        const char* typed;
+        QString notice;
+    };
+    for (const Step& step : { Step { "set", QString() }, Step { "x", "no matching topics" },
+             Step { "y", "no matching topics" } }) {
+        QTest::keyClicks(search, step.typed);
+        EXPECT_EQ(notice->text(), step.notice) << step.typed;
+        EXPECT_EQ(noticeInterface->text(QAccessible::Name), step.notice) << step.typed;
+        EXPECT_EQ(search->accessibleDescription(), step.notice) << step.typed;
+        EXPECT_EQ(notice->size(), QSize(0, 0)) << "takes no room";
+    }
+    search->clear();
+    EXPECT_TRUE(notice->text().isEmpty());
+    EXPECT_TRUE(search->accessibleDescription().isEmpty());
+
+    QStringList clearButtons;
+    for (QToolButton* button : search->findChildren<QToolButton*>())
+        clearButtons << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+    EXPECT_EQ(clearButtons, QStringList { "Clear search" });
+
+    auto* text = view.findChild<QTextEdit*>();
+    QApplication::setActiveWindow(&view);
+    text->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasFocus(); }, 2000));
+    const QImage focused = text->grab().toImage();
+    search->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text->hasFocus(); }, 2000));
+    const QImage unfocused = text->grab().toImage();
+    EXPECT_NE(focused, unfocused);
+    // The ring is at the edge, around the text.
+    bool edgeChanged = false;
+    for (int x = 0; x < 3; ++x)
+        edgeChanged
+            |= focused.pixel(x, focused.height() / 2) != unfocused.pixel(x, focused.height() / 2);
+    EXPECT_TRUE(edgeChanged);
 }
 
 TEST(HelpViewTest, ChoosingARowShowsItsTextVerbatim)

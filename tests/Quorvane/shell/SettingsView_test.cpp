@@ -120,14 +120,17 @@ TEST_F(SettingsViewTest, StoredFolderIsShownEachTimeTheWindowIsShown)
     defaults().setString(QStringLiteral("defaultOutputDirectoryPath"), "/nowhere/yet");
     view.show();
     runEventLoopTurns();
-    // A path that does not exist is shown without a check.
+    // A path that does not exist is shown without a check. Choose... is
+    // described by the folder it changes.
     EXPECT_EQ(shownPath(view), "/nowhere/yet");
+    EXPECT_EQ(button(view, "Choose...")->accessibleDescription(), "/nowhere/yet");
 
     view.hide();
     defaults().setString(QStringLiteral("defaultOutputDirectoryPath"), "/written/by/main/window");
     view.show();
     runEventLoopTurns();
     EXPECT_EQ(shownPath(view), "/written/by/main/window");
+    EXPECT_EQ(button(view, "Choose...")->accessibleDescription(), "/written/by/main/window");
 }
 
 TEST_F(SettingsViewTest, FolderChooserStoresTheChosenPathOnly)

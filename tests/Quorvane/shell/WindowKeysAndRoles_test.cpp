@@ -95,8 +95,12 @@ TEST(WindowKeysAndRoles, AboutsTextTakesTheFocusAndEscapeClosesIt)
     QAccessibleInterface* interface = accessible(text);
     EXPECT_EQ(interface->role(), QAccessible::StaticText);
     EXPECT_TRUE(interface->state().focused);
-    EXPECT_EQ(interface->text(QAccessible::Name), window->findChild<AboutView*>()->aboutAppName());
-    EXPECT_TRUE(interface->text(QAccessible::Description).contains(QStringLiteral("Copyright")));
+    // A reader speaks a text's name: every line is in it.
+    auto* view = window->findChild<AboutView*>();
+    const QStringList lines = interface->text(QAccessible::Name).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines,
+        (QStringList { view->aboutAppName(), view->shortDescription(), view->companyName(),
+            view->aboutVersionText(), view->copyrightText() }));
 
     // The focus ring: the block painted focused differs from unfocused.
     const QImage focused = text->grab().toImage();
