@@ -3,12 +3,12 @@
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace Quorvane::OutputNaming
 {
@@ -28,9 +28,7 @@ QString fileName(const QString& path)
 
 qint64 sizeOf(const QString& path)
 {
-    struct stat info {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
+    return platform::foundation::FileSystem::sizeOf(path).value_or(-1);
 }
 
 // Drops the converted file and reports why the replacement failed.
@@ -73,6 +71,17 @@ private:
     RecoveryJournal::Entry entry_;
     bool keep_ = false;
 };
+
+// The renames are durable before the journal entry goes: a power cut must
+// not bring back names that the next launch no longer knows to settle.
+void flushNames(FileOperations& files, const QString& inputPath, JournalEntry& entry)
+{
+    if (const auto error = files.flushFolderOf(inputPath)) {
+        Console::line(QStringLiteral("⚠️ Could not write the folder of ") + fileName(inputPath)
+            + QStringLiteral(" to disk: ") + error->description);
+        entry.keepForNextLaunch();
+    }
+}
 
 void removeBackup(FileOperations& files, const QString& backupPath, JournalEntry& entry)
 {
@@ -118,19 +127,18 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
         fail(files, convertedPath, *error);
     }
 
-    QString backupPath = FileNames::backupPath(inputPath);
+    const QString backupPath = FileNames::backupPath(inputPath);
     JournalEntry entry(journal,
         { inputPath, convertedPath, backupPath, sizeOf(inputPath), sizeOf(convertedPath) });
 
     // Where the file system can, both names change in one step: no moment
     // without a file under the original's name.
     if (files.exists(inputPath) && !files.exchange(convertedPath, inputPath)) {
-        // The original is now under the temporary's name; it becomes the backup.
-        if (files.moveNoReplace(convertedPath, backupPath))
-            backupPath = convertedPath;
-        Console::line(QStringLiteral("📦 Moved original to backup: ") + fileName(backupPath));
+        // The original is now under the temporary's hidden name, and goes
+        // from there.
         Console::line(QStringLiteral("✅ Moved converted file to original location"));
-        removeBackup(files, backupPath, entry);
+        removeBackup(files, convertedPath, entry);
+        flushNames(files, inputPath, entry);
         return;
     }
 
@@ -163,6 +171,7 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
 
     if (backedUp)
         removeBackup(files, backupPath, entry);
+    flushNames(files, inputPath, entry);
 }
 
 } // namespace Quorvane::OutputNaming

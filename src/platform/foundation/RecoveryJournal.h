@@ -3,7 +3,10 @@
 #include <QMutex>
 #include <QString>
 
+#include "platform/foundation/FileSystem.h"
+
 #include <map>
+#include <optional>
 
 namespace platform::foundation
 {
@@ -28,7 +31,9 @@ struct JournaledReplacement {
 // is deleted when nothing is in flight.
 //
 // The next launch settles what processes that are gone left behind:
-// `recoverInterrupted`. Recording is safe from any thread.
+// `recoverInterrupted`. It acts only on what this program records: absolute
+// paths, hidden names of its own beside the file they belong to. Recording
+// is safe from any thread; it waits on the disk, so never on the GUI thread.
 class RecoveryJournal
 {
 public:
@@ -59,18 +64,17 @@ public:
     // The work has ended, one way or the other. Clearing twice is harmless.
     void clear(Entry entry);
 
-    // On the way out without waiting for the workers: deletes the files of
-    // this process's recorded temporaries and clears them. Replacements are
-    // left alone (they run on the GUI thread, never half-way at quit).
-    void removeTemporaries();
-
     // Settles the journals left in the folder by processes that are gone:
     // a replacement ends with a whole file under the source's name (the
     // backup moved back when that name is missing, the hidden leftovers
     // deleted otherwise) and temporaries are deleted, each with a console
-    // line. What sits on a drive that is not there now is kept for a later
-    // launch. Touches the files concerned, which may be on slow or dead
-    // drives: never call it on the GUI thread.
+    // line. What sits in a folder that is not the recorded one now (a drive
+    // not mounted), and a replacement none of whose files can be found, is
+    // kept for a later launch, with a console line each time. An entry this
+    // program cannot have written, or that can never be settled, touches no
+    // file: it is named on the console and dropped. Touches the files
+    // concerned, which may be on slow or dead drives: never call it on the
+    // GUI thread.
     void recoverInterrupted();
 
 private:
@@ -78,15 +82,23 @@ private:
         bool temporary = true;
         QString path; // a temporary's
         JournaledReplacement replacement;
+        std::optional<FolderIdentity> folder; // as recorded; none in older journals
         bool adopted = false; // taken over from a process that is gone
     };
+    enum class Outcome { settled, kept, dropped };
 
     Entry add(Record record);
     bool openLocked();
     bool append(const QByteArray& line, bool durable);
     void closeAndDelete();
-    // False when the record has to wait for a later launch.
-    static bool settle(const Record& record);
+    // The journal line that records `record` as `entry`.
+    static QByteArray lineFor(const Record& record, Entry entry);
+    // Reads the journal at `path` of a process that is gone, settles what it
+    // names and keeps what has to wait.
+    void recoverJournal(const QString& path);
+    static Outcome settle(const Record& record);
+    static Outcome settleTemporary(const Record& record);
+    static Outcome settleReplacement(const Record& record);
 
     mutable QMutex mutex_;
     QString folder_;

@@ -46,16 +46,14 @@ QString s(const char* text)
 class KillingFileOperations final : public testsupport::RealFileOperations
 {
 public:
-    enum class Step { none, beforeSwap, swap, backupName, originalAside, convertedIn };
+    enum class Step { none, beforeSwap, swap, originalAside, convertedIn };
     Step killAfter = Step::none;
     bool canSwap = true;
 
     FileResult moveNoReplace(const QString& from, const QString& to) override
     {
         const FileResult result = real_.moveNoReplace(from, to);
-        const Step step = !to.contains(s("_backup_")) ? Step::convertedIn
-            : from.contains(s("_converting_"))        ? Step::backupName
-                                                      : Step::originalAside;
+        const Step step = !to.contains(s("_backup_")) ? Step::convertedIn : Step::originalAside;
         if (step == killAfter)
             die();
         return result;
@@ -159,8 +157,6 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
         { "before the swap", true, Step::beforeSwap, false, false,
             "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
         { "right after the swap", true, Step::swap, false, true,
-            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
-        { "with the original under the backup's name", true, Step::backupName, false, true,
             "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
     };
     for (const Case& c : cases) {
@@ -267,17 +263,8 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
         RecoveryJournal next(journalFolder_);
         next.recoverInterrupted();
         ASSERT_EQ(journalFiles(journalFolder_).size(), 1); // now next's own
-        // At quit, only the program's own temporaries go.
-        next.removeTemporaries();
-        EXPECT_EQ(journalFiles(journalFolder_).size(), 1);
     }
     RecoveryJournal later(journalFolder_);
     later.recoverInterrupted();
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
-
-    // The quit path deletes the temporaries still being written.
-    const RecoveryJournal::Entry own = later.addTemporary(temporary);
-    ASSERT_NE(own, 0u);
-    later.removeTemporaries();
-    EXPECT_FALSE(QFile::exists(temporary));
 }
