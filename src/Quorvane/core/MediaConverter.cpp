@@ -3,6 +3,7 @@
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
 #include "Quorvane/core/ConverterBatchEngine.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/OutputPlacement.h"
 #include "Quorvane/core/SettingsMapping.h"
@@ -72,6 +73,7 @@ struct MediaConverter::FileStep {
     // Closed when the file has ended: later values from its channel are dropped.
     std::shared_ptr<bool> channelOpen = std::make_shared<bool>(true);
     std::optional<OutputPlacement> placement;
+    bool placing = false; // the output is being put in place on the file thread
 };
 
 MediaConverter::MediaConverter(platform::foundation::Clock& clock, QObject* parent)
@@ -137,8 +139,9 @@ MediaConverter::~MediaConverter()
     engine_.reset();
     // A file whose work ended but was not yet put in place leaves nothing
     // behind either: its temporary goes, an output it would replace stays.
-    if (run_ && run_->file && run_->file->placement)
-        run_->file->placement->discard();
+    // A placement already on its way finishes on the file thread.
+    if (run_ && run_->file && run_->file->placement && !run_->file->placing)
+        onFileThread([placement = *run_->file->placement] { placement.discard(); });
     if (run_)
         run_->promise.finish();
 }
@@ -270,14 +273,42 @@ void MediaConverter::startFile()
         run.settings.audioSettings, run.settings.audioHandling, run.options, folder, deinterlacing,
         run.settings.interlacingHandlingMode, run.levelTarget);
 
-    try {
-        step.placement
-            = OutputPlacement::plan(input, output, format, run.options, run.files, run.written);
-    } catch (...) {
-        failFile(std::current_exception(), false);
-        return;
-    }
+    // The overwrite rules look at the disk and the journal records the
+    // temporary: both on the file thread.
+    onFileThread(
+        [input, output, format, options = run.options, files = run.files, written = run.written] {
+            return OutputPlacement::plan(input, output, format, options, files, written);
+        })
+        .then(this,
+            [this, generation = run.generation, index, channel, engineDeinterlacing](
+                QFuture<OutputPlacement> planned) {
+                if (!run_ || run_->generation != generation || run_->index != index
+                    || !run_->file) {
+                    if (!planned.isCanceled())
+                        try {
+                            onFileThread([placement = planned.result()] { placement.discard(); });
+                        } catch (...) {
+                        }
+                    return;
+                }
+                try {
+                    run_->file->placement = planned.result();
+                } catch (...) {
+                    failFile(std::current_exception(), false);
+                    return;
+                }
+                convertFile(channel, engineDeinterlacing);
+            });
+}
 
+void MediaConverter::convertFile(const ProgressChannel& channel,
+    const std::optional<ConversionEngine::DeinterlacingSettings>& engineDeinterlacing)
+{
+    Run& run = *run_;
+    FileStep& step = *run.file;
+    const int index = run.index;
+    const QString& input = run.files.at(index);
+    const OutputFormat& format = run.settings.outputFormat;
     QFuture<void> future;
     try {
         const QString& writePath = step.placement->writePath();
@@ -318,12 +349,26 @@ void MediaConverter::fileFinished(const QFuture<void>& future)
         QFuture<void>(future).waitForFinished(); // rethrows the file's failure
         if (future.isCanceled())
             throw ConversionError::cancelled();
-        step.placement->complete();
     } catch (...) {
         failFile(std::current_exception(), step.audio);
         return;
     }
-    succeedFile();
+    // Renames and flushes on the file thread; the window only hears the end.
+    step.placing = true;
+    onFileThread([placement = *step.placement] {
+        placement.complete();
+    }).then(this, [this, generation = run_->generation, index = run_->index](QFuture<void> placed) {
+        if (!run_ || run_->generation != generation || run_->index != index || !run_->file)
+            return;
+        run_->file->placing = false;
+        try {
+            placed.waitForFinished();
+        } catch (...) {
+            failFile(std::current_exception(), run_->file->audio);
+            return;
+        }
+        succeedFile();
+    });
 }
 
 void MediaConverter::succeedFile()
@@ -349,8 +394,16 @@ void MediaConverter::failFile(std::exception_ptr error, bool audioStep)
     const QString input = run.files.at(run.index);
     if (run.file) {
         *run.file->channelOpen = false;
-        if (run.file->placement)
-            run.file->placement->discard();
+        // The temporary goes before the batch reports its end.
+        if (std::optional<OutputPlacement> placement = std::exchange(run.file->placement, {})) {
+            onFileThread([placement = *placement] {
+                placement.discard();
+            }).then(this, [this, generation = run.generation, error, audioStep] {
+                if (run_ && run_->generation == generation)
+                    failFile(error, audioStep);
+            });
+            return;
+        }
     }
     if (audioStep)
         error = std::make_exception_ptr(BatchFailure::translateAudioFailure(error));

@@ -127,6 +127,8 @@ private:
     struct FileStep;
 
     void startFile();
+    void convertFile(const ProgressChannel& channel,
+        const std::optional<ConversionEngine::DeinterlacingSettings>& engineDeinterlacing);
     void fileFinished(const QFuture<void>& future);
     void succeedFile();
     void failFile(std::exception_ptr error, bool audioStep);

@@ -58,9 +58,11 @@ protected:
         const ConversionSettings& settings = wavSettings(), bool useSourceDirectory = false,
         const QString& outputFolder = QString())
     {
-        return h.converter->convertFiles(files, settings, options,
+        QFuture<void> batch = h.converter->convertFiles(files, settings, options,
             outputFolder.isEmpty() ? dir.file(s("out")) : outputFolder, {},
             AudioLevelTarget::none(), useSourceDirectory, h.onError());
+        settleFileWork();
+        return batch;
     }
 
     // Runs a batch whose files all convert.

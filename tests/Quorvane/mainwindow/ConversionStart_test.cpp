@@ -202,6 +202,7 @@ TEST(ConversionStart, HandOverStoresEveryEntryBeforeTheBatchNamesItsFirstOutput)
         m.startConversion();
         EXPECT_FALSE(console.contains(s("🔄 Auto-applying metadata for conversion:")));
         EXPECT_FALSE(f.defaults.contains(s("pendingMetadata_a.wav")));
+        ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
         f.engine->succeed(0);
         ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 2; }));
         f.engine->succeed(1);
