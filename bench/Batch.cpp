@@ -2,6 +2,7 @@
 #include "Interlacing.h"
 
 #include "Quorvane/core/MediaConverter.h"
+#include "platform/foundation/RecoveryJournal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 //     aiff, wav, m4a, caf (as convert-audio): [--codec aac|alac|pcm|he-aac|he-aac-v2]
 //         [--rate 44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]
 //     [--out FOLDER] [--overwrite] [--repeat N] [--in-place] [--stall-probe]
+//     [--journal FOLDER]
 // Converts every file of DIR, in name order, through MediaConverter.convertFiles
 // as the main window does, and prints the file count, the wall time and the
 // peak resident memory; with --repeat, the batch runs N times and the
@@ -33,6 +35,8 @@
 // the input's format). --stall-probe ticks a 5 ms timer on the thread that
 // runs the batch (the window's, in the program) and prints the longest gap
 // between two ticks: how long that thread was kept from its events.
+// --journal keeps the recovery journal in FOLDER, as the program does in its
+// config folder.
 namespace
 {
 
@@ -199,6 +203,9 @@ int batch(const QStringList& args)
         probe.start(5);
     }
 
+    if (const auto journal = options.value(QStringLiteral("journal")))
+        platform::foundation::RecoveryJournal::shared().setFolder(QDir(*journal).absolutePath());
+
     MediaConverter converter;
     QString failure;
     const int repeat
@@ -249,7 +256,8 @@ const bench::BenchVerb verb(QStringLiteral("batch"),
                    "--audio-codec CODEC and the audio options]; audio: [--codec "
                    "aac|alac|pcm|he-aac|he-aac-v2] [--rate "
                    "44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]; "
-                   "[--out FOLDER] [--overwrite] [--repeat N] [--in-place] [--stall-probe]"),
+                   "[--out FOLDER] [--overwrite] [--repeat N] [--in-place] [--stall-probe] "
+                   "[--journal FOLDER]"),
     batch);
 
 } // namespace
