@@ -19,8 +19,10 @@ namespace Quorvane::OutputNaming
 // and, when the converted file cannot take the original's place, the backup
 // is moved back. The replacement is in `journal` from before the first name
 // changes until it has ended, so a kill at any step is rolled back at the
-// next launch. Once the converted file is in place the replacement has
-// succeeded, and a backup that cannot be removed is only a warning.
+// next launch; the folder is flushed after the renames, before the entry
+// goes. Once the converted file is in place the replacement has succeeded,
+// and a backup that cannot be removed is only a warning. Waits on the disk:
+// never on the GUI thread.
 //
 // Throws ConversionError::conversionFailed ("Converted file not found at temp
 // location", or "Failed to replace original file: ..."), or a
