@@ -33,4 +33,21 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
     platform::foundation::RecoveryJournal& journal
     = platform::foundation::RecoveryJournal::shared());
 
+// The other half of the replacement: how the next launch settles one that a
+// kill interrupted, as the recovery journal found it in a folder that is the
+// one it was recorded in. It ends with a whole file under the source's name:
+// the backup moved back when that name is missing, the hidden leftovers
+// deleted otherwise, each with a console line. Only an entry with this
+// program's hidden names beside the source, each a different file, is acted
+// on (else: foreign); one that names a folder is dropped. With none of its
+// files there and a folder the journal could not identify, it is kept.
+platform::foundation::Settlement settleInterruptedReplacement(
+    const platform::foundation::JournaledReplacement& replacement, bool folderIdentified,
+    FileOperations& files = FileOperations::system());
+
+// Settles at launch what killed processes left in `journal`: temporaries and
+// replacements. Waits on the disk: never on the GUI thread.
+void recoverInterrupted(platform::foundation::RecoveryJournal& journal
+    = platform::foundation::RecoveryJournal::shared());
+
 } // namespace Quorvane::OutputNaming

@@ -58,12 +58,6 @@ const QRegularExpression& convertingName()
     return re;
 }
 
-const QRegularExpression& backupName()
-{
-    static const QRegularExpression re(QStringLiteral("^\\..*_backup_[0-9A-F]{8}(\\..+)?$"));
-    return re;
-}
-
 const QRegularExpression& partName()
 {
     static const QRegularExpression re(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
@@ -75,24 +69,11 @@ bool named(const QString& path, const QRegularExpression& pattern)
     return pattern.match(QFileInfo(path).fileName()).hasMatch();
 }
 
-bool sameFolder(const QString& a, const QString& b)
-{
-    return QFileInfo(a).path() == QFileInfo(b).path();
-}
-
 // Whether a journal line could have come from this program: anything else
 // is left alone, whatever it names.
 bool isOwnTemporary(const QString& path)
 {
     return isPlainAbsolute(path) && (named(path, convertingName()) || named(path, partName()));
-}
-
-bool isOwnReplacement(const JournaledReplacement& r)
-{
-    return isPlainAbsolute(r.source) && isPlainAbsolute(r.converted) && isPlainAbsolute(r.backup)
-        && named(r.converted, convertingName()) && named(r.backup, backupName())
-        && sameFolder(r.converted, r.source) && sameFolder(r.backup, r.source)
-        && r.converted != r.source && r.backup != r.source && r.backup != r.converted;
 }
 
 // Whether the entry at `path` is something other than a regular file (a
@@ -102,14 +83,6 @@ bool isOtherThanFile(const QString& path)
     struct stat info {
     };
     return FileSystemCalls::current().lstat(path, info) == 0 && !S_ISREG(info.st_mode);
-}
-
-// Renames without ever replacing what stands at `to`.
-bool moveNoReplace(const QString& from, const QString& to)
-{
-    const int error = FileSystem::moveNoReplace(from, to);
-    errno = error;
-    return error == 0;
 }
 
 // Deletes `path` if it is there; false when it is there and stays.
@@ -334,7 +307,7 @@ void RecoveryJournal::closeAndDelete()
     path_.clear();
 }
 
-void RecoveryJournal::recoverInterrupted()
+void RecoveryJournal::recoverInterrupted(const ReplacementSettler& settleReplacement)
 {
     QString folder;
     QString own;
@@ -351,11 +324,12 @@ void RecoveryJournal::recoverInterrupted()
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
         if (path != own)
-            recoverJournal(path);
+            recoverJournal(path, settleReplacement);
     }
 }
 
-void RecoveryJournal::recoverJournal(const QString& path)
+void RecoveryJournal::recoverJournal(
+    const QString& path, const ReplacementSettler& settleReplacement)
 {
     // Only a regular file is a journal: a FIFO would block the read for ever,
     // and the journals after it would never be settled.
@@ -419,15 +393,12 @@ void RecoveryJournal::recoverJournal(const QString& path)
         if (item.first.temporary)
             ordered.push_back(item);
     for (auto& [record, line] : ordered) {
-        const bool own
-            = record.temporary ? isOwnTemporary(record.path) : isOwnReplacement(record.replacement);
-        if (!own) {
+        const Settlement settlement = settle(record, settleReplacement);
+        if (settlement == Settlement::foreign)
             Console::line(
                 QStringLiteral("⚠️ Ignored a journal entry this program did not write: ")
                 + QString::fromUtf8(line));
-            continue;
-        }
-        if (settle(record) != Outcome::kept)
+        if (settlement != Settlement::kept)
             continue;
         // This process keeps it for the next launch.
         record.adopted = true;
@@ -460,110 +431,39 @@ void sayKept(const QString& what, const QString& path, const QString& why)
 
 } // namespace
 
-RecoveryJournal::Outcome RecoveryJournal::settle(const Record& record)
+Settlement RecoveryJournal::settle(
+    const Record& record, const ReplacementSettler& settleReplacement)
 {
-    return record.temporary ? settleTemporary(record) : settleReplacement(record);
+    const QString& path = record.temporary ? record.path : record.replacement.source;
+    if (record.temporary ? !isOwnTemporary(path) : !isPlainAbsolute(path))
+        return Settlement::foreign;
+    if (!folderIsTheRecordedOne(path, record.folder)) {
+        sayKept(record.temporary ? QStringLiteral("the temporary file of an interrupted conversion")
+                                 : QStringLiteral("the interrupted replacement of"),
+            path, QStringLiteral("its folder is not there now"));
+        return Settlement::kept;
+    }
+    if (record.temporary)
+        return settleTemporary(record);
+    return settleReplacement ? settleReplacement(record.replacement, record.folder.has_value())
+                             : Settlement::kept;
 }
 
-RecoveryJournal::Outcome RecoveryJournal::settleTemporary(const Record& record)
+Settlement RecoveryJournal::settleTemporary(const Record& record)
 {
-    const QString what = QStringLiteral("the temporary file of an interrupted conversion");
-    if (!folderIsTheRecordedOne(record.path, record.folder)) {
-        sayKept(what, record.path, QStringLiteral("its folder is not there now"));
-        return Outcome::kept;
-    }
     if (!entryExists(record.path))
-        return Outcome::settled;
+        return Settlement::settled;
     if (isOtherThanFile(record.path)) {
         Console::line(QStringLiteral("⚠️ Dropped a journal entry that names something other "
                                      "than a file: ")
             + record.path);
-        return Outcome::dropped;
+        return Settlement::dropped;
     }
     if (!removeIfPresent(record.path))
-        return Outcome::kept;
+        return Settlement::kept;
     Console::line(QStringLiteral("🗑️ Removed temporary file of an interrupted conversion: ")
         + record.path);
-    return Outcome::settled;
-}
-
-RecoveryJournal::Outcome RecoveryJournal::settleReplacement(const Record& record)
-{
-    const JournaledReplacement& r = record.replacement;
-    const QString what = QStringLiteral("the interrupted replacement of");
-    if (!folderIsTheRecordedOne(r.source, record.folder)) {
-        sayKept(what, r.source, QStringLiteral("its folder is not there now"));
-        return Outcome::kept;
-    }
-    for (const QString& path : { r.source, r.backup, r.converted }) {
-        if (isOtherThanFile(path)) {
-            Console::line(QStringLiteral("⚠️ Dropped a journal entry that names something "
-                                         "other than a file: ")
-                + path);
-            return Outcome::dropped;
-        }
-    }
-    const QString name = QFileInfo(r.source).fileName();
-
-    if (!entryExists(r.source)) {
-        // Killed between the two renames: the original is in its backup.
-        if (entryExists(r.backup)) {
-            if (!moveNoReplace(r.backup, r.source)) {
-                Console::line(QStringLiteral("⚠️ Could not restore %1 from its backup %2: %3")
-                                  .arg(r.source, r.backup, errnoText(errno)));
-                return Outcome::kept;
-            }
-            Console::line(
-                QStringLiteral("↩️ Restored original file after an interrupted replacement: ")
-                + r.source);
-            removeIfPresent(r.converted);
-            FileSystem::flushFolderOf(r.source);
-            return Outcome::settled;
-        }
-        // The source was gone before the replacement began (no backup was
-        // made): the complete converted file takes the free name, as the
-        // replacement would have done.
-        if (entryExists(r.converted)) {
-            if (moveNoReplace(r.converted, r.source)) {
-                Console::line(
-                    QStringLiteral("✅ Moved converted file of an interrupted replacement to: ")
-                    + r.source);
-                FileSystem::flushFolderOf(r.source);
-            }
-            return Outcome::settled;
-        }
-        // None of the three is there. In the very folder it was recorded in,
-        // they are gone for good; where the journal cannot tell (an entry
-        // without its folder's identity), the drive may simply be elsewhere.
-        if (!record.folder) {
-            sayKept(what, r.source, QStringLiteral("none of its files can be found"));
-            return Outcome::kept;
-        }
-        return Outcome::settled;
-    }
-
-    const bool leftovers = entryExists(r.backup) || entryExists(r.converted);
-    if (!leftovers)
-        return Outcome::settled;
-    // A whole file stands under the source's name: the original not yet
-    // replaced, or the converted file already in place. Whichever it is, the
-    // hidden leftovers are the other one and go. A file of another size was
-    // put there since: then nothing of this is touched.
-    const std::optional<qint64> size = FileSystem::sizeOf(r.source);
-    const bool known = size && (*size == r.sourceSize || *size == r.convertedSize);
-    if (!known) {
-        Console::line(
-            QStringLiteral("⚠️ Kept the hidden files of an interrupted replacement of "
-                           "%1 (the file there has changed since): %2, %3")
-                .arg(r.source, QFileInfo(r.backup).fileName(), QFileInfo(r.converted).fileName()));
-        return Outcome::settled;
-    }
-    const bool removed = removeIfPresent(r.backup) && removeIfPresent(r.converted);
-    if (removed)
-        Console::line(
-            QStringLiteral("🗑️ Removed hidden files of an interrupted replacement of: ")
-            + name);
-    return removed ? Outcome::settled : Outcome::kept;
+    return Settlement::settled;
 }
 
 } // namespace platform::foundation

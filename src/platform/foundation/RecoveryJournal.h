@@ -5,6 +5,7 @@
 
 #include "platform/foundation/FileSystem.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -21,6 +22,20 @@ struct JournaledReplacement {
     qint64 sourceSize = -1; // -1: there was none
     qint64 convertedSize = -1;
 };
+
+// What became of a journaled entry at launch.
+enum class Settlement {
+    settled, // the files are as the work would have left them, or were already
+    kept, // cannot be settled now: carried to the next launch
+    dropped, // can never be settled (names a folder): forgotten, with a console line
+    foreign, // not an entry this program writes: nothing is touched, and it is forgotten
+};
+
+// Settles an interrupted replacement whose folder is the one it was recorded
+// in (`folderIdentified`: the journal knew which folder that was). Provided by
+// the code that makes replacements, beside it.
+using ReplacementSettler
+    = std::function<Settlement(const JournaledReplacement& replacement, bool folderIdentified)>;
 
 // The file work in flight that a kill (SIGKILL, a crash, a power cut) would
 // leave behind: hidden temporaries being written, and replacements of a
@@ -65,17 +80,15 @@ public:
     void clear(Entry entry);
 
     // Settles the journals left in the folder by processes that are gone:
-    // a replacement ends with a whole file under the source's name (the
-    // backup moved back when that name is missing, the hidden leftovers
-    // deleted otherwise) and temporaries are deleted, each with a console
-    // line. What sits in a folder that is not the recorded one now (a drive
-    // not mounted), and a replacement none of whose files can be found, is
-    // kept for a later launch, with a console line each time. An entry this
+    // temporaries are deleted, with a console line; replacements go to
+    // `settleReplacement` (kept for a later launch without one). What sits in
+    // a folder that is not the recorded one now (a drive not mounted) is kept
+    // for a later launch, with a console line each time. An entry this
     // program cannot have written, or that can never be settled, touches no
-    // file: it is named on the console and dropped. Touches the files
-    // concerned, which may be on slow or dead drives: never call it on the
-    // GUI thread.
-    void recoverInterrupted();
+    // file: it is named on the console and dropped. A journal that is not a
+    // regular file is never opened. Touches the files concerned, which may be
+    // on slow or dead drives: never call it on the GUI thread.
+    void recoverInterrupted(const ReplacementSettler& settleReplacement = {});
 
 private:
     struct Record {
@@ -85,7 +98,6 @@ private:
         std::optional<FolderIdentity> folder; // as recorded; none in older journals
         bool adopted = false; // taken over from a process that is gone
     };
-    enum class Outcome { settled, kept, dropped };
 
     Entry add(Record record);
     bool openLocked();
@@ -95,10 +107,9 @@ private:
     static QByteArray lineFor(const Record& record, Entry entry);
     // Reads the journal at `path` of a process that is gone, settles what it
     // names and keeps what has to wait.
-    void recoverJournal(const QString& path);
-    static Outcome settle(const Record& record);
-    static Outcome settleTemporary(const Record& record);
-    static Outcome settleReplacement(const Record& record);
+    void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement);
+    static Settlement settle(const Record& record, const ReplacementSettler& settleReplacement);
+    static Settlement settleTemporary(const Record& record);
 
     mutable QMutex mutex_;
     QString folder_;

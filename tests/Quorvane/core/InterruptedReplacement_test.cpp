@@ -182,7 +182,7 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
         // The next launch.
         Console::Capture console;
         RecoveryJournal next(journalFolder_);
-        next.recoverInterrupted();
+        OutputNaming::recoverInterrupted(next);
 
         EXPECT_EQ(readFile(input_), c.convertedInPlace ? result_ : original_);
         EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
@@ -220,7 +220,8 @@ TEST_F(InterruptedReplacementTest, AKilledRunsTemporariesAreRemovedAtTheNextLaun
     EXPECT_EQ(left.filter(s("_converting_")).size(), 1);
 
     Console::Capture console;
-    RecoveryJournal(journalFolder_).recoverInterrupted();
+    RecoveryJournal next(journalFolder_);
+    OutputNaming::recoverInterrupted(next);
 
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
         << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
@@ -246,7 +247,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_NE(entry, 0u);
     {
         RecoveryJournal other(journalFolder_);
-        other.recoverInterrupted();
+        OutputNaming::recoverInterrupted(other);
     }
     EXPECT_TRUE(QFile::exists(temporary));
 
@@ -261,10 +262,10 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
     {
         RecoveryJournal next(journalFolder_);
-        next.recoverInterrupted();
+        OutputNaming::recoverInterrupted(next);
         ASSERT_EQ(journalFiles(journalFolder_).size(), 1); // now next's own
     }
     RecoveryJournal later(journalFolder_);
-    later.recoverInterrupted();
+    OutputNaming::recoverInterrupted(later);
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
 }

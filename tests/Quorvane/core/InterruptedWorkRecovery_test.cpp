@@ -2,9 +2,10 @@
 // only what this program records is acted on, and nothing it cannot settle
 // now is forgotten.
 
-#include "platform/foundation/RecoveryJournal.h"
+#include "Quorvane/core/OriginalFileReplacement.h"
 
 #include "platform/foundation/Console.h"
+#include "platform/foundation/RecoveryJournal.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
@@ -69,7 +70,8 @@ protected:
     QStringList launch()
     {
         Console::Capture console;
-        RecoveryJournal(journals_).recoverInterrupted();
+        RecoveryJournal journal(journals_);
+        Quorvane::OutputNaming::recoverInterrupted(journal);
         return console.lines();
     }
 
