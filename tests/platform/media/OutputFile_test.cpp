@@ -88,3 +88,27 @@ TEST(OutputFile, DataThatCannotReachTheDiskNeverGetsTheName)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(publishingSteps(calls).join(s(",")).contains(s("rename")));
 }
+
+// A FUSE loopback: no no-replace rename, and link() answers ENOSYS. The
+// output still takes its name, and still never over a file that took it.
+TEST(OutputFile, PublishesOnADriveWithoutLinksOrTheNoReplaceRename)
+{
+    testsupport::TempDir dir;
+    testsupport::RecordingFileSystemCalls calls;
+    calls.failing[s("renameNoReplace")] = EINVAL;
+    calls.failing[s("link")] = ENOSYS;
+
+    OutputFile file(dir.file(s("song.wav")));
+    write(file, QByteArray(1000, 'x'));
+    file.close();
+    EXPECT_EQ(QFileInfo(dir.file(s("song.wav"))).size(), 1000);
+
+    OutputFile late(dir.file(s("late.wav")));
+    write(late, QByteArray(10, 'y'));
+    QFile taken(dir.file(s("late.wav")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's");
+    taken.close();
+    EXPECT_THROW(late.close(), MediaException);
+    EXPECT_EQ(QFileInfo(dir.file(s("late.wav"))).size(), 14);
+}
