@@ -3,6 +3,7 @@
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
 #include "Quorvane/core/ConverterBatchEngine.h"
+#include "Quorvane/core/FileConversionProgress.h"
 #include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/OutputPlacement.h"
@@ -357,30 +358,35 @@ void MediaConverter::fileFinished(const QFuture<void>& future)
     step.placing = true;
     onFileThread([placement = *step.placement] {
         placement.complete();
-    }).then(this, [this, generation = run_->generation, index = run_->index](QFuture<void> placed) {
-        if (!run_ || run_->generation != generation || run_->index != index || !run_->file)
-            return;
-        run_->file->placing = false;
-        try {
-            placed.waitForFinished();
-        } catch (...) {
-            failFile(std::current_exception(), run_->file->audio);
-            return;
-        }
-        succeedFile();
-    });
+        return fileSizeOnDisk(placement.outputPath());
+    })
+        .then(this,
+            [this, generation = run_->generation, index = run_->index](
+                QFuture<std::optional<int64_t>> placed) {
+                if (!run_ || run_->generation != generation || run_->index != index || !run_->file)
+                    return;
+                run_->file->placing = false;
+                std::optional<int64_t> outputSize;
+                try {
+                    outputSize = placed.result();
+                } catch (...) {
+                    failFile(std::current_exception(), run_->file->audio);
+                    return;
+                }
+                succeedFile(outputSize);
+            });
 }
 
-void MediaConverter::succeedFile()
+void MediaConverter::succeedFile(std::optional<int64_t> outputSize)
 {
     Run& run = *run_;
     const QString input = run.files.at(run.index);
     const OutputPlacement placement = *run.file->placement;
     if (placement.finish() == OutputPlacement::Finish::replaceInput) {
-        batchProgressManager_->completeFile(input, input);
+        batchProgressManager_->completeFile(input, input, outputSize);
         Console::line(QStringLiteral("✅ Replaced original file: ") + fileName(input));
     } else {
-        batchProgressManager_->completeFile(input, placement.outputPath());
+        batchProgressManager_->completeFile(input, placement.outputPath(), outputSize);
     }
     run.written.append({ input, placement.outputPath() });
     run.file.reset();

@@ -132,7 +132,7 @@ private:
     void convertFile(const ProgressChannel& channel,
         const std::optional<ConversionEngine::DeinterlacingSettings>& engineDeinterlacing);
     void fileFinished(const QFuture<void>& future);
-    void succeedFile();
+    void succeedFile(std::optional<int64_t> outputSize);
     void failFile(std::exception_ptr error, bool audioStep);
     void completeBatch();
     void endRun();
