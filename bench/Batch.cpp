@@ -194,12 +194,20 @@ int batch(const QStringList& args)
     // The longest time between two ticks of a timer on this thread.
     QTimer probe;
     QElapsedTimer sinceTick;
+    QElapsedTimer sinceStart;
     qint64 longestStallMs = 0;
+    qint64 longestStallEndMs = 0; // when it ended, from the start of the probe
     if (options.has(QStringLiteral("stall-probe"))) {
         probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&probe, &QTimer::timeout,
-            [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (gap > longestStallMs) {
+                longestStallMs = gap;
+                longestStallEndMs = sinceStart.elapsed();
+            }
+        });
         sinceTick.start();
+        sinceStart.start();
         probe.start(5);
     }
 
@@ -245,7 +253,8 @@ int batch(const QStringList& args)
     std::printf("files=%lld seconds=%.3f peak_rss_mb=%.1f\n", static_cast<long long>(files.size()),
         seconds, bench::peakRssMb());
     if (probe.isActive())
-        std::printf("longest_stall_ms=%lld\n", static_cast<long long>(longestStallMs));
+        std::printf("longest_stall_ms=%lld ended_at_ms=%lld\n",
+            static_cast<long long>(longestStallMs), static_cast<long long>(longestStallEndMs));
     return 0;
 }
 
