@@ -2,8 +2,10 @@
 #include "Interlacing.h"
 
 #include "Quorvane/core/MediaConverter.h"
+#include "platform/foundation/RecoveryJournal.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
@@ -22,13 +24,19 @@
 //         [--passthrough | --audio-codec aac|alac|pcm|he-aac|he-aac-v2 and the sound options below]
 //     aiff, wav, m4a, caf (as convert-audio): [--codec aac|alac|pcm|he-aac|he-aac-v2]
 //         [--rate 44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]
-//     [--out FOLDER] [--overwrite] [--repeat N]
+//     [--out FOLDER] [--overwrite] [--repeat N] [--in-place] [--stall-probe]
+//     [--journal FOLDER]
 // Converts every file of DIR, in name order, through MediaConverter.convertFiles
 // as the main window does, and prints the file count, the wall time and the
 // peak resident memory; with --repeat, the batch runs N times and the
 // resident memory and the allocator's free heap are printed before the first
 // and two seconds after each batch (the idle program). Outputs go to a temporary folder unless
-// --out names one.
+// --out names one. --in-place writes each output over its own input (give
+// the input's format). --stall-probe ticks a 5 ms timer on the thread that
+// runs the batch (the window's, in the program) and prints the longest gap
+// between two ticks: how long that thread was kept from its events.
+// --journal keeps the recovery journal in FOLDER, as the program does in its
+// config folder.
 namespace
 {
 
@@ -179,6 +187,32 @@ int batch(const QStringList& args)
         = QDir(options.value(QStringLiteral("out"), temporaryOutput.path())).absolutePath();
     FileOptions fileOptions;
     fileOptions.overwriteExisting = options.has(QStringLiteral("overwrite"));
+    const bool inPlace = options.has(QStringLiteral("in-place"));
+    if (inPlace)
+        fileOptions.overwriteExisting = true;
+
+    // The longest time between two ticks of a timer on this thread.
+    QTimer probe;
+    QElapsedTimer sinceTick;
+    QElapsedTimer sinceStart;
+    qint64 longestStallMs = 0;
+    qint64 longestStallEndMs = 0; // when it ended, from the start of the probe
+    if (options.has(QStringLiteral("stall-probe"))) {
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (gap > longestStallMs) {
+                longestStallMs = gap;
+                longestStallEndMs = sinceStart.elapsed();
+            }
+        });
+        sinceTick.start();
+        sinceStart.start();
+        probe.start(5);
+    }
+
+    if (const auto journal = options.value(QStringLiteral("journal")))
+        platform::foundation::RecoveryJournal::shared().setFolder(QDir(*journal).absolutePath());
 
     MediaConverter converter;
     QString failure;
@@ -199,7 +233,7 @@ int batch(const QStringList& args)
         const bench::Stopwatch stopwatch;
         const QFuture<void> future
             = converter.convertFiles(files, settings, fileOptions, outputFolder, deinterlacing,
-                level, false, [&](const QString& message) { failure = message; });
+                level, inPlace, [&](const QString& message) { failure = message; });
         QFutureWatcher<void> watcher;
         QEventLoop loop;
         QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
@@ -218,6 +252,9 @@ int batch(const QStringList& args)
     }
     std::printf("files=%lld seconds=%.3f peak_rss_mb=%.1f\n", static_cast<long long>(files.size()),
         seconds, bench::peakRssMb());
+    if (probe.isActive())
+        std::printf("longest_stall_ms=%lld ended_at_ms=%lld\n",
+            static_cast<long long>(longestStallMs), static_cast<long long>(longestStallEndMs));
     return 0;
 }
 
@@ -228,7 +265,8 @@ const bench::BenchVerb verb(QStringLiteral("batch"),
                    "--audio-codec CODEC and the audio options]; audio: [--codec "
                    "aac|alac|pcm|he-aac|he-aac-v2] [--rate "
                    "44100|48000|96000] [--depth 16|24] [--bitrate BPS] [--dbfs T | --lufs T]; "
-                   "[--out FOLDER] [--overwrite]"),
+                   "[--out FOLDER] [--overwrite] [--repeat N] [--in-place] [--stall-probe] "
+                   "[--journal FOLDER]"),
     batch);
 
 } // namespace

@@ -32,6 +32,10 @@ public:
     {
         return real_.flushToDisk(path);
     }
+    Quorvane::FileResult flushFolderOf(const QString& path) override
+    {
+        return real_.flushFolderOf(path);
+    }
 
 protected:
     Quorvane::SystemFileOperations real_;

@@ -122,6 +122,12 @@ void BatchProgressManager::updateFileProgress(
 
 void BatchProgressManager::completeFile(const QString& inputFile, const QString& outputFile)
 {
+    completeFile(inputFile, outputFile, fileSizeOnDisk(outputFile));
+}
+
+void BatchProgressManager::completeFile(
+    const QString& inputFile, const QString& outputFile, std::optional<int64_t> outputSize)
+{
     const qsizetype index = indexOf(inputFile);
     if (index < 0)
         return;
@@ -133,8 +139,8 @@ void BatchProgressManager::completeFile(const QString& inputFile, const QString&
     record.progress = 1.0;
     record.endTime = now;
     record.outputFile = outputFile;
-    if (const auto size = fileSizeOnDisk(outputFile))
-        record.outputSize = *size;
+    if (outputSize)
+        record.outputSize = *outputSize;
     const QString name = record.fileName();
 
     BatchConversionStats stats = batchStats_;

@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Quorvane
 {
@@ -77,7 +79,12 @@ public:
     // processing whatever it was before.
     void updateFileProgress(
         const QString& inputFile, double progress, ConversionEngine::ConversionPhase phase);
+    // Reads the output's size from the disk: not on the GUI thread when the
+    // drive may be slow; the batch converter hands over the size it measured
+    // on its file thread instead.
     void completeFile(const QString& inputFile, const QString& outputFile);
+    void completeFile(
+        const QString& inputFile, const QString& outputFile, std::optional<int64_t> outputSize);
     void failFile(const QString& inputFile, const QString& error);
     // Only flags for a view; neither checks the current state.
     void pauseBatch();

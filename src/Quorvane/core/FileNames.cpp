@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -105,6 +106,19 @@ QString backupPath(const QString& inputPath)
 {
     return hiddenSibling(
         inputPath, QStringLiteral("_backup_"), pathExtension(QFileInfo(inputPath).fileName()));
+}
+
+bool isTemporaryName(const QString& fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+bool isBackupName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..*_backup_[0-9A-F]{8}(\\..+)?$"));
+    return pattern.match(fileName).hasMatch();
 }
 
 bool isSameFile(const QString& a, const QString& b)

@@ -32,6 +32,11 @@ QString temporaryPath(const QString& inputPath, const QString& extension);
 // extension (no dot when it has none).
 QString backupPath(const QString& inputPath);
 
+// Whether `fileName` has the form temporaryPath or backupPath gives: what
+// recovery may touch as an in-place conversion's own hidden files.
+bool isTemporaryName(const QString& fileName);
+bool isBackupName(const QString& fileName);
+
 // Whether two paths lead to the same file on disk, not merely the same text:
 // symbolic links (of the file or of a folder on the way), "." and "..", and
 // bind mounts are seen through. Two hard links are two names, so they are

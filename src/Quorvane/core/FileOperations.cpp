@@ -1,5 +1,7 @@
 #include "Quorvane/core/FileOperations.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,17 +15,16 @@
 namespace Quorvane
 {
 
+namespace FileSystem = platform::foundation::FileSystem;
+using platform::foundation::FileSystemCalls;
+
 namespace
 {
 
-bool linksUnsupported(int err)
+FileResult moveError(int err, const QString& from, const QString& to)
 {
-    return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM
-        || err == EMLINK;
-}
-
-FileError moveError(int err, const QString& from, const QString& to)
-{
+    if (err == 0)
+        return std::nullopt;
     return fileError(err,
         QStringLiteral("Could not move “%1” to “%2”")
             .arg(QFileInfo(from).fileName(), QFileInfo(to).fileName()),
@@ -53,9 +54,7 @@ FileOperations& FileOperations::system()
 
 bool SystemFileOperations::exists(const QString& path)
 {
-    struct stat st {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return FileSystem::exists(path);
 }
 
 std::optional<mode_t> SystemFileOperations::permissions(const QString& path)
@@ -79,36 +78,7 @@ FileResult SystemFileOperations::setPermissions(const QString& path, mode_t mode
 
 FileResult SystemFileOperations::moveNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0)
-        return std::nullopt;
-    int err = errno;
-    if (err != EINVAL && err != ENOSYS && err != ENOTSUP && err != EOPNOTSUPP)
-        return moveError(err, from, to);
-
-    // The file system cannot rename without replacing; a hard link cannot
-    // replace either, so link under the new name and drop the old one.
-    if (::link(source.constData(), target.constData()) == 0) {
-        if (::unlink(source.constData()) == 0)
-            return std::nullopt;
-        err = errno;
-        ::unlink(target.constData());
-        return moveError(err, from, to);
-    }
-    err = errno;
-    if (!linksUnsupported(err))
-        return moveError(err, from, to);
-
-    // No hard links either (FAT, some network shares): look before renaming.
-    struct stat st {
-    };
-    if (::lstat(target.constData(), &st) == 0)
-        return moveError(EEXIST, from, to);
-    if (::rename(source.constData(), target.constData()) == 0)
-        return std::nullopt;
-    return moveError(errno, from, to);
+    return moveError(FileSystem::moveNoReplace(from, to), from, to);
 }
 
 FileResult SystemFileOperations::exchange(const QString& a, const QString& b)
@@ -126,25 +96,29 @@ FileResult SystemFileOperations::exchange(const QString& a, const QString& b)
 
 FileResult SystemFileOperations::flushToDisk(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    int err = 0;
-    if (fd < 0)
-        err = errno;
-    else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        err = errno; // EINVAL, EROFS: a file that cannot be synced has nothing pending
-    if (fd >= 0)
-        ::close(fd);
+    const int err = FileSystem::flushFile(path);
     if (err == 0)
         return std::nullopt;
     return fileError(
         err, QStringLiteral("Could not write “%1” to disk").arg(QFileInfo(path).fileName()), path);
 }
 
+FileResult SystemFileOperations::flushFolderOf(const QString& path)
+{
+    const int err = FileSystem::flushFolderOf(path);
+    if (err == 0)
+        return std::nullopt;
+    return fileError(err,
+        QStringLiteral("Could not write the folder of “%1” to disk")
+            .arg(QFileInfo(path).fileName()),
+        path);
+}
+
 FileResult SystemFileOperations::remove(const QString& path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) == 0)
+    const int err = FileSystemCalls::current().unlink(path);
+    if (err == 0)
         return std::nullopt;
-    const int err = errno;
     return fileError(
         err, QStringLiteral("Could not remove “%1”").arg(QFileInfo(path).fileName()), path);
 }

@@ -38,6 +38,8 @@ public:
     virtual FileResult remove(const QString& path) = 0;
     // Makes what was written to `path` durable before its name changes.
     virtual FileResult flushToDisk(const QString& path) = 0;
+    // Makes the names in the folder of `path` durable after renames there.
+    virtual FileResult flushFolderOf(const QString& path) = 0;
 
     // Whether `error` says the file system cannot do what was asked, rather
     // than that something went wrong (a drive without Unix permissions, a
@@ -48,7 +50,7 @@ public:
     static FileOperations& system();
 };
 
-// The real file system, through POSIX calls.
+// The real file system, through the platform's file system calls.
 class SystemFileOperations final : public FileOperations
 {
 public:
@@ -59,6 +61,7 @@ public:
     FileResult exchange(const QString& a, const QString& b) override;
     FileResult remove(const QString& path) override;
     FileResult flushToDisk(const QString& path) override;
+    FileResult flushFolderOf(const QString& path) override;
 };
 
 // The error for a failed operation on `path`: "<what> “<name>”: <strerror>".

@@ -3,6 +3,8 @@
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
 #include "Quorvane/core/ConverterBatchEngine.h"
+#include "Quorvane/core/FileConversionProgress.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/OutputPlacement.h"
 #include "Quorvane/core/SettingsMapping.h"
@@ -72,6 +74,7 @@ struct MediaConverter::FileStep {
     // Closed when the file has ended: later values from its channel are dropped.
     std::shared_ptr<bool> channelOpen = std::make_shared<bool>(true);
     std::optional<OutputPlacement> placement;
+    bool placing = false; // the output is being put in place on the file thread
 };
 
 MediaConverter::MediaConverter(platform::foundation::Clock& clock, QObject* parent)
@@ -137,8 +140,9 @@ MediaConverter::~MediaConverter()
     engine_.reset();
     // A file whose work ended but was not yet put in place leaves nothing
     // behind either: its temporary goes, an output it would replace stays.
-    if (run_ && run_->file && run_->file->placement)
-        run_->file->placement->discard();
+    // A placement already on its way finishes on the file thread.
+    if (run_ && run_->file && run_->file->placement && !run_->file->placing)
+        onFileThread([placement = *run_->file->placement] { placement.discard(); });
     if (run_)
         run_->promise.finish();
 }
@@ -270,14 +274,43 @@ void MediaConverter::startFile()
         run.settings.audioSettings, run.settings.audioHandling, run.options, folder, deinterlacing,
         run.settings.interlacingHandlingMode, run.levelTarget);
 
-    try {
-        step.placement = OutputPlacement::plan(
-            input, output, format, run.options, run.files, run.written, run.useSourceDirectory);
-    } catch (...) {
-        failFile(std::current_exception(), false);
-        return;
-    }
+    // The overwrite rules look at the disk and the journal records the
+    // temporary: both on the file thread.
+    onFileThread([input, output, format, options = run.options, files = run.files,
+                     written = run.written, useSourceDirectory = run.useSourceDirectory] {
+        return OutputPlacement::plan(
+            input, output, format, options, files, written, useSourceDirectory);
+    })
+        .then(this,
+            [this, generation = run.generation, index, channel, engineDeinterlacing](
+                QFuture<OutputPlacement> planned) {
+                if (!run_ || run_->generation != generation || run_->index != index
+                    || !run_->file) {
+                    if (!planned.isCanceled())
+                        try {
+                            onFileThread([placement = planned.result()] { placement.discard(); });
+                        } catch (...) {
+                        }
+                    return;
+                }
+                try {
+                    run_->file->placement = planned.result();
+                } catch (...) {
+                    failFile(std::current_exception(), false);
+                    return;
+                }
+                convertFile(channel, engineDeinterlacing);
+            });
+}
 
+void MediaConverter::convertFile(const ProgressChannel& channel,
+    const std::optional<ConversionEngine::DeinterlacingSettings>& engineDeinterlacing)
+{
+    Run& run = *run_;
+    FileStep& step = *run.file;
+    const int index = run.index;
+    const QString& input = run.files.at(index);
+    const OutputFormat& format = run.settings.outputFormat;
     QFuture<void> future;
     try {
         const QString& writePath = step.placement->writePath();
@@ -318,24 +351,43 @@ void MediaConverter::fileFinished(const QFuture<void>& future)
         QFuture<void>(future).waitForFinished(); // rethrows the file's failure
         if (future.isCanceled())
             throw ConversionError::cancelled();
-        step.placement->complete();
     } catch (...) {
         failFile(std::current_exception(), step.audio);
         return;
     }
-    succeedFile();
+    // Renames and flushes on the file thread; the window only hears the end.
+    step.placing = true;
+    onFileThread([placement = *step.placement] {
+        placement.complete();
+        return fileSizeOnDisk(placement.outputPath());
+    })
+        .then(this,
+            [this, generation = run_->generation, index = run_->index](
+                QFuture<std::optional<int64_t>> placed) {
+                if (!run_ || run_->generation != generation || run_->index != index || !run_->file)
+                    return;
+                run_->file->placing = false;
+                std::optional<int64_t> outputSize;
+                try {
+                    outputSize = placed.result();
+                } catch (...) {
+                    failFile(std::current_exception(), run_->file->audio);
+                    return;
+                }
+                succeedFile(outputSize);
+            });
 }
 
-void MediaConverter::succeedFile()
+void MediaConverter::succeedFile(std::optional<int64_t> outputSize)
 {
     Run& run = *run_;
     const QString input = run.files.at(run.index);
     const OutputPlacement placement = *run.file->placement;
     if (placement.finish() == OutputPlacement::Finish::replaceInput) {
-        batchProgressManager_->completeFile(input, input);
+        batchProgressManager_->completeFile(input, input, outputSize);
         Console::line(QStringLiteral("✅ Replaced original file: ") + fileName(input));
     } else {
-        batchProgressManager_->completeFile(input, placement.outputPath());
+        batchProgressManager_->completeFile(input, placement.outputPath(), outputSize);
     }
     run.written.append({ input, placement.outputPath() });
     run.file.reset();
@@ -349,8 +401,16 @@ void MediaConverter::failFile(std::exception_ptr error, bool audioStep)
     const QString input = run.files.at(run.index);
     if (run.file) {
         *run.file->channelOpen = false;
-        if (run.file->placement)
-            run.file->placement->discard();
+        // The temporary goes before the batch reports its end.
+        if (std::optional<OutputPlacement> placement = std::exchange(run.file->placement, {})) {
+            onFileThread([placement = *placement] {
+                placement.discard();
+            }).then(this, [this, generation = run.generation, error, audioStep] {
+                if (run_ && run_->generation == generation)
+                    failFile(error, audioStep);
+            });
+            return;
+        }
     }
     if (audioStep)
         error = std::make_exception_ptr(BatchFailure::translateAudioFailure(error));

@@ -33,9 +33,11 @@ using ConversionErrorCallback = std::function<void(const QString& message)>;
 // file; a paused bookkeeping holds the batch before its next file.
 //
 // A GUI-thread object. A batch is a chain of continuations on the GUI thread:
-// each file's engine work runs on its converter's worker, and the batch goes
-// on when that file's future finishes. Nothing here blocks or spins an event
-// loop.
+// each file's placement (overwrite rules, the journal's record) and the
+// putting in place of its output run on the file thread (FileThread.h), its
+// engine work on its converter's worker, and the batch goes on when each
+// step's future finishes. Nothing here blocks, waits on the disk or spins an
+// event loop.
 class MediaConverter : public QObject
 {
     Q_OBJECT
@@ -127,8 +129,10 @@ private:
     struct FileStep;
 
     void startFile();
+    void convertFile(const ProgressChannel& channel,
+        const std::optional<ConversionEngine::DeinterlacingSettings>& engineDeinterlacing);
     void fileFinished(const QFuture<void>& future);
-    void succeedFile();
+    void succeedFile(std::optional<int64_t> outputSize);
     void failFile(std::exception_ptr error, bool audioStep);
     void completeBatch();
     void endRun();

@@ -3,11 +3,14 @@
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 
 namespace Quorvane::OutputNaming
@@ -28,9 +31,7 @@ QString fileName(const QString& path)
 
 qint64 sizeOf(const QString& path)
 {
-    struct stat info {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
+    return platform::foundation::FileSystem::sizeOf(path).value_or(-1);
 }
 
 // Drops the converted file and reports why the replacement failed.
@@ -73,6 +74,17 @@ private:
     RecoveryJournal::Entry entry_;
     bool keep_ = false;
 };
+
+// The renames are durable before the journal entry goes: a power cut must
+// not bring back names that the next launch no longer knows to settle.
+void flushNames(FileOperations& files, const QString& inputPath, JournalEntry& entry)
+{
+    if (const auto error = files.flushFolderOf(inputPath)) {
+        Console::line(QStringLiteral("⚠️ Could not write the folder of ") + fileName(inputPath)
+            + QStringLiteral(" to disk: ") + error->description);
+        entry.keepForNextLaunch();
+    }
+}
 
 void removeBackup(FileOperations& files, const QString& backupPath, JournalEntry& entry)
 {
@@ -118,19 +130,18 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
         fail(files, convertedPath, *error);
     }
 
-    QString backupPath = FileNames::backupPath(inputPath);
+    const QString backupPath = FileNames::backupPath(inputPath);
     JournalEntry entry(journal,
         { inputPath, convertedPath, backupPath, sizeOf(inputPath), sizeOf(convertedPath) });
 
     // Where the file system can, both names change in one step: no moment
     // without a file under the original's name.
     if (files.exists(inputPath) && !files.exchange(convertedPath, inputPath)) {
-        // The original is now under the temporary's name; it becomes the backup.
-        if (files.moveNoReplace(convertedPath, backupPath))
-            backupPath = convertedPath;
-        Console::line(QStringLiteral("📦 Moved original to backup: ") + fileName(backupPath));
+        // The original is now under the temporary's hidden name, and goes
+        // from there.
         Console::line(QStringLiteral("✅ Moved converted file to original location"));
-        removeBackup(files, backupPath, entry);
+        removeBackup(files, convertedPath, entry);
+        flushNames(files, inputPath, entry);
         return;
     }
 
@@ -163,6 +174,132 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
 
     if (backedUp)
         removeBackup(files, backupPath, entry);
+    flushNames(files, inputPath, entry);
+}
+
+namespace
+{
+
+using platform::foundation::Settlement;
+
+// An absolute path with nothing to resolve (no ".", "..", doubled separator).
+bool isPlainAbsolute(const QString& path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path;
+}
+
+// Whether the journal entry is one this replacement writes: anything else is
+// left alone, whatever it names.
+bool isOwnReplacement(const JournaledReplacement& r)
+{
+    const QString folder = QFileInfo(r.source).path();
+    return isPlainAbsolute(r.source) && isPlainAbsolute(r.converted) && isPlainAbsolute(r.backup)
+        && FileNames::isTemporaryName(fileName(r.converted))
+        && FileNames::isBackupName(fileName(r.backup)) && QFileInfo(r.converted).path() == folder
+        && QFileInfo(r.backup).path() == folder && r.converted != r.source && r.backup != r.source
+        && r.backup != r.converted;
+}
+
+bool isOtherThanFile(const QString& path)
+{
+    struct stat info {
+    };
+    return platform::foundation::FileSystemCalls::current().lstat(path, info) == 0
+        && !S_ISREG(info.st_mode);
+}
+
+// Deletes `path` if it is there; false when it is there and stays.
+bool removeIfPresent(FileOperations& files, const QString& path)
+{
+    const auto error = files.remove(path);
+    if (!error || error->code == ENOENT)
+        return true;
+    Console::line(QStringLiteral("⚠️ Could not remove %1: %2").arg(path, error->description));
+    return false;
+}
+
+} // namespace
+
+Settlement settleInterruptedReplacement(
+    const JournaledReplacement& r, bool folderIdentified, FileOperations& files)
+{
+    if (!isOwnReplacement(r))
+        return Settlement::foreign;
+    for (const QString& path : { r.source, r.backup, r.converted }) {
+        if (isOtherThanFile(path)) {
+            Console::line(QStringLiteral("⚠️ Dropped a journal entry that names something "
+                                         "other than a file: ")
+                + path);
+            return Settlement::dropped;
+        }
+    }
+
+    if (!files.exists(r.source)) {
+        // Killed between the two renames: the original is in its backup.
+        if (files.exists(r.backup)) {
+            if (const auto error = files.moveNoReplace(r.backup, r.source)) {
+                Console::line(QStringLiteral("⚠️ Could not restore %1 from its backup %2: %3")
+                                  .arg(r.source, r.backup, error->description));
+                return Settlement::kept;
+            }
+            Console::line(
+                QStringLiteral("↩️ Restored original file after an interrupted replacement: ")
+                + r.source);
+            removeIfPresent(files, r.converted);
+            files.flushFolderOf(r.source);
+            return Settlement::settled;
+        }
+        // The source was gone before the replacement began (no backup was
+        // made): the complete converted file takes the free name, as the
+        // replacement would have done.
+        if (files.exists(r.converted)) {
+            if (!files.moveNoReplace(r.converted, r.source)) {
+                Console::line(
+                    QStringLiteral("✅ Moved converted file of an interrupted replacement to: ")
+                    + r.source);
+                files.flushFolderOf(r.source);
+            }
+            return Settlement::settled;
+        }
+        // None of the three is there. In the very folder it was recorded in,
+        // they are gone for good; where the journal cannot tell (an entry
+        // without its folder's identity), the drive may simply be elsewhere.
+        if (!folderIdentified) {
+            Console::line(QStringLiteral("⏳ Kept the interrupted replacement of %1 for a later "
+                                         "launch: none of its files can be found")
+                              .arg(r.source));
+            return Settlement::kept;
+        }
+        return Settlement::settled;
+    }
+
+    if (!files.exists(r.backup) && !files.exists(r.converted))
+        return Settlement::settled;
+    // A whole file stands under the source's name: the original not yet
+    // replaced, or the converted file already in place. Whichever it is, the
+    // hidden leftovers are the other one and go. A file of another size was
+    // put there since: then nothing of this is touched.
+    const std::optional<qint64> size = platform::foundation::FileSystem::sizeOf(r.source);
+    const bool known = size && (*size == r.sourceSize || *size == r.convertedSize);
+    if (!known) {
+        Console::line(
+            QStringLiteral("⚠️ Kept the hidden files of an interrupted replacement of "
+                           "%1 (the file there has changed since): %2, %3")
+                .arg(r.source, fileName(r.backup), fileName(r.converted)));
+        return Settlement::settled;
+    }
+    if (!removeIfPresent(files, r.backup) || !removeIfPresent(files, r.converted))
+        return Settlement::kept;
+    Console::line(QStringLiteral("🗑️ Removed hidden files of an interrupted replacement of: ")
+        + fileName(r.source));
+    return Settlement::settled;
+}
+
+void recoverInterrupted(RecoveryJournal& journal)
+{
+    journal.recoverInterrupted([](const JournaledReplacement& replacement, bool folderIdentified) {
+        return settleInterruptedReplacement(replacement, folderIdentified);
+    });
 }
 
 } // namespace Quorvane::OutputNaming

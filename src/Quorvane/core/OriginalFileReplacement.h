@@ -19,8 +19,10 @@ namespace Quorvane::OutputNaming
 // and, when the converted file cannot take the original's place, the backup
 // is moved back. The replacement is in `journal` from before the first name
 // changes until it has ended, so a kill at any step is rolled back at the
-// next launch. Once the converted file is in place the replacement has
-// succeeded, and a backup that cannot be removed is only a warning.
+// next launch; the folder is flushed after the renames, before the entry
+// goes. Once the converted file is in place the replacement has succeeded,
+// and a backup that cannot be removed is only a warning. Waits on the disk:
+// never on the GUI thread.
 //
 // Throws ConversionError::conversionFailed ("Converted file not found at temp
 // location", or "Failed to replace original file: ..."), or a
@@ -29,6 +31,23 @@ namespace Quorvane::OutputNaming
 void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
     FileOperations& files = FileOperations::system(),
     platform::foundation::RecoveryJournal& journal
+    = platform::foundation::RecoveryJournal::shared());
+
+// The other half of the replacement: how the next launch settles one that a
+// kill interrupted, as the recovery journal found it in a folder that is the
+// one it was recorded in. It ends with a whole file under the source's name:
+// the backup moved back when that name is missing, the hidden leftovers
+// deleted otherwise, each with a console line. Only an entry with this
+// program's hidden names beside the source, each a different file, is acted
+// on (else: foreign); one that names a folder is dropped. With none of its
+// files there and a folder the journal could not identify, it is kept.
+platform::foundation::Settlement settleInterruptedReplacement(
+    const platform::foundation::JournaledReplacement& replacement, bool folderIdentified,
+    FileOperations& files = FileOperations::system());
+
+// Settles at launch what killed processes left in `journal`: temporaries and
+// replacements. Waits on the disk: never on the GUI thread.
+void recoverInterrupted(platform::foundation::RecoveryJournal& journal
     = platform::foundation::RecoveryJournal::shared());
 
 } // namespace Quorvane::OutputNaming

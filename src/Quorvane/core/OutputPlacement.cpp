@@ -8,13 +8,12 @@
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RecoveryJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -178,19 +177,22 @@ void OutputPlacement::complete() const
     case Finish::replaceInput:
         OutputNaming::replaceOriginalFile(inputPath_, writePath_);
         return;
-    case Finish::replaceExisting:
-        // A rename never replaces a folder, so one that appeared meanwhile stays.
-        if (std::rename(QFile::encodeName(writePath_).constData(),
-                QFile::encodeName(outputPath_).constData())
-            != 0) {
-            const int err = errno;
+    case Finish::replaceExisting: {
+        // The writer flushed the data before the temporary got its name; a
+        // rename never replaces a folder, so one that appeared meanwhile stays.
+        auto& calls = platform::foundation::FileSystemCalls::current();
+        if (const int err = calls.rename(writePath_, outputPath_)) {
             discard();
             throw MediaException(fileError(err,
                 QStringLiteral("Could not move “%1” to “%2”")
                     .arg(fileName(writePath_), fileName(outputPath_)),
                 writePath_));
         }
+        // The new name is durable before the journal forgets the temporary.
+        if (const auto error = FileOperations::system().flushFolderOf(outputPath_))
+            Console::line(QStringLiteral("⚠️ ") + error->description);
         return;
+    }
     }
 }
 

@@ -22,6 +22,9 @@ struct WrittenOutput {
 // overwriting on, is first written to a hidden temporary file beside it; the
 // old file is only replaced once the new one is complete, so a failed
 // conversion leaves it as it was.
+//
+// plan, complete and discard look at the disk and write the recovery
+// journal: the batch converter calls them on its file thread.
 class OutputPlacement
 {
 public:

@@ -1,5 +1,6 @@
 #include "Quorvane/shell/LaunchRecovery.h"
 
+#include "Quorvane/core/OriginalFileReplacement.h"
 #include "platform/foundation/RecoveryJournal.h"
 
 #include <thread>
@@ -14,7 +15,7 @@ void startLaunchRecovery(const QString& folder)
     journal.setFolder(folder.isEmpty() ? RecoveryJournal::standardFolder() : folder);
     // Not joined: a read stuck on a dead network mount must not keep the
     // program from quitting. The journal is never destroyed.
-    std::thread([&journal] { journal.recoverInterrupted(); }).detach();
+    std::thread([&journal] { OutputNaming::recoverInterrupted(journal); }).detach();
 }
 
 } // namespace Quorvane

@@ -1,6 +1,7 @@
 #include "platform/foundation/RecoveryJournal.h"
 
 #include "platform/foundation/Console.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,16 +9,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <vector>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::foundation
 {
@@ -37,54 +39,59 @@ QString errnoText(int error)
 
 bool entryExists(const QString& path)
 {
-    struct stat info {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return FileSystem::exists(path);
 }
 
-std::optional<qint64> sizeOf(const QString& path)
+// An absolute path with nothing to resolve: no "." or ".." parts, no doubled
+// or trailing separator.
+bool isPlainAbsolute(const QString& path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path
+        && path != QStringLiteral("/");
+}
+
+// The hidden names this program gives its own files: an in-place
+// conversion's temporary and backup, a writer's unfinished output.
+const QRegularExpression& convertingName()
+{
+    static const QRegularExpression re(QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
+    return re;
+}
+
+const QRegularExpression& partName()
+{
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
+    return re;
+}
+
+bool named(const QString& path, const QRegularExpression& pattern)
+{
+    return pattern.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+// Whether a journal line could have come from this program: anything else
+// is left alone, whatever it names.
+bool isOwnTemporary(const QString& path)
+{
+    return isPlainAbsolute(path) && (named(path, convertingName()) || named(path, partName()));
+}
+
+// Whether the entry at `path` is something other than a regular file (a
+// folder, a device): the journal never names one, and nothing is done to it.
+bool isOtherThanFile(const QString& path)
 {
     struct stat info {
     };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return static_cast<qint64>(info.st_size);
-}
-
-// The folder of `path` is there: its drive is mounted.
-bool folderReachable(const QString& path)
-{
-    struct stat info {
-    };
-    return ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) == 0
-        && S_ISDIR(info.st_mode);
-}
-
-// Renames without ever replacing what stands at `to`.
-bool moveNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    // A file system without that rename: nothing else runs on these hidden
-    // names at launch, so looking first is enough.
-    if (entryExists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(source.constData(), target.constData()) == 0;
+    return FileSystemCalls::current().lstat(path, info) == 0 && !S_ISREG(info.st_mode);
 }
 
 // Deletes `path` if it is there; false when it is there and stays.
 bool removeIfPresent(const QString& path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+    const int error = FileSystemCalls::current().unlink(path);
+    if (error == 0 || error == ENOENT)
         return true;
-    Console::line(QStringLiteral("⚠️ Could not remove %1: %2").arg(path, errnoText(errno)));
+    Console::line(QStringLiteral("⚠️ Could not remove %1: %2").arg(path, errnoText(error)));
     return false;
 }
 
@@ -93,6 +100,26 @@ QJsonObject toJson(const JournaledReplacement& r)
     return { { QStringLiteral("source"), r.source }, { QStringLiteral("converted"), r.converted },
         { QStringLiteral("backup"), r.backup }, { QStringLiteral("sourceSize"), r.sourceSize },
         { QStringLiteral("convertedSize"), r.convertedSize } };
+}
+
+QJsonObject folderToJson(const FolderIdentity& folder)
+{
+    return { { QStringLiteral("device"), QString::number(folder.device) },
+        { QStringLiteral("inode"), QString::number(folder.inode) } };
+}
+
+std::optional<FolderIdentity> folderFromJson(const QJsonValue& value)
+{
+    const QJsonObject o = value.toObject();
+    bool deviceRead = false;
+    bool inodeRead = false;
+    const FolderIdentity folder {
+        o.value(QStringLiteral("device")).toString().toULongLong(&deviceRead),
+        o.value(QStringLiteral("inode")).toString().toULongLong(&inodeRead)
+    };
+    if (!deviceRead || !inodeRead)
+        return std::nullopt;
+    return folder;
 }
 
 JournaledReplacement replacementFromJson(const QJsonObject& o)
@@ -154,6 +181,7 @@ RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path)
 {
     Record record;
     record.path = path;
+    record.folder = FileSystem::folderOf(path);
     return add(std::move(record));
 }
 
@@ -162,7 +190,19 @@ RecoveryJournal::Entry RecoveryJournal::addReplacement(const JournaledReplacemen
     Record record;
     record.temporary = false;
     record.replacement = replacement;
+    record.folder = FileSystem::folderOf(replacement.source);
     return add(std::move(record));
+}
+
+QByteArray RecoveryJournal::lineFor(const Record& record, Entry entry)
+{
+    QJsonObject line = record.temporary
+        ? QJsonObject { { QStringLiteral("temporary"), record.path } }
+        : toJson(record.replacement);
+    if (record.folder)
+        line.insert(QStringLiteral("folder"), folderToJson(*record.folder));
+    line.insert(QStringLiteral("add"), QString::number(entry));
+    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }
 
 RecoveryJournal::Entry RecoveryJournal::add(Record record)
@@ -171,12 +211,8 @@ RecoveryJournal::Entry RecoveryJournal::add(Record record)
     if (folder_.isEmpty() || !openLocked())
         return 0;
     const Entry entry = nextEntry_++;
-    QJsonObject line = record.temporary
-        ? QJsonObject { { QStringLiteral("temporary"), record.path } }
-        : toJson(record.replacement);
-    line.insert(QStringLiteral("add"), QString::number(entry));
     // On disk before the work starts, or a kill may leave what it cannot name.
-    if (!append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n', true))
+    if (!append(lineFor(record, entry), true))
         return 0;
     live_.emplace(entry, std::move(record));
     return entry;
@@ -195,25 +231,6 @@ void RecoveryJournal::clear(Entry entry)
     // and settling it then changes nothing.
     const QJsonObject line { { QStringLiteral("done"), QString::number(entry) } };
     append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n', false);
-}
-
-void RecoveryJournal::removeTemporaries()
-{
-    QStringList paths;
-    std::vector<Entry> entries;
-    {
-        QMutexLocker lock(&mutex_);
-        for (const auto& [entry, record] : live_) {
-            if (record.temporary && !record.adopted) {
-                paths.append(record.path);
-                entries.push_back(entry);
-            }
-        }
-    }
-    for (const QString& path : paths)
-        ::unlink(QFile::encodeName(path).constData());
-    for (const Entry entry : entries)
-        clear(entry);
 }
 
 bool RecoveryJournal::openLocked()
@@ -258,12 +275,7 @@ bool RecoveryJournal::openLocked()
         return false;
     }
     // The new name itself must survive a power cut.
-    const int folderFd
-        = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    FileSystemCalls::current().flushFolder(folder_);
     return true;
 }
 
@@ -284,7 +296,7 @@ bool RecoveryJournal::append(const QByteArray& line, bool durable)
         }
         written += n;
     }
-    return !durable || ::fdatasync(fd_) == 0;
+    return !durable || FileSystemCalls::current().flushData(fd_) == 0;
 }
 
 void RecoveryJournal::closeAndDelete()
@@ -295,7 +307,7 @@ void RecoveryJournal::closeAndDelete()
     path_.clear();
 }
 
-void RecoveryJournal::recoverInterrupted()
+void RecoveryJournal::recoverInterrupted(const ReplacementSettler& settleReplacement)
 {
     QString folder;
     QString own;
@@ -306,150 +318,152 @@ void RecoveryJournal::recoverInterrupted()
     }
     if (folder.isEmpty())
         return;
-    const QStringList names = QDir(folder).entryList(
-        { QStringLiteral("*") + QLatin1String(kJournalSuffix) }, QDir::Files | QDir::Hidden);
+    const QStringList names
+        = QDir(folder).entryList({ QStringLiteral("*") + QLatin1String(kJournalSuffix) },
+            QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
-        if (path == own)
-            continue;
-        const QByteArray encoded = QFile::encodeName(path);
-        const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd); // its process is alive
-            continue;
-        }
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
-            continue;
-        }
-        const QByteArray content = file.readAll();
-        file.close();
-        if (content.isEmpty()
-            && QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime())
-                < kEmptyJournalGraceSeconds) {
-            ::close(fd);
-            continue;
-        }
-
-        // The entries added and not cleared, in the order they were added. A
-        // line cut short by the kill is skipped.
-        std::map<QString, Record> pending;
-        for (const QByteArray& line : content.split('\n')) {
-            const QJsonObject object = QJsonDocument::fromJson(line).object();
-            if (object.contains(QStringLiteral("done"))) {
-                pending.erase(object.value(QStringLiteral("done")).toString());
-                continue;
-            }
-            const QString entry = object.value(QStringLiteral("add")).toString();
-            if (entry.isEmpty())
-                continue;
-            Record record;
-            if (object.contains(QStringLiteral("temporary"))) {
-                record.path = object.value(QStringLiteral("temporary")).toString();
-            } else {
-                record.temporary = false;
-                record.replacement = replacementFromJson(object);
-            }
-            pending[entry] = record;
-        }
-        // Replacements first: a temporary may be the converted file of one.
-        std::vector<Record> ordered;
-        for (const auto& [entry, record] : pending)
-            if (!record.temporary)
-                ordered.push_back(record);
-        for (const auto& [entry, record] : pending)
-            if (record.temporary)
-                ordered.push_back(record);
-        for (Record& record : ordered) {
-            if (settle(record))
-                continue;
-            // Its drive is not there: this process keeps it for the next launch.
-            record.adopted = true;
-            QMutexLocker lock(&mutex_);
-            if (!openLocked())
-                continue;
-            const Entry entry = nextEntry_++;
-            QJsonObject line = record.temporary
-                ? QJsonObject { { QStringLiteral("temporary"), record.path } }
-                : toJson(record.replacement);
-            line.insert(QStringLiteral("add"), QString::number(entry));
-            if (append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n', true))
-                live_.emplace(entry, record);
-        }
-        ::unlink(encoded.constData());
-        ::close(fd);
+        if (path != own)
+            recoverJournal(path, settleReplacement);
     }
 }
 
-bool RecoveryJournal::settle(const Record& record)
+void RecoveryJournal::recoverJournal(
+    const QString& path, const ReplacementSettler& settleReplacement)
 {
-    if (record.temporary) {
-        if (!folderReachable(record.path))
-            return false;
-        if (!entryExists(record.path))
-            return true;
-        if (!removeIfPresent(record.path))
-            return false;
+    // Only a regular file is a journal: a FIFO would block the read for ever,
+    // and the journals after it would never be settled.
+    struct stat info {
+    };
+    if (FileSystemCalls::current().lstat(path, info) != 0 || !S_ISREG(info.st_mode)) {
         Console::line(
-            QStringLiteral("🗑️ Removed temporary file of an interrupted conversion: ")
-            + record.path);
-        return true;
+            QStringLiteral("⚠️ Skipped %1: not a journal this program wrote").arg(path));
+        return;
+    }
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // replaced meanwhile, or its process is alive
+        return;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    if (content.isEmpty()
+        && QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime())
+            < kEmptyJournalGraceSeconds) {
+        ::close(fd);
+        return;
     }
 
-    const JournaledReplacement& r = record.replacement;
-    if (!folderReachable(r.source))
-        return false;
-    const QString name = QFileInfo(r.source).fileName();
-
-    if (!entryExists(r.source)) {
-        // Killed between the two renames: the original is in its backup.
-        if (entryExists(r.backup)) {
-            if (!moveNoReplace(r.backup, r.source)) {
-                Console::line(QStringLiteral("⚠️ Could not restore %1 from its backup %2: %3")
-                                  .arg(r.source, r.backup, errnoText(errno)));
-                return false;
-            }
-            Console::line(
-                QStringLiteral("↩️ Restored original file after an interrupted replacement: ")
-                + r.source);
-            removeIfPresent(r.converted);
-            return true;
+    // The entries added and not cleared, in the order they were added. A
+    // line cut short by the kill is skipped.
+    std::map<QString, std::pair<Record, QByteArray>> pending;
+    for (const QByteArray& line : content.split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (object.contains(QStringLiteral("done"))) {
+            pending.erase(object.value(QStringLiteral("done")).toString());
+            continue;
         }
-        // The source was gone before the replacement began (no backup was
-        // made): the complete converted file takes the free name, as the
-        // replacement would have done.
-        if (entryExists(r.converted) && moveNoReplace(r.converted, r.source))
+        const QString entry = object.value(QStringLiteral("add")).toString();
+        if (entry.isEmpty())
+            continue;
+        Record record;
+        if (object.contains(QStringLiteral("temporary"))) {
+            record.path = object.value(QStringLiteral("temporary")).toString();
+        } else {
+            record.temporary = false;
+            record.replacement = replacementFromJson(object);
+        }
+        record.folder = folderFromJson(object.value(QStringLiteral("folder")));
+        pending[entry] = { record, line };
+    }
+    // Replacements first: a temporary may be the converted file of one.
+    std::vector<std::pair<Record, QByteArray>> ordered;
+    for (const auto& [entry, item] : pending)
+        if (!item.first.temporary)
+            ordered.push_back(item);
+    for (const auto& [entry, item] : pending)
+        if (item.first.temporary)
+            ordered.push_back(item);
+    for (auto& [record, line] : ordered) {
+        const Settlement settlement = settle(record, settleReplacement);
+        if (settlement == Settlement::foreign)
             Console::line(
-                QStringLiteral("✅ Moved converted file of an interrupted replacement to: ")
-                + r.source);
-        return true;
+                QStringLiteral("⚠️ Ignored a journal entry this program did not write: ")
+                + QString::fromUtf8(line));
+        if (settlement != Settlement::kept)
+            continue;
+        // This process keeps it for the next launch.
+        record.adopted = true;
+        QMutexLocker lock(&mutex_);
+        if (!openLocked())
+            continue;
+        const Entry entry = nextEntry_++;
+        if (append(lineFor(record, entry), true))
+            live_.emplace(entry, record);
     }
+    ::unlink(encoded.constData());
+    ::close(fd);
+}
 
-    const bool leftovers = entryExists(r.backup) || entryExists(r.converted);
-    if (!leftovers)
-        return true;
-    // A whole file stands under the source's name: the original not yet
-    // replaced, or the converted file already in place. Whichever it is, the
-    // hidden leftovers are the other one and go. A file of another size was
-    // put there since: then nothing of this is touched.
-    const std::optional<qint64> size = sizeOf(r.source);
-    const bool known = size && (*size == r.sourceSize || *size == r.convertedSize);
-    if (!known) {
-        Console::line(
-            QStringLiteral("⚠️ Kept the hidden files of an interrupted replacement of "
-                           "%1 (the file there has changed since): %2, %3")
-                .arg(r.source, QFileInfo(r.backup).fileName(), QFileInfo(r.converted).fileName()));
-        return true;
+namespace
+{
+
+// Whether the folder of `path` is the one the entry was recorded in: there,
+// and (when the entry says which it was) the same folder of the same drive.
+bool folderIsTheRecordedOne(const QString& path, const std::optional<FolderIdentity>& recorded)
+{
+    const std::optional<FolderIdentity> now = FileSystem::folderOf(path);
+    return now && (!recorded || *now == *recorded);
+}
+
+void sayKept(const QString& what, const QString& path, const QString& why)
+{
+    Console::line(QStringLiteral("⏳ Kept %1 %2 for a later launch: %3").arg(what, path, why));
+}
+
+} // namespace
+
+Settlement RecoveryJournal::settle(
+    const Record& record, const ReplacementSettler& settleReplacement)
+{
+    const QString& path = record.temporary ? record.path : record.replacement.source;
+    if (record.temporary ? !isOwnTemporary(path) : !isPlainAbsolute(path))
+        return Settlement::foreign;
+    if (!folderIsTheRecordedOne(path, record.folder)) {
+        sayKept(record.temporary ? QStringLiteral("the temporary file of an interrupted conversion")
+                                 : QStringLiteral("the interrupted replacement of"),
+            path, QStringLiteral("its folder is not there now"));
+        return Settlement::kept;
     }
-    const bool removed = removeIfPresent(r.backup) && removeIfPresent(r.converted);
-    if (removed)
-        Console::line(
-            QStringLiteral("🗑️ Removed hidden files of an interrupted replacement of: ")
-            + name);
-    return removed;
+    if (record.temporary)
+        return settleTemporary(record);
+    return settleReplacement ? settleReplacement(record.replacement, record.folder.has_value())
+                             : Settlement::kept;
+}
+
+Settlement RecoveryJournal::settleTemporary(const Record& record)
+{
+    if (!entryExists(record.path))
+        return Settlement::settled;
+    if (isOtherThanFile(record.path)) {
+        Console::line(QStringLiteral("⚠️ Dropped a journal entry that names something other "
+                                     "than a file: ")
+            + record.path);
+        return Settlement::dropped;
+    }
+    if (!removeIfPresent(record.path))
+        return Settlement::kept;
+    Console::line(QStringLiteral("🗑️ Removed temporary file of an interrupted conversion: ")
+        + record.path);
+    return Settlement::settled;
 }
 
 } // namespace platform::foundation

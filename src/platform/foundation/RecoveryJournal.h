@@ -3,7 +3,11 @@
 #include <QMutex>
 #include <QString>
 
+#include "platform/foundation/FileSystem.h"
+
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace platform::foundation
 {
@@ -19,6 +23,20 @@ struct JournaledReplacement {
     qint64 convertedSize = -1;
 };
 
+// What became of a journaled entry at launch.
+enum class Settlement {
+    settled, // the files are as the work would have left them, or were already
+    kept, // cannot be settled now: carried to the next launch
+    dropped, // can never be settled (names a folder): forgotten, with a console line
+    foreign, // not an entry this program writes: nothing is touched, and it is forgotten
+};
+
+// Settles an interrupted replacement whose folder is the one it was recorded
+// in (`folderIdentified`: the journal knew which folder that was). Provided by
+// the code that makes replacements, beside it.
+using ReplacementSettler
+    = std::function<Settlement(const JournaledReplacement& replacement, bool folderIdentified)>;
+
 // The file work in flight that a kill (SIGKILL, a crash, a power cut) would
 // leave behind: hidden temporaries being written, and replacements of a
 // source by its converted file. Each process keeps its own journal file in
@@ -28,7 +46,9 @@ struct JournaledReplacement {
 // is deleted when nothing is in flight.
 //
 // The next launch settles what processes that are gone left behind:
-// `recoverInterrupted`. Recording is safe from any thread.
+// `recoverInterrupted`. It acts only on what this program records: absolute
+// paths, hidden names of its own beside the file they belong to. Recording
+// is safe from any thread; it waits on the disk, so never on the GUI thread.
 class RecoveryJournal
 {
 public:
@@ -59,25 +79,23 @@ public:
     // The work has ended, one way or the other. Clearing twice is harmless.
     void clear(Entry entry);
 
-    // On the way out without waiting for the workers: deletes the files of
-    // this process's recorded temporaries and clears them. Replacements are
-    // left alone (they run on the GUI thread, never half-way at quit).
-    void removeTemporaries();
-
     // Settles the journals left in the folder by processes that are gone:
-    // a replacement ends with a whole file under the source's name (the
-    // backup moved back when that name is missing, the hidden leftovers
-    // deleted otherwise) and temporaries are deleted, each with a console
-    // line. What sits on a drive that is not there now is kept for a later
-    // launch. Touches the files concerned, which may be on slow or dead
-    // drives: never call it on the GUI thread.
-    void recoverInterrupted();
+    // temporaries are deleted, with a console line; replacements go to
+    // `settleReplacement` (kept for a later launch without one). What sits in
+    // a folder that is not the recorded one now (a drive not mounted) is kept
+    // for a later launch, with a console line each time. An entry this
+    // program cannot have written, or that can never be settled, touches no
+    // file: it is named on the console and dropped. A journal that is not a
+    // regular file is never opened. Touches the files concerned, which may be
+    // on slow or dead drives: never call it on the GUI thread.
+    void recoverInterrupted(const ReplacementSettler& settleReplacement = {});
 
 private:
     struct Record {
         bool temporary = true;
         QString path; // a temporary's
         JournaledReplacement replacement;
+        std::optional<FolderIdentity> folder; // as recorded; none in older journals
         bool adopted = false; // taken over from a process that is gone
     };
 
@@ -85,8 +103,13 @@ private:
     bool openLocked();
     bool append(const QByteArray& line, bool durable);
     void closeAndDelete();
-    // False when the record has to wait for a later launch.
-    static bool settle(const Record& record);
+    // The journal line that records `record` as `entry`.
+    static QByteArray lineFor(const Record& record, Entry entry);
+    // Reads the journal at `path` of a process that is gone, settles what it
+    // names and keeps what has to wait.
+    void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement);
+    static Settlement settle(const Record& record, const ReplacementSettler& settleReplacement);
+    static Settlement settleTemporary(const Record& record);
 
     mutable QMutex mutex_;
     QString folder_;

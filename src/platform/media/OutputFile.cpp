@@ -1,5 +1,7 @@
 #include "platform/media/OutputFile.h"
 
+#include "platform/foundation/Console.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RecoveryJournal.h"
 #include "platform/foundation/TemporaryFiles.h"
 #include "platform/media/WriterErrors.h"
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,32 +166,23 @@ void OutputFile::close()
 
 void OutputFile::moveIntoPlace()
 {
-    const QByteArray from = QFile::encodeName(temporaryPath_);
-    const QByteArray to = QFile::encodeName(path_);
-    // Never over a file that took the name meanwhile: a rename that refuses
-    // to replace, or a hard link where the file system has no such rename.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            return;
-        }
-        error = errno;
-        // A file system with neither: look, then rename.
-        if (error == EPERM || error == EOPNOTSUPP) {
-            struct stat existing {
-            };
-            if (::lstat(to.constData(), &existing) == 0)
-                error = EEXIST;
-            else if (::rename(from.constData(), to.constData()) == 0)
-                return;
-            else
-                error = errno;
-        }
-    }
-    throw MediaException(WriterErrors::fileCreation(error, path_));
+    // The data is on disk before the name is published: on a drive that
+    // allocates late, a rename first can leave an empty file under the name
+    // after a power cut.
+    if (const int error = foundation::FileSystem::flushFile(temporaryPath_))
+        WriterErrors::check(AVERROR(error), "Writing the output file to disk", path_);
+    // Never over a file that took the name meanwhile.
+    if (const int error = foundation::FileSystem::moveNoReplace(temporaryPath_, path_))
+        throw MediaException(WriterErrors::fileCreation(error, path_));
+    // A hidden name is not the output yet: whoever gives it its own name
+    // beside it flushes the folder once for both renames.
+    // The output is complete under its name by now, so a folder that cannot
+    // be flushed is only worth a warning.
+    if (!QFileInfo(path_).fileName().startsWith(QLatin1Char('.')))
+        if (const int error = foundation::FileSystem::flushFolderOf(path_))
+            foundation::Console::line(
+                QStringLiteral("⚠️ Could not write the folder of %1 to disk: %2")
+                    .arg(path_, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void OutputFile::discard()

@@ -13,7 +13,8 @@ namespace platform::media
 // temporary file beside the output ("." + name + ".XXXXXX.part"), which takes
 // the output's name only once it is complete and closed: a conversion that is
 // killed, or a machine that loses power, leaves nothing under the output's
-// name. Neither the temporary nor the final move replaces a file that was
+// name: its data is flushed before the rename, and the folder after it.
+// Neither the temporary nor the final move replaces a file that was
 // already there (or appeared meanwhile), and write errors keep their errno (a
 // full disk stays ENOSPC). While it exists the temporary is listed in
 // foundation::TemporaryFiles, so a program that ends without waiting for its

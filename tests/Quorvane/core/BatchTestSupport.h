@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/BatchEngine.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/MediaConverter.h"
 #include "platform/foundation/Clock.h"
 
@@ -150,6 +151,17 @@ inline void processPendingEvents()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// Lets the file steps already asked for (a file's placement, putting an
+// output in place) end and their results reach the converter: a batch's
+// first engine call follows its placement on the file thread.
+inline void settleFileWork()
+{
+    for (int i = 0; i < 5; ++i) {
+        Quorvane::fileThread().waitForDone();
+        QCoreApplication::processEvents();
+    }
 }
 
 inline bool waitFor(const QFuture<void>& future)

@@ -46,16 +46,14 @@ QString s(const char* text)
 class KillingFileOperations final : public testsupport::RealFileOperations
 {
 public:
-    enum class Step { none, beforeSwap, swap, backupName, originalAside, convertedIn };
+    enum class Step { none, beforeSwap, swap, originalAside, convertedIn };
     Step killAfter = Step::none;
     bool canSwap = true;
 
     FileResult moveNoReplace(const QString& from, const QString& to) override
     {
         const FileResult result = real_.moveNoReplace(from, to);
-        const Step step = !to.contains(s("_backup_")) ? Step::convertedIn
-            : from.contains(s("_converting_"))        ? Step::backupName
-                                                      : Step::originalAside;
+        const Step step = !to.contains(s("_backup_")) ? Step::convertedIn : Step::originalAside;
         if (step == killAfter)
             die();
         return result;
@@ -160,8 +158,6 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
             "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
         { "right after the swap", true, Step::swap, false, true,
             "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
-        { "with the original under the backup's name", true, Step::backupName, false, true,
-            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +182,7 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
         // The next launch.
         Console::Capture console;
         RecoveryJournal next(journalFolder_);
-        next.recoverInterrupted();
+        OutputNaming::recoverInterrupted(next);
 
         EXPECT_EQ(readFile(input_), c.convertedInPlace ? result_ : original_);
         EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
@@ -224,7 +220,8 @@ TEST_F(InterruptedReplacementTest, AKilledRunsTemporariesAreRemovedAtTheNextLaun
     EXPECT_EQ(left.filter(s("_converting_")).size(), 1);
 
     Console::Capture console;
-    RecoveryJournal(journalFolder_).recoverInterrupted();
+    RecoveryJournal next(journalFolder_);
+    OutputNaming::recoverInterrupted(next);
 
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
         << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
@@ -250,7 +247,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_NE(entry, 0u);
     {
         RecoveryJournal other(journalFolder_);
-        other.recoverInterrupted();
+        OutputNaming::recoverInterrupted(other);
     }
     EXPECT_TRUE(QFile::exists(temporary));
 
@@ -265,19 +262,10 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
     {
         RecoveryJournal next(journalFolder_);
-        next.recoverInterrupted();
+        OutputNaming::recoverInterrupted(next);
         ASSERT_EQ(journalFiles(journalFolder_).size(), 1); // now next's own
-        // At quit, only the program's own temporaries go.
-        next.removeTemporaries();
-        EXPECT_EQ(journalFiles(journalFolder_).size(), 1);
     }
     RecoveryJournal later(journalFolder_);
-    later.recoverInterrupted();
+    OutputNaming::recoverInterrupted(later);
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
-
-    // The quit path deletes the temporaries still being written.
-    const RecoveryJournal::Entry own = later.addTemporary(temporary);
-    ASSERT_NE(own, 0u);
-    later.removeTemporaries();
-    EXPECT_FALSE(QFile::exists(temporary));
 }

@@ -7,6 +7,8 @@
 #include "Quorvane/core/OutputClash.h"
 #include "Quorvane/core/OutputPlacement.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/RecoveryJournal.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -62,9 +64,11 @@ protected:
         const ConversionSettings& settings = wavSettings(), bool useSourceDirectory = false,
         const QString& outputFolder = QString())
     {
-        return h.converter->convertFiles(files, settings, options,
+        QFuture<void> batch = h.converter->convertFiles(files, settings, options,
             outputFolder.isEmpty() ? dir.file(s("out")) : outputFolder, {},
             AudioLevelTarget::none(), useSourceDirectory, h.onError());
+        settleFileWork();
+        return batch;
     }
 
     // Runs a batch whose files all convert.
@@ -401,3 +405,57 @@ TEST_F(MediaConverterOutputsTest, UnwritableSubfolderFailsWithTheFileSystemsText
 }
 
 } // namespace
+
+// Renames, flushes and the journal's writes wait on the disk, for seconds on
+// a slow drive: none of them may run on the thread that draws the window.
+TEST_F(MediaConverterOutputsTest, FileWorkNeverRunsOnTheWindowsThread)
+{
+    auto& journal = platform::foundation::RecoveryJournal::shared();
+    journal.setFolder(dir.file(s("config/in-flight")));
+    testsupport::RecordingFileSystemCalls calls;
+
+    // In place, over an existing output, and a conversion that fails.
+    const QString take = input(s("take.wav"), "original");
+    runToEnd(start({ take }, options(true), wavSettings(), true));
+    writeFile(dir.file(s("out/song.wav")), "old output");
+    runToEnd(start({ input(s("song.mp3")) }, options(true)));
+    const QFuture<void> failing = start({ input(s("song.mp3")) }, options(true));
+    h.engine->fail(h.engine->calls.size() - 1, ConversionError::conversionFailed(s("broken")));
+    ASSERT_TRUE(waitFor(failing));
+    settleFileWork();
+    EXPECT_EQ(h.errors.size(), 1);
+    EXPECT_EQ(contents(take), "new output");
+    EXPECT_EQ(contents(dir.file(s("out/song.wav"))), "new output");
+
+    const QStringList texts = calls.texts();
+    for (const char* step : { "flushData", "flushFile .take_converting_", "flushFolder src",
+             "rename .song_converting_", "flushFolder out", "unlink .song_converting_" })
+        EXPECT_FALSE(texts.filter(s(step)).isEmpty()) << step;
+    QThread* window = QCoreApplication::instance()->thread();
+    for (const auto& call : calls.calls())
+        EXPECT_NE(call.thread, window) << call.text.toStdString();
+    journal.setFolder(QString());
+}
+
+// The in-place replacement and the rename over an existing output: the data
+// is on disk before a name changes, the names are flushed after.
+TEST_F(MediaConverterOutputsTest, PublishingFlushesTheDataBeforeAndTheFolderAfterTheRenames)
+{
+    testsupport::RecordingFileSystemCalls calls;
+    writeFile(dir.file(s("out/song.wav")), "old output");
+    runToEnd(start({ input(s("song.mp3")) }, options(true)));
+    QStringList steps = calls.texts().filter(QRegularExpression(s("^(rename|flush)")));
+    ASSERT_EQ(steps.size(), 2) << steps.join(s(", ")).toStdString();
+    EXPECT_TRUE(steps[0].startsWith(s("rename .song_converting_"))) << steps[0].toStdString();
+    EXPECT_EQ(steps[1], s("flushFolder out"));
+
+    calls.clear();
+    const QString take = input(s("take.wav"), "original");
+    runToEnd(start({ take }, options(true), wavSettings(), true));
+    steps = calls.texts().filter(QRegularExpression(s("^(rename|flush|unlink)")));
+    ASSERT_GE(steps.size(), 2) << steps.join(s(", ")).toStdString();
+    EXPECT_TRUE(steps.first().startsWith(s("flushFile .take_converting_")))
+        << steps.join(s(", ")).toStdString();
+    EXPECT_EQ(steps.last(), s("flushFolder src")) << steps.join(s(", ")).toStdString();
+    EXPECT_EQ(contents(take), "new output");
+}

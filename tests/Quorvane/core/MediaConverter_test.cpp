@@ -61,8 +61,10 @@ protected:
         const DeinterlacingMap& deinterlacing = {},
         const AudioLevelTarget& level = AudioLevelTarget::none())
     {
-        return converter().convertFiles(
+        QFuture<void> batch = converter().convertFiles(
             files, settings, options, outputFolder(), deinterlacing, level, false, h.onError());
+        settleFileWork();
+        return batch;
     }
 
     QString outputFolder()
@@ -505,7 +507,7 @@ TEST_F(MediaConverterTest, PausedBatchHoldsBeforeItsNextFileUntilResumed)
     const QFuture<void> batch = start(makeInputs(3));
     bookkeeping().pauseBatch();
     h.engine->succeed(0); // the running file finishes
-    processPendingEvents();
+    settleFileWork(); // and is put in place
     h.clock.advance(10.0); // heartbeats go on while held
     processPendingEvents();
 

@@ -50,6 +50,7 @@ public:
     std::function<void()> afterOriginalMovedAside; // lets a test race the replacement
     bool canSwap = false;
     int chmodError = EIO;
+    QStringList removed;
 
     FileResult setPermissions(const QString& path, mode_t mode) override
     {
@@ -77,6 +78,7 @@ public:
     }
     FileResult remove(const QString& path) override
     {
+        removed.append(path);
         const Step step = path.contains(s("_backup_")) ? Step::removeBackup : Step::removeConverted;
         if (failing.contains(step))
             return fileError(EIO, s("remove"), path);
@@ -163,11 +165,12 @@ TEST_F(ReplaceOriginalFileTest, NamesSwappedInOneStepEndTheSameWay)
     EXPECT_EQ(modeOf(input_), mode_t(0640));
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
         << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
-    const QStringList lines = capture.lines();
-    ASSERT_EQ(lines.size(), 3) << lines.join(s("\n")).toStdString();
-    EXPECT_TRUE(lines[0].startsWith(s("📦 Moved original to backup: .Café take_backup_")));
-    EXPECT_EQ(lines[1], s("✅ Moved converted file to original location"));
-    EXPECT_EQ(lines[2], s("🗑️ Removed backup file"));
+    // The original is deleted under the name the swap gave it: it never
+    // moves to a backup name, and no line says it did.
+    EXPECT_EQ(capture.lines(),
+        QStringList({ s("✅ Moved converted file to original location"),
+            s("🗑️ Removed backup file") }));
+    EXPECT_EQ(files.removed, QStringList { converted_ });
 }
 
 // FAT and exFAT keep no Unix permissions and refuse chmod: there the

@@ -70,7 +70,7 @@ TEST(ConversionStart, RequestIsBuiltFromTheWindowsChoices)
     // its deinterlacing entry and the mapped settings.
     Console::Capture console;
     m.startConversion();
-    ASSERT_EQ(f.engine->calls.size(), 1u);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
     const auto& call = f.engine->calls.front();
     EXPECT_FALSE(call.audio);
     EXPECT_EQ(call.input, a);
@@ -165,7 +165,7 @@ TEST(ConversionStart, ConfirmationOnlyWithOverwritingOnThenCancelOrOverwrite)
     m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::aiff)); // after the press
     EXPECT_TRUE(f.alerts.press(s("Overwrite")));
     EXPECT_FALSE(m.pendingConversionSettings());
-    ASSERT_EQ(f.engine->calls.size(), 1u);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
     EXPECT_EQ(f.engine->calls.front().audioFormat, ConversionEngine::AudioFormat::wav);
     EXPECT_NE(f.engine->calls.front().output, source);
     f.engine->succeed(0);
@@ -202,6 +202,7 @@ TEST(ConversionStart, HandOverStoresEveryEntryBeforeTheBatchNamesItsFirstOutput)
         m.startConversion();
         EXPECT_FALSE(console.contains(s("🔄 Auto-applying metadata for conversion:")));
         EXPECT_FALSE(f.defaults.contains(s("pendingMetadata_a.wav")));
+        ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
         f.engine->succeed(0);
         ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 2; }));
         f.engine->succeed(1);
@@ -257,6 +258,7 @@ TEST(ConversionStart, FailureTextInTheAlertNoneAfterSuccessOrStop)
     // A failure in the second file: its text in the general alert, shown on a
     // later turn; the window keeps its files.
     m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 4; }));
     f.engine->succeed(3);
     ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 5; }));
     f.engine->fail(4, ConversionEngine::ConversionError::conversionFailed(s("Broken <b>x</b>")));
@@ -271,6 +273,7 @@ TEST(ConversionStart, FailureTextInTheAlertNoneAfterSuccessOrStop)
     // Stop: no alert.
     m.startConversion();
     m.stopConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 6; }));
     f.engine->succeed(5);
     EXPECT_TRUE(f.waitForBatchEnd());
     batchtests::processPendingEvents();

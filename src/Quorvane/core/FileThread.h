@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace Quorvane
+{
+
+// The one thread on which the batch converter places outputs, replaces
+// originals and writes the recovery journal: fsync and rename on a slow or
+// dying drive may take seconds to minutes, and the window must not wait for
+// them. One thread keeps the file steps in the order they were asked for.
+// Never destroyed: a step still running when a converter goes (or the
+// program quits) finishes on its own, and the journal covers a kill.
+QThreadPool& fileThread();
+
+// Runs `work` on the file thread. The future carries its result, or the
+// very exception it threw (QtConcurrent would wrap any that is not a
+// QException, and the batch's error texts depend on its type).
+template <typename Work> auto onFileThread(Work work)
+{
+    using Result = std::invoke_result_t<Work&>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    fileThread().start([promise, work = std::move(work)]() mutable {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace Quorvane

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace platform::foundation
+{
+
+// The system calls through which the program publishes, replaces and
+// recovers files, behind one table: tests put a double in its place to
+// record the order of flushes and renames, to play a drive without links
+// or without the no-replace rename, or to fake which device a folder is on.
+// Each returns 0 or the errno value.
+class FileSystemCalls
+{
+public:
+    virtual ~FileSystemCalls() = default;
+
+    virtual int renameNoReplace(const QString& from, const QString& to);
+    virtual int rename(const QString& from, const QString& to);
+    virtual int link(const QString& from, const QString& to);
+    virtual int unlink(const QString& path);
+    // lstat: the entry itself, a dangling link included.
+    virtual int lstat(const QString& path, struct stat& info);
+    virtual int stat(const QString& path, struct stat& info);
+    // Makes the data of the file `path` durable.
+    virtual int flushFile(const QString& path);
+    // Makes the names in the folder `path` durable.
+    virtual int flushFolder(const QString& path);
+    // fdatasync of an open file (the recovery journal's appends).
+    virtual int flushData(int fd);
+
+    // The table in use: the real system unless a test has installed its own.
+    static FileSystemCalls& current();
+};
+
+// Installs `calls` for as long as it lives (tests only; one at a time).
+class ScopedFileSystemCalls
+{
+public:
+    explicit ScopedFileSystemCalls(FileSystemCalls& calls);
+    ~ScopedFileSystemCalls();
+    ScopedFileSystemCalls(const ScopedFileSystemCalls&) = delete;
+    ScopedFileSystemCalls& operator=(const ScopedFileSystemCalls&) = delete;
+
+private:
+    FileSystemCalls* previous_;
+};
+
+// Which folder a path is in, as the drive knows it: the same name on
+// another device (a drive not mounted, or another one mounted there) is
+// another folder.
+struct FolderIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The file operations every path of the program shares.
+namespace FileSystem
+{
+
+// Whether the no-replace rename failed only because the file system has no
+// such rename (FUSE, some network shares answer with any of these).
+bool renameUnsupported(int error);
+// Whether link() failed only because the file system has no hard links
+// (FAT, exFAT, FUSE: EPERM, ENOSYS and friends).
+bool linkUnsupported(int error);
+
+// Renames `from` to `to` without ever replacing what stands at `to` (EEXIST
+// then): the no-replace rename; where the drive lacks it, a hard link and
+// the old name's removal; where it lacks links too, a look and a rename.
+// Returns 0 or the errno value.
+int moveNoReplace(const QString& from, const QString& to);
+
+// Whether a directory entry of any kind is at `path`.
+bool exists(const QString& path);
+// The size of the file `path` leads to.
+std::optional<qint64> sizeOf(const QString& path);
+// The identity of the folder that holds `path`; none when it cannot be read.
+std::optional<FolderIdentity> folderOf(const QString& path);
+
+// fsync of the file (its data before its name is published) and of the
+// folder that holds `path` (the names after renames). A drive that cannot
+// sync (EINVAL, EROFS) has nothing pending and counts as done.
+int flushFile(const QString& path);
+int flushFolderOf(const QString& path);
+
+} // namespace FileSystem
+
+} // namespace platform::foundation

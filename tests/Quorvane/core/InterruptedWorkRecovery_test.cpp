@@ -1,0 +1,267 @@
+// What the next launch does with the journal of a process that is gone:
+// only what this program records is acted on, and nothing it cannot settle
+// now is forgotten.
+
+#include "Quorvane/core/OriginalFileReplacement.h"
+
+#include "platform/foundation/Console.h"
+#include "platform/foundation/RecoveryJournal.h"
+#include "support/RecordingFileSystemCalls.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+using platform::foundation::Console;
+using platform::foundation::JournaledReplacement;
+using platform::foundation::RecoveryJournal;
+
+namespace
+{
+
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class RecoveryJournalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files_ = dir_.file(s("media"));
+        journals_ = dir_.file(s("config/in-flight"));
+        ASSERT_TRUE(QDir().mkpath(files_));
+        ASSERT_TRUE(QDir().mkpath(journals_));
+    }
+
+    QString file(const char* name) const { return files_ + QLatin1Char('/') + s(name); }
+
+    // A journal left by a process that is gone.
+    void leaveJournal(const QString& name, const QByteArray& lines)
+    {
+        writeFile(journals_ + QLatin1Char('/') + name, lines);
+    }
+
+    QStringList journalFiles() const
+    {
+        return QDir(journals_).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
+
+    // A launch: settles, then ends as the program would (keeping what waits).
+    QStringList launch()
+    {
+        Console::Capture console;
+        RecoveryJournal journal(journals_);
+        Quorvane::OutputNaming::recoverInterrupted(journal);
+        return console.lines();
+    }
+
+    testsupport::TempDir dir_;
+    QString files_;
+    QString journals_;
+};
+
+} // namespace
+
+TEST_F(RecoveryJournalTest, LinesThisProgramDidNotWriteTouchNoFile)
+{
+    const QString thesis = file("thesis.txt");
+    const QString take = file("take.wav");
+    const QString converted = file(".take_converting_0123ABCD.wav");
+    const QString stray = file(".x_converting_0123ABCD.wav");
+    const QString victim = file(".victim_converting_0123ABCD.wav");
+    const QString folder = file(".d_converting_0123ABCD.wav");
+    struct Case {
+        const char* what;
+        QString line;
+        const char* console; // the start of the one line said
+    };
+    const QString ignored = s("⚠️ Ignored a journal entry this program did not write: ");
+    const Case cases[] = {
+        { "a file without a hidden name as a temporary",
+            s(R"({"temporary":"%1","add":"1"})").arg(thesis), "⚠️ Ignored" },
+        { "a relative name", s(R"({"temporary":".x_converting_0123ABCD.wav","add":"1"})"),
+            "⚠️ Ignored" },
+        { "a name through \"..\"",
+            s(R"({"temporary":"%1/sub/../.victim_converting_0123ABCD.wav","add":"1"})").arg(files_),
+            "⚠️ Ignored" },
+        { "a backup that is the source",
+            s(R"({"source":"%1","converted":"%2","backup":"%1","sourceSize":1,"convertedSize":1,"add":"1"})")
+                .arg(take, converted),
+            "⚠️ Ignored" },
+        { "any file as the backup of a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(file("gone.wav"), converted, thesis),
+            "⚠️ Ignored" },
+        { "a backup in another folder",
+            s(R"({"source":"%1","converted":"%2","backup":"%3/.take_backup_0123ABCD.wav","add":"1"})")
+                .arg(take, converted, dir_.path()),
+            "⚠️ Ignored" },
+        { "no paths", s(R"({"add":"1"})"), "⚠️ Ignored" },
+        { "a folder", s(R"({"temporary":"%1","add":"1"})").arg(folder),
+            "⚠️ Dropped a journal entry that names something other than a file: " },
+    };
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(files_); // where a relative name would land
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(thesis, "three years of work");
+        writeFile(take, "the user's recording");
+        writeFile(converted, "converted");
+        writeFile(stray, "a file of the user's");
+        writeFile(victim, "another");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        leaveJournal(s("1234-0000abcd.journal"), c.line.toUtf8() + '\n');
+
+        const QStringList lines = launch();
+
+        EXPECT_EQ(readFile(thesis), QByteArray("three years of work"));
+        EXPECT_EQ(readFile(take), QByteArray("the user's recording"));
+        EXPECT_EQ(readFile(converted), QByteArray("converted"));
+        EXPECT_EQ(readFile(stray), QByteArray("a file of the user's"));
+        EXPECT_EQ(readFile(victim), QByteArray("another"));
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        ASSERT_EQ(lines.size(), 1) << lines.join(s("\n")).toStdString();
+        EXPECT_TRUE(lines.first().startsWith(s(c.console))) << lines.first().toStdString();
+        // Dropped, not carried to every later launch.
+        EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(s(", ")).toStdString();
+        EXPECT_TRUE(launch().isEmpty());
+    }
+    QDir::setCurrent(previous);
+}
+
+TEST_F(RecoveryJournalTest, AFifoInTheJournalFolderIsSkippedAndTheOthersAreSettled)
+{
+    const QString fifo = journals_ + s("/1111-00000000.journal");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString temporary = file(".clip.m4a.AbCdEf.part");
+    writeFile(temporary, "half an output");
+    leaveJournal(s("2222-00000000.journal"),
+        s(R"({"temporary":"%1","add":"1"})").arg(temporary).toUtf8() + '\n');
+
+    const QStringList lines = launch(); // returns: the FIFO is never opened for reading
+
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_TRUE(lines.contains(
+        s("🗑️ Removed temporary file of an interrupted conversion: ") + temporary))
+        << lines.join(s("\n")).toStdString();
+    EXPECT_EQ(journalFiles(), QStringList { s("1111-00000000.journal") });
+}
+
+// A drive mounted at a fixed folder that is not mounted at launch: the folder
+// is there, empty, on another device. The replacement waits for the drive.
+TEST_F(RecoveryJournalTest, AReplacementWhoseDriveIsNotThereWaitsForIt)
+{
+    const QString take = file("take.wav");
+    const QString backup = file(".take_backup_0123ABCD.wav");
+    const QString converted = file(".take_converting_89ABCDEF.wav");
+    const QString away = dir_.file(s("media-away"));
+    struct Case {
+        const char* what;
+        std::function<void()> driveGone;
+        std::function<void()> driveBack;
+    };
+    std::unique_ptr<testsupport::RecordingFileSystemCalls> otherDevice;
+    const Case cases[] = {
+        { "its folder on another device",
+            [&] {
+                otherDevice = std::make_unique<testsupport::RecordingFileSystemCalls>();
+                otherDevice->otherDevice = QStringList { files_ };
+            },
+            [&] { otherDevice.reset(); } },
+        { "an empty folder in its place",
+            [&] {
+                ASSERT_TRUE(QDir().rename(files_, away));
+                ASSERT_TRUE(QDir().mkpath(files_));
+            },
+            [&] {
+                ASSERT_TRUE(QDir().rmdir(files_));
+                ASSERT_TRUE(QDir().rename(away, files_));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Killed between the two renames: the original is only in its backup.
+        writeFile(converted, "converted");
+        {
+            RecoveryJournal killed(journals_);
+            ASSERT_NE(killed.addReplacement({ take, converted, backup, 20, 9 }), 0u);
+        } // ends with the entry in flight
+        writeFile(backup, "the user's recording");
+
+        c.driveGone();
+        for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
+            const QStringList lines = launch();
+            EXPECT_EQ(lines,
+                QStringList { s("⏳ Kept the interrupted replacement of %1 for a later launch: its "
+                                "folder is not there now")
+                                  .arg(take) });
+            ASSERT_EQ(journalFiles().size(), 1);
+        }
+        c.driveBack();
+        EXPECT_EQ(readFile(backup), QByteArray("the user's recording"));
+
+        const QStringList lines = launch();
+        EXPECT_EQ(readFile(take), QByteArray("the user's recording"));
+        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_FALSE(QFile::exists(converted));
+        EXPECT_TRUE(lines.contains(
+            s("↩️ Restored original file after an interrupted replacement: ") + take))
+            << lines.join(s("\n")).toStdString();
+        EXPECT_TRUE(journalFiles().isEmpty());
+        QFile::remove(take);
+    }
+}
+
+// A journal written before folders were recorded cannot tell an absent
+// drive from files that are gone: with none of the three names there, the
+// entry waits rather than being forgotten.
+TEST_F(RecoveryJournalTest, AReplacementWithAllItsFilesMissingIsKeptUntilTheyAreBack)
+{
+    const QString take = file("take.wav");
+    const QString backup = file(".take_backup_0123ABCD.wav");
+    const QString converted = file(".take_converting_89ABCDEF.wav");
+    leaveJournal(s("1234-0000abcd.journal"),
+        s(R"({"source":"%1","converted":"%2","backup":"%3","sourceSize":20,"convertedSize":9,"add":"1"})")
+                .arg(take, converted, backup)
+                .toUtf8()
+            + '\n');
+
+    for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
+        EXPECT_EQ(launch(),
+            QStringList { s("⏳ Kept the interrupted replacement of %1 for a later launch: none "
+                            "of its files can be found")
+                              .arg(take) });
+        ASSERT_EQ(journalFiles().size(), 1);
+    }
+
+    writeFile(backup, "the user's recording");
+    writeFile(converted, "converted");
+    const QStringList lines = launch();
+    EXPECT_EQ(readFile(take), QByteArray("the user's recording"));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(converted));
+    EXPECT_EQ(lines,
+        QStringList {
+            s("↩️ Restored original file after an interrupted replacement: ") + take });
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
