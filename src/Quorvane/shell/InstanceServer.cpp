@@ -128,9 +128,11 @@ void InstanceServer::acceptConnections()
             // Out of descriptors (EMFILE, ENFILE) or memory: the connection
             // stays queued, and so do those behind it, until there is room.
             ++acceptFailures_;
+            // Said without a QDebug stream, whose inline calls may come from
+            // a file built with the sanitizers' type checks (see CMakeLists).
             if (!std::exchange(acceptStalled_, true))
-                qCWarning(lcShell)
-                    << "Could not accept a later launch, trying again:" << std::strerror(errno);
+                qCWarning(lcShell, "Could not accept a later launch, trying again: %s",
+                    std::strerror(errno));
             notifier_->setEnabled(false);
             retry_.start();
             return;
