@@ -73,6 +73,18 @@ void announceFileRows(FileListView* view, FileRowsChange change, int first)
     send(&event);
 }
 
+void announceFocusedFileRow(FileListView* view)
+{
+    if (!eventSink() && !QAccessible::isActive())
+        return;
+    auto* list = dynamic_cast<FileListAccessible*>(QAccessible::queryAccessibleInterface(view));
+    QAccessibleInterface* row = list ? list->focusChild() : nullptr;
+    if (!row)
+        return;
+    QAccessibleEvent event(row, QAccessible::Focus);
+    send(&event);
+}
+
 void setFileListEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink)
 {
     eventSink() = std::move(sink);

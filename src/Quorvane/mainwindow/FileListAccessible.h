@@ -29,6 +29,12 @@ void installFileListAccessibility();
 enum class FileRowsChange { inserted, removing, removed, rearranged };
 void announceFileRows(FileListView* view, FileRowsChange change, int first);
 
+// Tells assistive tools that the current row has the focus, once the list
+// has taken it: Qt names the list alone then ("Files, list with 4 items"),
+// not the row that wears the ring; it names a row only when the current row
+// changes. Nothing while the list has no focus or no current row.
+void announceFocusedFileRow(FileListView* view);
+
 // Tests receive the events here; the offscreen platform has no assistive
 // tool to send them to. An empty sink sends them to the platform again.
 void setFileListEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink);

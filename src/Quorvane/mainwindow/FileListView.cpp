@@ -383,6 +383,9 @@ void FileListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
     updateRow(currentIndex().row());
+    // After the list's own focus event, which Qt sends once this returns.
+    QMetaObject::invokeMethod(
+        this, [this] { announceFocusedFileRow(this); }, Qt::QueuedConnection);
 }
 
 void FileListView::focusOutEvent(QFocusEvent* event)

@@ -3,6 +3,7 @@
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
+#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QDragEnterEvent>
@@ -136,6 +137,8 @@ QPushButton* makeHeaderButton(const QString& title)
 {
     auto* button = new QPushButton(title);
     button->setAccessibleName(title);
+    // A ring at the edge would meet the band's own accent.
+    button->setProperty(focusRingInsideProperty, true);
     QPalette palette = button->palette();
     const QColor violet = TextStyles::accentColor();
     QColor faded = violet;

@@ -65,7 +65,8 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     case PE_PanelButtonCommand:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         if (showsKeyboardFocus(option)) {
-            drawControlRing(painter, option->rect,
+            const bool inside = widget && widget->property(focusRingInsideProperty).toBool();
+            drawControlRing(painter, inside ? option->rect.adjusted(2, 2, -2, -2) : option->rect,
                 ringColour(option->palette, option->palette.color(QPalette::Button)));
         }
         return;

@@ -462,6 +462,47 @@ TEST(FilesCard, ScreenReadersSeeRowsNamedByFileWithAPressableRemoveButton)
     EXPECT_TRUE(files->focusChild()->state().focused);
 }
 
+// Entering the list names its current row, the one that wears the ring, and
+// only that: Qt names the list alone as it takes the focus. Leaving it and
+// coming back names the row again; a row chosen while the list has no focus
+// is not named until it takes the focus.
+TEST(FilesCard, TakingTheFocusNamesTheCurrentRow)
+{
+    CardFixture fixture;
+    fixture.files().setSelectedFiles(media({ "A", "B", "C" }));
+    QStringList heard;
+    struct SinkGuard {
+        ~SinkGuard() { setFileListEventSinkForTesting({}); }
+    } guard;
+    setFileListEventSinkForTesting([&](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::Focus)
+            heard.append(event->accessibleInterface()->text(QAccessible::Name));
+    });
+    auto* other = new QPushButton(QStringLiteral("elsewhere"), &fixture.card);
+    other->show();
+    fixture.card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
+    other->setFocus(Qt::TabFocusReason);
+    fixture.list()->setCurrentIndex(fixture.row(1));
+
+    const struct {
+        const char* what;
+        int row;
+        QStringList expected;
+    } steps[] = { { "entered on B", 1, { "B.mov" } }, { "entered again on C", 2, { "C.mov" } } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        other->setFocus(Qt::TabFocusReason);
+        fixture.list()->setCurrentIndex(fixture.row(step.row));
+        QCoreApplication::processEvents();
+        heard.clear();
+        fixture.list()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, step.expected);
+    }
+}
+
 // Rows that come and go reach assistive tools as children changes of the
 // list, one for each change the model reports, naming the first row that
 // came or is about to go. Rows from the change on are made anew, so a tool

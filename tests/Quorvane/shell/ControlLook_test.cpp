@@ -295,9 +295,10 @@ TEST_F(ControlLook, ThemePickerIsANamedRadioGroupShowingItsChoice)
 }
 
 // Measured on the drawn pixels, in both appearances: the rings of a plain
-// button, of the preset manager's prominent "Save" and of the main window's
-// own painted indicators (the Output Preview box, a Files row) keep 3:1
-// against what they are drawn on and what surrounds them.
+// button, of the preset manager's prominent "Save", of the main window's own
+// painted indicators (the Output Preview box, a Files row) and of the white
+// "Add" on the accent Files band keep 3:1 against what they are drawn on and
+// what surrounds them.
 TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
 {
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
@@ -351,7 +352,13 @@ TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
         auto* previewBox = view.findChild<OutputPreviewBox*>();
         auto* previewText = view.findChild<QLabel*>(QStringLiteral("outputPreviewText"));
         auto* list = static_cast<FileListView*>(view.filesList());
-        ASSERT_TRUE(previewBox && previewText && list);
+        QPushButton* add = nullptr;
+        for (auto* button : view.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Add"))
+                add = button;
+        }
+        ASSERT_TRUE(previewBox && previewText && list && add);
+        add->setStyle(&style);
         list->setCurrentIndex(list->model()->index(0, 0));
 
         view.setFocus();
@@ -360,15 +367,21 @@ TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
         const QImage previewFocused = view.grab().toImage();
         list->setFocus(Qt::TabFocusReason);
         const QImage rowFocused = view.grab().toImage();
+        add->setFocus(Qt::TabFocusReason);
+        const QImage addFocused = view.grab().toImage();
 
         const QPoint previewEdge = previewBox->mapTo(&view, QPoint(0, previewBox->height() / 2));
+        // The Files card's white "Add" stands on the accent band: its ring
+        // is 2 in from its edge, inside the face.
+        const QPoint addEdge = add->mapTo(&view, QPoint(2, add->height() / 2));
         const QRect row = list->visualRect(list->currentIndex());
         // A row's ring is 2 in from the row's edge.
         const QPoint rowEdge
             = list->viewport()->mapTo(&view, QPoint(row.left() + 2, row.top() + row.height() / 3));
         for (const auto& [what, focused, edge] :
             { std::tuple { "Output Preview", previewFocused, previewEdge },
-                std::tuple { "Files row", rowFocused, rowEdge } }) {
+                std::tuple { "Files row", rowFocused, rowEdge },
+                std::tuple { "Add on the Files band", addFocused, addEdge } }) {
             const RingContrast measured = measureRing(focused, unfocused, edge);
             EXPECT_NE(measured.ring, unfocused.pixelColor(edge)) << name << " " << what;
             EXPECT_GE(measured.inside, 3.0) << name << " " << what << " " << describe(measured);
