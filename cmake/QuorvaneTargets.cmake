@@ -5,13 +5,25 @@
 #   quorvane_test(NAME <target> [DEPS <targets...>])
 include(GoogleTest)
 
-# The Qt and standard headers nearly every file includes, compiled once per
-# target: most of the build's time goes into parsing them.
-function(quorvane_precompile_common_headers target)
-  target_precompile_headers(${target} PRIVATE
-    <QDateTime> <QObject> <QString> <QStringList> <QVariant>
-    <algorithm> <functional> <memory> <optional> <vector>)
-endfunction()
+# The Qt and standard headers nearly every file includes: most of the build's
+# time would go into parsing them again for each file.
+set(QUORVANE_COMMON_HEADERS
+  <QDateTime> <QObject> <QString> <QStringList> <QVariant>
+  <algorithm> <functional> <memory> <optional> <vector>)
+
+# Each precompiled header is built once, by a target of its own, and reused by
+# every target of its kind (REUSE_FROM): one for the libraries, one for the
+# tests. GCC takes a precompiled header only when the flags that shape it
+# match; CMake adds -Winvalid-pch, which scripts/test.sh turns into an error
+# (-Werror), so a mismatch stops the build instead of silently parsing the
+# headers again. Targets that share one must therefore share its optimisation
+# flags.
+set(QUORVANE_PCH_SOURCE ${PROJECT_BINARY_DIR}/quorvane_pch.cpp)
+file(CONFIGURE OUTPUT ${QUORVANE_PCH_SOURCE} CONTENT "// Compiled only to build the precompiled headers.\n")
+
+add_library(quorvane_library_pch OBJECT ${QUORVANE_PCH_SOURCE})
+target_link_libraries(quorvane_library_pch PRIVATE Qt6::Core)
+target_precompile_headers(quorvane_library_pch PRIVATE ${QUORVANE_COMMON_HEADERS})
 
 function(quorvane_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
@@ -29,7 +41,7 @@ function(quorvane_library)
   add_library(${ARG_NAME} STATIC ${sources} ${headers})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
-  quorvane_precompile_common_headers(${ARG_NAME})
+  target_precompile_headers(${ARG_NAME} REUSE_FROM quorvane_library_pch)
 endfunction()
 
 # A test executable per test folder; every *_test.cpp in it is part of it.
@@ -46,8 +58,7 @@ function(quorvane_test)
   if("Qt6::Widgets" IN_LIST ARG_DEPS)
     target_compile_definitions(${ARG_NAME} PRIVATE QUORVANE_TEST_WIDGETS)
   endif()
-  quorvane_precompile_common_headers(${ARG_NAME})
-  target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(${ARG_NAME} REUSE_FROM quorvane_test_pch)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
