@@ -19,9 +19,12 @@ set(QUORVANE_COMMON_HEADERS
 # -O1 keeps the warnings that need optimisation's analysis; under the
 # sanitizers, whose instrumentation makes optimising a test file take nearly
 # twice as long, test code is left unoptimised while the libraries under test
-# stay at -O1. The libraries and the program keep the build type's flags.
+# stay at -O1. The libraries and the program keep the build type's flags, and
+# so does test code in a plain Debug build, made to step through a test.
 if(QUORVANE_SANITIZE)
   set(QUORVANE_TEST_COMPILE_OPTIONS -O0 -g1)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(QUORVANE_TEST_COMPILE_OPTIONS)
 else()
   set(QUORVANE_TEST_COMPILE_OPTIONS -O1 -g1)
 endif()
