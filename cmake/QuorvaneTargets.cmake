@@ -5,13 +5,43 @@
 #   quorvane_test(NAME <target> [DEPS <targets...>])
 include(GoogleTest)
 
-# The Qt and standard headers nearly every file includes, compiled once per
-# target: most of the build's time goes into parsing them.
-function(quorvane_precompile_common_headers target)
-  target_precompile_headers(${target} PRIVATE
-    <QDateTime> <QObject> <QString> <QStringList> <QVariant>
-    <algorithm> <functional> <memory> <optional> <vector>)
-endfunction()
+# The Qt and standard headers nearly every file includes: most of the build's
+# time would go into parsing them again for each file.
+set(QUORVANE_COMMON_HEADERS
+  <QDateTime> <QObject> <QString> <QStringList> <QVariant>
+  <algorithm> <functional> <memory> <optional> <vector>)
+
+# Test code is compiled for a fast build rather than fast code: it does little
+# work of its own (the libraries and FFmpeg do the converting), but a
+# GoogleTest file takes several times longer to compile than a library file.
+# Line tables (-g1) keep file, line and function names for backtraces and
+# sanitizer reports; full debug information takes half as long again.
+# -O1 keeps the warnings that need optimisation's analysis; under the
+# sanitizers, whose instrumentation makes optimising a test file take nearly
+# twice as long, test code is left unoptimised while the libraries under test
+# stay at -O1. The libraries and the program keep the build type's flags, and
+# so does test code in a plain Debug build, made to step through a test.
+if(QUORVANE_SANITIZE)
+  set(QUORVANE_TEST_COMPILE_OPTIONS -O0 -g1)
+elseif(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(QUORVANE_TEST_COMPILE_OPTIONS)
+else()
+  set(QUORVANE_TEST_COMPILE_OPTIONS -O1 -g1)
+endif()
+
+# Each precompiled header is built once, by a target of its own, and reused by
+# every target of its kind (REUSE_FROM): one for the libraries, one for the
+# tests. GCC takes a precompiled header only when the flags that shape it
+# match; CMake adds -Winvalid-pch, which scripts/test.sh turns into an error
+# (-Werror), so a mismatch stops the build instead of silently parsing the
+# headers again. Targets that share one must therefore share its optimisation
+# level, which is why the tests, compiled at their own, have their own.
+set(QUORVANE_PCH_SOURCE ${PROJECT_BINARY_DIR}/quorvane_pch.cpp)
+file(CONFIGURE OUTPUT ${QUORVANE_PCH_SOURCE} CONTENT "// Compiled only to build the precompiled headers.\n")
+
+add_library(quorvane_library_pch OBJECT ${QUORVANE_PCH_SOURCE})
+target_link_libraries(quorvane_library_pch PRIVATE Qt6::Core)
+target_precompile_headers(quorvane_library_pch PRIVATE ${QUORVANE_COMMON_HEADERS})
 
 function(quorvane_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
@@ -29,7 +59,7 @@ function(quorvane_library)
   add_library(${ARG_NAME} STATIC ${sources} ${headers})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
-  quorvane_precompile_common_headers(${ARG_NAME})
+  target_precompile_headers(${ARG_NAME} REUSE_FROM quorvane_library_pch)
 endfunction()
 
 # A test executable per test folder; every *_test.cpp in it is part of it.
@@ -46,8 +76,8 @@ function(quorvane_test)
   if("Qt6::Widgets" IN_LIST ARG_DEPS)
     target_compile_definitions(${ARG_NAME} PRIVATE QUORVANE_TEST_WIDGETS)
   endif()
-  quorvane_precompile_common_headers(${ARG_NAME})
-  target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_compile_options(${ARG_NAME} PRIVATE ${QUORVANE_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${ARG_NAME} REUSE_FROM quorvane_test_pch)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
