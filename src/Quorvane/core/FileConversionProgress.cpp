@@ -20,11 +20,6 @@ QString FileConversionProgress::fileName() const
     return QFileInfo(inputFile).fileName();
 }
 
-int64_t FileConversionProgress::fileSize() const
-{
-    return fileSizeOnDisk(inputFile).value_or(0);
-}
-
 std::optional<double> FileConversionProgress::elapsedTime(const QDateTime& now) const
 {
     if (!startTime)
