@@ -52,6 +52,7 @@ public:
     {
         QMutexLocker lock(&mutex_);
         calls_.clear();
+        stats_.clear();
     }
 
     int renameNoReplace(const QString& from, const QString& to) override
@@ -71,8 +72,21 @@ public:
     {
         return run("unlink", { path }, [&] { return FileSystemCalls::unlink(path); });
     }
+    // The stat calls ("stat <name>", with their threads), kept apart from
+    // the other calls: many steps look at the disk, few change it.
+    std::vector<Call> stats() const
+    {
+        QMutexLocker lock(&mutex_);
+        return stats_;
+    }
+
     int stat(const QString& path, struct stat& info) override
     {
+        {
+            QMutexLocker lock(&mutex_);
+            stats_.push_back(
+                { QStringLiteral("stat ") + QFileInfo(path).fileName(), QThread::currentThread() });
+        }
         const int result = FileSystemCalls::stat(path, info);
         if (result == 0 && otherDevice.contains(path))
             info.st_dev += 1;
@@ -108,6 +122,7 @@ private:
 
     mutable QMutex mutex_;
     std::vector<Call> calls_;
+    std::vector<Call> stats_;
     platform::foundation::ScopedFileSystemCalls scope_;
 };
 

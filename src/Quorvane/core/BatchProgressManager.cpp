@@ -83,14 +83,26 @@ void BatchProgressManager::startBatch(const QStringList& files)
     BatchConversionStats stats;
     stats.totalFiles = static_cast<int>(records.size());
     stats.startTime = clock_.now();
-    for (const FileConversionProgress& record : records)
-        stats.totalInputSize += record.fileSize();
 
     setFileProgresses(records);
     setBatchStats(stats);
     setFlags(false, true, false);
     qCInfo(lcBatchProgress, "Started batch conversion with %ld files",
         static_cast<long>(records.size()));
+}
+
+void BatchProgressManager::updateInputSizes(const QHash<QString, int64_t>& sizes)
+{
+    QList<FileConversionProgress> records = fileProgresses_;
+    BatchConversionStats stats = batchStats_;
+    stats.totalInputSize = 0;
+    for (FileConversionProgress& record : records) {
+        if (const auto found = sizes.constFind(record.inputFile); found != sizes.cend())
+            record.inputSize = *found;
+        stats.totalInputSize += record.inputSize;
+    }
+    setFileProgresses(records);
+    setBatchStats(stats);
 }
 
 void BatchProgressManager::updateFileProgress(

@@ -7,6 +7,7 @@
 #include "Quorvane/core/FileConversionProgress.h"
 #include "platform/foundation/Clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -72,8 +73,13 @@ public:
     bool isRefreshingMemoryStats() const { return refreshTimer_.isActive(); }
 
     // Replaces the records with one pending record per file, in order, and
-    // starts the figures afresh (input sizes read now; 0 for an unreadable file).
+    // starts the figures afresh. Reads nothing from the disk: the input sizes
+    // (and the total input size) stay 0 until updateInputSizes brings them.
     void startBatch(const QStringList& files);
+    // Stores input sizes in bytes, by input path, read off the window's
+    // thread: every record of a path gets its size (the others keep theirs),
+    // and the total input size becomes the sum of the records' sizes.
+    void updateInputSizes(const QHash<QString, int64_t>& sizes);
     // Records a progress value of `inputFile` (not clamped; a value that is
     // not a finite number is ignored) and its phase; the file counts as
     // processing whatever it was before.

@@ -1,6 +1,7 @@
 #include "Quorvane/core/FileConversionProgress.h"
 
-#include <QFile>
+#include "platform/foundation/FileSystem.h"
+
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -19,11 +20,6 @@ QString FileConversionProgress::fileName() const
     return QFileInfo(inputFile).fileName();
 }
 
-int64_t FileConversionProgress::fileSize() const
-{
-    return fileSizeOnDisk(inputFile).value_or(0);
-}
-
 std::optional<double> FileConversionProgress::elapsedTime(const QDateTime& now) const
 {
     if (!startTime)
@@ -37,8 +33,7 @@ std::optional<int64_t> fileSizeOnDisk(const QString& path)
     // Asked afresh every time: the size of a file being written keeps changing.
     struct stat info {
     };
-    const QByteArray encoded = QFile::encodeName(path);
-    if (path.isEmpty() || ::stat(encoded.constData(), &info) != 0)
+    if (path.isEmpty() || platform::foundation::FileSystemCalls::current().stat(path, info) != 0)
         return std::nullopt;
     return static_cast<int64_t>(info.st_size);
 }

@@ -29,14 +29,17 @@ struct FileConversionProgress {
     std::optional<double> timeRemaining; // seconds
     double processingSpeed = 0; // MB/s: mebibytes of input per second
     int64_t outputSize = 0; // bytes of the finished output
+    // Bytes of the input, read once off the window's thread and handed to
+    // the bookkeeping; 0 until then, and for an input that cannot be read.
+    int64_t inputSize = 0;
     std::optional<QDateTime> startTime; // first progress value
     std::optional<QDateTime> endTime; // completion or failure
 
     // The input's last path component.
     QString fileName() const;
-    // The input's size in bytes as the file system reports it now; 0 when it
-    // cannot be read.
-    int64_t fileSize() const;
+    // The input's size in bytes: the stored `inputSize` (reads no disk, so
+    // views may ask while painting).
+    int64_t fileSize() const { return inputSize; }
     // Seconds from the start to the end, or to `now` while the file has not
     // ended; none before the file has started.
     std::optional<double> elapsedTime(const QDateTime& now) const;
@@ -46,7 +49,7 @@ struct FileConversionProgress {
 };
 
 // The size in bytes of the file at `path` as the file system reports it, or
-// none when it cannot be read.
+// none when it cannot be read. Waits on the drive: not on the window's thread.
 std::optional<int64_t> fileSizeOnDisk(const QString& path);
 
 } // namespace Quorvane

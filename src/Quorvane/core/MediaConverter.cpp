@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
@@ -184,6 +185,25 @@ QFuture<void> MediaConverter::convertFiles(const QStringList& files,
     setProgress(0);
     tracker_->startTracking(ConversionPhase::initializing);
     batchProgressManager_->startBatch(files);
+    bookkeptGeneration_ = run.generation;
+    // Stat'ing every input waits on the drive, for long with many files on a
+    // slow one: on the file thread, ahead of the first file's placement, so
+    // the sizes reach the bookkeeping before any file's first progress value.
+    onFileThread([files] {
+        QHash<QString, int64_t> sizes;
+        sizes.reserve(files.size());
+        for (const QString& file : files) {
+            if (sizes.contains(file))
+                continue;
+            if (const std::optional<int64_t> size = fileSizeOnDisk(file))
+                sizes.insert(file, *size);
+        }
+        return sizes;
+    }).then(this, [this, generation = run.generation](const QHash<QString, int64_t>& sizes) {
+        // Even after the batch has ended, as long as its records are shown.
+        if (bookkeptGeneration_ == generation)
+            batchProgressManager_->updateInputSizes(sizes);
+    });
     startFile();
     return future;
 }

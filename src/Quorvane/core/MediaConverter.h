@@ -36,8 +36,9 @@ using ConversionErrorCallback = std::function<void(const QString& message)>;
 // each file's placement (overwrite rules, the journal's record) and the
 // putting in place of its output run on the file thread (FileThread.h), its
 // engine work on its converter's worker, and the batch goes on when each
-// step's future finishes. Nothing here blocks, waits on the disk or spins an
-// event loop.
+// step's future finishes. The inputs' sizes for the bookkeeping are read
+// on the file thread too, once per batch. Nothing here blocks, waits on the
+// disk or spins an event loop.
 class MediaConverter : public QObject
 {
     Q_OBJECT
@@ -156,6 +157,8 @@ private:
     std::unique_ptr<BatchProgressManager> batchProgressManager_;
     std::unique_ptr<BatchEngine> engine_;
     std::unique_ptr<Run> run_;
+    // The batch whose records the bookkeeping holds (its generation).
+    quint64 bookkeptGeneration_ = 0;
 };
 
 } // namespace Quorvane

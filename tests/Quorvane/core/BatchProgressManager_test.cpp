@@ -46,7 +46,16 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_TRUE(file.resize(size));
+        made.insert(path, size);
         return path;
+    }
+
+    // Starts a batch of `files` and hands over the sizes of the files made,
+    // as the batch converter does once it has read them.
+    void startBatch(const QStringList& files)
+    {
+        manager->startBatch(files);
+        manager->updateInputSizes(made);
     }
 
     FileConversionProgress record(int index) const { return manager->fileProgresses().at(index); }
@@ -59,6 +68,7 @@ protected:
     std::unique_ptr<MemoryManager> memoryManager;
     std::unique_ptr<BatchProgressManager> manager;
     QDateTime start;
+    QHash<QString, int64_t> made; // the files made, with their sizes
 };
 
 // Every figure a view could format is a finite number.
@@ -119,6 +129,7 @@ TEST_F(BatchProgressManagerTest, StartBatchMakesOnePendingRecordPerFileAndSumsIn
     const QString missing = dir.file("missing.wav");
     clock.advance(2);
     QSignalSpy records(manager.get(), &BatchProgressManager::fileProgressesChanged);
+    QSignalSpy figures(manager.get(), &BatchProgressManager::batchStatsChanged);
 
     manager->startBatch({ a, b, missing });
 
@@ -137,13 +148,13 @@ TEST_F(BatchProgressManagerTest, StartBatchMakesOnePendingRecordPerFileAndSumsIn
         EXPECT_EQ(r.outputSize, 0);
         EXPECT_FALSE(r.startTime);
         EXPECT_FALSE(r.endTime);
+        // The files are on the disk, but the bookkeeping reads none of them.
+        EXPECT_EQ(r.fileSize(), 0);
     }
     EXPECT_NE(record(0).id, record(1).id);
-    EXPECT_EQ(record(2).fileSize(), 0);
 
     BatchConversionStats expected;
     expected.totalFiles = 3;
-    expected.totalInputSize = 30;
     expected.startTime = at(2);
     EXPECT_EQ(stats(), expected);
     EXPECT_TRUE(manager->canPause());
@@ -151,13 +162,68 @@ TEST_F(BatchProgressManagerTest, StartBatchMakesOnePendingRecordPerFileAndSumsIn
     EXPECT_FALSE(manager->isPaused());
     EXPECT_EQ(log.count(QtInfoMsg, "Started batch conversion with 3 files"), 1);
 
-    // A new batch replaces the records, with fresh identities.
+    // The sizes read elsewhere: the unreadable file has none.
+    clock.advance(1);
+    manager->updateInputSizes({ { a, 10 }, { b, 20 } });
+    EXPECT_EQ(record(0).fileSize(), 10);
+    EXPECT_EQ(record(1).fileSize(), 20);
+    EXPECT_EQ(record(2).fileSize(), 0);
+    expected.totalInputSize = 30;
+    EXPECT_EQ(stats(), expected);
+    EXPECT_EQ(records.count(), 2);
+    EXPECT_EQ(figures.count(), 2);
+
+    // A new batch replaces the records, with fresh identities and no sizes yet.
     const QUuid firstId = record(0).id;
     manager->startBatch({ a });
     ASSERT_EQ(manager->fileProgresses().size(), 1);
     EXPECT_NE(record(0).id, firstId);
+    EXPECT_EQ(record(0).fileSize(), 0);
+    EXPECT_EQ(stats().totalInputSize, 0);
+    manager->updateInputSizes({ { a, 10 } });
     EXPECT_EQ(stats().totalInputSize, 10);
     EXPECT_EQ(log.count(QtInfoMsg, "Started batch conversion with 1 files"), 1);
+}
+
+// Sizes arrive by path, in one hand-over or several, whatever the files
+// have done meanwhile.
+TEST_F(BatchProgressManagerTest, InputSizesGoToEveryRecordOfTheirPathAndSumToTheTotal)
+{
+    const QString a = dir.file("a.wav");
+    const QString b = dir.file("b.wav");
+    const QString c = dir.file("c.wav");
+    manager->startBatch({ a, b, a, c });
+    clock.advance(1);
+    manager->updateFileProgress(a, 0.5, ConversionPhase::processingAudio);
+
+    struct Step {
+        const char* what;
+        QHash<QString, int64_t> sizes;
+        std::vector<int64_t> recordSizes;
+        int64_t total;
+    };
+    const std::vector<Step> steps {
+        { "a path twice in the batch", { { a, 3 * MiB } }, { 3 * MiB, 0, 3 * MiB, 0 }, 6 * MiB },
+        { "a path not in the batch", { { dir.file("other.wav"), 7 } }, { 3 * MiB, 0, 3 * MiB, 0 },
+            6 * MiB },
+        { "the rest, later", { { b, 5 }, { c, 0 } }, { 3 * MiB, 5, 3 * MiB, 0 }, 6 * MiB + 5 },
+        { "a size read again", { { b, 9 } }, { 3 * MiB, 9, 3 * MiB, 0 }, 6 * MiB + 9 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        manager->updateInputSizes(step.sizes);
+        for (size_t i = 0; i < step.recordSizes.size(); ++i)
+            EXPECT_EQ(record(static_cast<int>(i)).fileSize(), step.recordSizes[i]) << i;
+        EXPECT_EQ(stats().totalInputSize, step.total);
+    }
+
+    // The started file kept its figures; its speed now counts its size.
+    EXPECT_EQ(record(0).progress, 0.5);
+    EXPECT_EQ(record(0).status, FileConversionStatus::processing(ConversionPhase::processingAudio));
+    EXPECT_EQ(record(0).startTime, at(1));
+    clock.advance(2);
+    manager->updateFileProgress(a, 0.75, ConversionPhase::processingAudio);
+    EXPECT_NEAR(record(0).processingSpeed, 0.75 * 3 / 2, 1e-9);
 }
 
 // A batch of three as the batch converter drives it: the first file
@@ -168,7 +234,7 @@ TEST_F(BatchProgressManagerTest, FollowsABatchThroughProgressCompletionAndFailur
     const QString song = makeFile("song.wav", 20 * MiB);
     const QString last = makeFile("last.wav", 10 * MiB);
     const QString movieOut = makeFile("movie.mp4", 50 * MiB);
-    manager->startBatch({ movie, song, last });
+    startBatch({ movie, song, last });
 
     // 10 s in, the first value: the file's own clock starts now.
     clock.advance(10);
@@ -260,7 +326,7 @@ TEST_F(BatchProgressManagerTest, FollowsABatchThroughProgressCompletionAndFailur
 TEST_F(BatchProgressManagerTest, FileSpeedAndRemainingTimeFollowTheFilesOwnClock)
 {
     const QString big = makeFile("big.mov", 100 * MiB);
-    manager->startBatch({ big });
+    startBatch({ big });
     clock.advance(3);
     manager->updateFileProgress(big, 0.1, ConversionPhase::loading);
 
@@ -286,7 +352,7 @@ TEST_F(BatchProgressManagerTest, EstimatesStayFiniteForEveryProgressValue)
 {
     const QString input = makeFile("input.wav", 8 * MiB);
     const QString empty = makeFile("empty.wav", 0);
-    manager->startBatch({ input, empty });
+    startBatch({ input, empty });
     clock.advance(10);
     manager->updateFileProgress(input, 0.1, ConversionPhase::processingAudio);
     clock.advance(10);
@@ -557,21 +623,27 @@ TEST(FileConversionStatusTest, EqualMeansSameCaseAndSamePayload)
     EXPECT_EQ(S::failed("x").outputFile(), QString());
 }
 
-TEST(FileConversionProgressTest, ReadsTheInputSizeAfreshAndCountsElapsedTime)
+TEST(FileConversionProgressTest, KeepsTheInputSizeItWasGivenAndCountsElapsedTime)
 {
     testsupport::TempDir dir;
     const QString path = dir.file("growing.wav");
     FileConversionProgress record(path);
     EXPECT_EQ(record.fileName(), "growing.wav");
     EXPECT_EQ(record.fileSize(), 0);
+    EXPECT_EQ(fileSizeOnDisk(path), std::nullopt);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("12345");
     file.flush();
-    EXPECT_EQ(record.fileSize(), 5);
+    // The record reads no disk; the disk is asked afresh by fileSizeOnDisk.
+    EXPECT_EQ(record.fileSize(), 0);
+    EXPECT_EQ(fileSizeOnDisk(path), 5);
+    record.inputSize = 5;
     file.write("678");
     file.flush();
-    EXPECT_EQ(record.fileSize(), 8);
+    EXPECT_EQ(fileSizeOnDisk(path), 8);
+    EXPECT_EQ(record.fileSize(), 5);
+    EXPECT_EQ(fileSizeOnDisk(QString()), std::nullopt);
 
     const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
     EXPECT_FALSE(record.elapsedTime(t0));

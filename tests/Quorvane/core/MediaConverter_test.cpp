@@ -5,8 +5,10 @@
 #include "ConversionEngine/ConversionError.h"
 #include "platform/foundation/Console.h"
 #include "platform/media/MediaError.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -610,6 +612,73 @@ TEST_F(MediaConverterTest, BookkeepingRecordsEveryFilesFigures)
     EXPECT_EQ(record(0).outputFile, dir.file(s("out/a.wav")));
     EXPECT_EQ(record(1).outputSize, 700);
     EXPECT_TRUE(record(1).endTime.has_value());
+}
+
+// Stat'ing every input waits on the drive (many files on a network share):
+// the window's thread never does it, not when the batch starts, not for a
+// progress value, not when a record is asked its size; the sizes still
+// reach every figure that uses them.
+TEST_F(MediaConverterTest, InputSizesAreReadOffTheWindowsThreadAndReachTheFigures)
+{
+    struct Input {
+        const char* name;
+        std::optional<int> size; // none: no such file
+    };
+    const std::vector<Input> inputs { { "a.mp3", 1000 }, { "empty.mp3", 0 }, { "b.mp3", 3000 },
+        { "gone.mp3", std::nullopt } };
+    QStringList files;
+    for (const Input& input : inputs) {
+        files << dir.file(s(input.name));
+        if (input.size)
+            writeFile(files.last(), QByteArray(*input.size, 'x'));
+    }
+    testsupport::RecordingFileSystemCalls calls;
+
+    // With the file thread busy, the batch starts all the same, sizes unknown.
+    QSemaphore fileThreadBusy;
+    onFileThread([&fileThreadBusy] { fileThreadBusy.acquire(); });
+    const QFuture<void> batch = converter().convertFiles(
+        files, wavSettings(), {}, outputFolder(), {}, AudioLevelTarget::none(), false, h.onError());
+    EXPECT_EQ(bookkeeping().batchStats().totalFiles, 4);
+    EXPECT_EQ(bookkeeping().batchStats().totalInputSize, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(record(i).fileSize(), 0) << i;
+    fileThreadBusy.release();
+
+    // Known before the first file's conversion starts.
+    settleFileWork();
+    ASSERT_EQ(h.engine->calls.size(), 1u);
+    EXPECT_EQ(bookkeeping().batchStats().totalInputSize, 4000);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(record(i).fileSize(), inputs[i].size.value_or(0)) << inputs[i].name;
+
+    h.clock.advance(1.0);
+    h.engine->last().progress(0.25);
+    h.clock.advance(2.0);
+    h.engine->last().progress(0.5);
+    EXPECT_DOUBLE_EQ(record(0).processingSpeed, 0.5 * 1000 / 2.0 / 1048576);
+    EXPECT_EQ(bookkeeping().batchStats().totalInputSize, 4000);
+
+    converter().cancelConversion();
+    h.engine->succeed(0);
+    ASSERT_TRUE(waitFor(batch));
+    settleFileWork();
+    EXPECT_EQ(bookkeeping().batchStats().totalInputSize, 4000);
+    EXPECT_EQ(record(0).fileSize(), 1000);
+
+    QThread* window = QCoreApplication::instance()->thread();
+    const std::vector<testsupport::RecordingFileSystemCalls::Call> stats = calls.stats();
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        int reads = 0;
+        for (const auto& call : stats) {
+            if (call.text == s("stat ") + s(input.name)) {
+                ++reads;
+                EXPECT_NE(call.thread, window);
+            }
+        }
+        EXPECT_GE(reads, 1);
+    }
 }
 
 TEST_F(MediaConverterTest, DestroyingTheConverterMidBatchFinishesItsFuture)

@@ -70,6 +70,11 @@ TEST(BatchProgressView, CountsRowsMetricsAndTheDetailSheetFollowTheBatch)
     f.view.show();
     const QStringList files = makeFiles(f.dir, 8, 10485760 / 8);
     f.manager.startBatch(files);
+    // The sizes as the batch converter hands them over once it has read them.
+    QHash<QString, int64_t> sizes;
+    for (const QString& file : files)
+        sizes.insert(file, 10485760 / 8);
+    f.manager.updateInputSizes(sizes);
     for (int i = 0; i < 3; ++i) {
         const QString output = f.dir.file(QStringLiteral("out%1.wav").arg(i));
         QFile out(output);
