@@ -9,6 +9,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RecoveryJournal.h"
 #include "platform/media/OutputFile.h"
+#include "support/FileContents.h"
 #include "support/RealFileOperations.h"
 #include "support/TempDir.h"
 
@@ -25,6 +26,9 @@
 using namespace Quorvane;
 using platform::foundation::Console;
 using platform::foundation::RecoveryJournal;
+
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace
 {
@@ -70,19 +74,6 @@ public:
         return result;
     }
 };
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList hiddenFiles(const QString& folder)
 {

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RecoveryJournal.h"
+#include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
@@ -21,25 +22,15 @@ using platform::foundation::Console;
 using platform::foundation::JournaledReplacement;
 using platform::foundation::RecoveryJournal;
 
+using testsupport::readFile;
+using testsupport::writeFile;
+
 namespace
 {
 
 QString s(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class RecoveryJournalTest : public ::testing::Test

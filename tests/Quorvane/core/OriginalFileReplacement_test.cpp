@@ -3,6 +3,7 @@
 
 #include "ConversionEngine/ConversionError.h"
 #include "platform/foundation/Console.h"
+#include "support/FileContents.h"
 #include "support/RealFileOperations.h"
 #include "support/TempDir.h"
 
@@ -21,6 +22,8 @@
 using namespace Quorvane;
 using ConversionEngine::ConversionError;
 using platform::foundation::Console;
+
+using testsupport::readFile;
 
 namespace
 {
@@ -93,12 +96,6 @@ void writeFile(const QString& path, const QByteArray& content, mode_t mode)
     file.write(content);
     file.close();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 mode_t modeOf(const QString& path)

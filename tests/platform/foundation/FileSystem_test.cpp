@@ -3,6 +3,7 @@
 
 #include "platform/foundation/FileSystem.h"
 
+#include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
@@ -15,25 +16,15 @@
 
 using platform::foundation::FileSystem::moveNoReplace;
 
+using testsupport::readFile;
+using testsupport::writeFile;
+
 namespace
 {
 
 QString s(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
