@@ -216,6 +216,26 @@ void fillPicture(AVFrame* frame, int y, int u, int v)
     }
 }
 
+namespace
+{
+
+// Picture `index` of a recording: the options' drawing, or mid grey.
+void drawPicture(AVFrame* frame, const RecordingOptions& options, int width, int height, int index)
+{
+    av_frame_unref(frame);
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    check(av_frame_get_buffer(frame, 0), "video buffer");
+    if (options.draw)
+        options.draw(frame, index);
+    else
+        fillPicture(frame, 128, 128, 128);
+    frame->pts = index;
+}
+
+} // namespace
+
 QString makeRecording(const QString& path, const RecordingOptions& options)
 {
     const char* formatName = options.container == VideoContainer::Mp4 ? "mp4"
@@ -236,16 +256,7 @@ QString makeRecording(const QString& path, const RecordingOptions& options)
     FramePtr frame(checked(av_frame_alloc(), "video frame"));
     const int frames = int(std::llround(options.durationSeconds * options.frameRate));
     for (int i = 0; i < frames; ++i) {
-        av_frame_unref(frame.get());
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = options.width;
-        frame->height = options.height;
-        check(av_frame_get_buffer(frame.get(), 0), "video buffer");
-        if (options.draw)
-            options.draw(frame.get(), i);
-        else
-            fillPicture(frame.get(), 128, 128, 128);
-        frame->pts = i;
+        drawPicture(frame.get(), options, options.width, options.height, i);
         frame->sample_aspect_ratio = options.sampleAspect;
         if (options.interlacedTopFirst) {
             frame->interlaced_frame = 1;
@@ -292,16 +303,7 @@ QString makeDvRecording(const QString& path, const char* muxer, const RecordingO
     FramePtr frame(checked(av_frame_alloc(), "video frame"));
     const int frames = int(std::llround(options.durationSeconds * 25));
     for (int i = 0; i < frames; ++i) {
-        av_frame_unref(frame.get());
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = c->width;
-        frame->height = c->height;
-        check(av_frame_get_buffer(frame.get(), 0), "video buffer");
-        if (options.draw)
-            options.draw(frame.get(), i);
-        else
-            fillPicture(frame.get(), 128, 128, 128);
-        frame->pts = i;
+        drawPicture(frame.get(), options, c->width, c->height, i);
         encode(video, frame.get(), packets, 0);
     }
     encode(video, nullptr, packets, 0);
