@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QPromise>
 #include <QThreadPool>
 
@@ -41,6 +43,22 @@ template <typename Work> auto onFileThread(Work work)
         promise->finish();
     });
     return future;
+}
+
+// Calls `handler(future)` on `receiver`'s thread once `future` has finished
+// (as an event, even for a future that already has). When `receiver` is gone
+// by then the call is dropped with it; QFuture::then with a context object
+// would instead assert on the vanished context.
+template <typename T, typename Handler>
+void whenFinished(const QFuture<T>& future, QObject* receiver, Handler handler)
+{
+    auto* watcher = new QFutureWatcher<T>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
+        [watcher, handler = std::move(handler)]() mutable {
+            watcher->deleteLater();
+            handler(watcher->future());
+        });
+    watcher->setFuture(future);
 }
 
 } // namespace Quorvane

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
@@ -74,6 +73,8 @@ struct MediaConverter::FileStep {
     bool audio = false;
     // Closed when the file has ended: later values from its channel are dropped.
     std::shared_ptr<bool> channelOpen = std::make_shared<bool>(true);
+    // The overwrite rules' answer, on its way from the file thread.
+    QFuture<OutputPlacement> planning;
     std::optional<OutputPlacement> placement;
     bool placing = false; // the output is being put in place on the file thread
 };
@@ -144,6 +145,17 @@ MediaConverter::~MediaConverter()
     // A placement already on its way finishes on the file thread.
     if (run_ && run_->file && run_->file->placement && !run_->file->placing)
         onFileThread([placement = *run_->file->placement] { placement.discard(); });
+    // A placement still being planned is discarded once it is: the file
+    // thread runs its steps in order, so by then the plan has its answer.
+    else if (run_ && run_->file && !run_->file->placement && run_->file->planning.isValid())
+        onFileThread([planning = run_->file->planning] {
+            if (planning.isCanceled())
+                return;
+            try {
+                planning.result().discard();
+            } catch (...) {
+            }
+        });
     if (run_)
         run_->promise.finish();
 }
@@ -189,7 +201,7 @@ QFuture<void> MediaConverter::convertFiles(const QStringList& files,
     // Stat'ing every input waits on the drive, for long with many files on a
     // slow one: on the file thread, ahead of the first file's placement, so
     // the sizes reach the bookkeeping before any file's first progress value.
-    onFileThread([files] {
+    const QFuture<QHash<QString, int64_t>> sizes = onFileThread([files] {
         QHash<QString, int64_t> sizes;
         sizes.reserve(files.size());
         for (const QString& file : files) {
@@ -199,11 +211,13 @@ QFuture<void> MediaConverter::convertFiles(const QStringList& files,
                 sizes.insert(file, *size);
         }
         return sizes;
-    }).then(this, [this, generation = run.generation](const QHash<QString, int64_t>& sizes) {
-        // Even after the batch has ended, as long as its records are shown.
-        if (bookkeptGeneration_ == generation)
-            batchProgressManager_->updateInputSizes(sizes);
     });
+    whenFinished(sizes, this,
+        [this, generation = run.generation](const QFuture<QHash<QString, int64_t>>& read) {
+            // Even after the batch has ended, as long as its records are shown.
+            if (bookkeptGeneration_ == generation)
+                batchProgressManager_->updateInputSizes(read.result());
+        });
     startFile();
     return future;
 }
@@ -296,31 +310,32 @@ void MediaConverter::startFile()
 
     // The overwrite rules look at the disk and the journal records the
     // temporary: both on the file thread.
-    onFileThread([input, output, format, options = run.options, files = run.files,
-                     written = run.written, useSourceDirectory = run.useSourceDirectory] {
-        return OutputPlacement::plan(
-            input, output, format, options, files, written, useSourceDirectory);
-    })
-        .then(this,
-            [this, generation = run.generation, index, channel, engineDeinterlacing](
-                QFuture<OutputPlacement> planned) {
-                if (!run_ || run_->generation != generation || run_->index != index
-                    || !run_->file) {
-                    if (!planned.isCanceled())
-                        try {
-                            onFileThread([placement = planned.result()] { placement.discard(); });
-                        } catch (...) {
-                        }
-                    return;
-                }
-                try {
-                    run_->file->placement = planned.result();
-                } catch (...) {
-                    failFile(std::current_exception(), false);
-                    return;
-                }
-                convertFile(channel, engineDeinterlacing);
-            });
+    run.file->planning
+        = onFileThread([input, output, format, options = run.options, files = run.files,
+                           written = run.written, useSourceDirectory = run.useSourceDirectory] {
+              return OutputPlacement::plan(
+                  input, output, format, options, files, written, useSourceDirectory);
+          });
+    whenFinished(run.file->planning, this,
+        [this, generation = run.generation, index, channel, engineDeinterlacing](
+            const QFuture<OutputPlacement>& planned) {
+            if (!run_ || run_->generation != generation || run_->index != index || !run_->file) {
+                if (!planned.isCanceled())
+                    try {
+                        onFileThread([placement = planned.result()] { placement.discard(); });
+                    } catch (...) {
+                    }
+                return;
+            }
+            run_->file->planning = {};
+            try {
+                run_->file->placement = planned.result();
+            } catch (...) {
+                failFile(std::current_exception(), false);
+                return;
+            }
+            convertFile(channel, engineDeinterlacing);
+        });
 }
 
 void MediaConverter::convertFile(const ProgressChannel& channel,
@@ -353,14 +368,11 @@ void MediaConverter::convertFile(const ProgressChannel& channel,
 
     // The watcher delivers the end of the file as an event on this thread,
     // even for a future that has already finished.
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-        [this, watcher, generation = run.generation, index] {
-            watcher->deleteLater();
+    whenFinished(
+        future, this, [this, generation = run.generation, index](const QFuture<void>& finished) {
             if (run_ && run_->generation == generation && run_->index == index && run_->file)
-                fileFinished(watcher->future());
+                fileFinished(finished);
         });
-    watcher->setFuture(future);
 }
 
 void MediaConverter::fileFinished(const QFuture<void>& future)
@@ -377,25 +389,25 @@ void MediaConverter::fileFinished(const QFuture<void>& future)
     }
     // Renames and flushes on the file thread; the window only hears the end.
     step.placing = true;
-    onFileThread([placement = *step.placement] {
+    whenFinished(onFileThread([placement = *step.placement] {
         placement.complete();
         return fileSizeOnDisk(placement.outputPath());
-    })
-        .then(this,
-            [this, generation = run_->generation, index = run_->index](
-                QFuture<std::optional<int64_t>> placed) {
-                if (!run_ || run_->generation != generation || run_->index != index || !run_->file)
-                    return;
-                run_->file->placing = false;
-                std::optional<int64_t> outputSize;
-                try {
-                    outputSize = placed.result();
-                } catch (...) {
-                    failFile(std::current_exception(), run_->file->audio);
-                    return;
-                }
-                succeedFile(outputSize);
-            });
+    }),
+        this,
+        [this, generation = run_->generation, index = run_->index](
+            const QFuture<std::optional<int64_t>>& placed) {
+            if (!run_ || run_->generation != generation || run_->index != index || !run_->file)
+                return;
+            run_->file->placing = false;
+            std::optional<int64_t> outputSize;
+            try {
+                outputSize = placed.result();
+            } catch (...) {
+                failFile(std::current_exception(), run_->file->audio);
+                return;
+            }
+            succeedFile(outputSize);
+        });
 }
 
 void MediaConverter::succeedFile(std::optional<int64_t> outputSize)
@@ -423,12 +435,11 @@ void MediaConverter::failFile(std::exception_ptr error, bool audioStep)
         *run.file->channelOpen = false;
         // The temporary goes before the batch reports its end.
         if (std::optional<OutputPlacement> placement = std::exchange(run.file->placement, {})) {
-            onFileThread([placement = *placement] {
-                placement.discard();
-            }).then(this, [this, generation = run.generation, error, audioStep] {
-                if (run_ && run_->generation == generation)
-                    failFile(error, audioStep);
-            });
+            whenFinished(onFileThread([placement = *placement] { placement.discard(); }), this,
+                [this, generation = run.generation, error, audioStep](const QFuture<void>&) {
+                    if (run_ && run_->generation == generation)
+                        failFile(error, audioStep);
+                });
             return;
         }
     }

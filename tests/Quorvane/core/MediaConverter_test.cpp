@@ -691,4 +691,19 @@ TEST_F(MediaConverterTest, DestroyingTheConverterMidBatchFinishesItsFuture)
     processPendingEvents();
 }
 
+TEST_F(MediaConverterTest, AnswersFromTheFileThreadOutlivingTheConverterAreDropped)
+{
+    // The inputs' sizes and the first file's placement are still on the file
+    // thread when the converter goes; their answers must reach nothing.
+    QSemaphore fileThreadBusy;
+    onFileThread([&fileThreadBusy] { fileThreadBusy.acquire(); });
+    const QFuture<void> batch = converter().convertFiles(makeInputs(2), wavSettings(),
+        overwriting(), outputFolder(), {}, AudioLevelTarget::none(), false, h.onError());
+    h.converter.reset();
+    EXPECT_TRUE(batch.isFinished());
+    fileThreadBusy.release();
+    settleFileWork();
+    EXPECT_TRUE(h.errors.empty());
+}
+
 } // namespace
