@@ -2,6 +2,7 @@
 
 #include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/shell/WindowAccessibility.h"
+#include "Quorvane/shell/WindowPlacement.h"
 
 #include <QAction>
 #include <QDialog>
@@ -72,6 +73,7 @@ QWidget* WindowManager::openWindowByID(const QString& identifier)
     window->addAction(close);
     // The group's size is its content's; the menu bar comes on top of it.
     window->resize(scene->defaultSize + QSize(0, bar ? bar->sizeHint().height() : 0));
+    placeOnScreen(*window, mainWindow_);
     showFocusFromTheStart(window);
 
     windows_.append(window);
