@@ -1,8 +1,10 @@
 #include "Quorvane/mainwindow/ControlAccessibility.h"
 
+#include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/SpokenNotice.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -417,6 +419,46 @@ void setDisclosureExpanded(QAbstractButton* button, bool expanded)
             QAccessible::updateAccessibility(&valueEvent);
         }
     }
+}
+
+void nameCurrentRowOnFocus(QAbstractItemView* list)
+{
+    class RowNamer : public QObject
+    {
+    public:
+        using QObject::QObject;
+
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusIn) {
+                auto* list = static_cast<QAbstractItemView*>(watched);
+                // After the list's own focus event, which Qt sends once the
+                // focus-in has been handled.
+                QMetaObject::invokeMethod(
+                    list, [list] { nameCurrentRow(list); }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+
+    private:
+        static void nameCurrentRow(QAbstractItemView* list)
+        {
+            const QModelIndex current = list->currentIndex();
+            if (!list->hasFocus() || !current.isValid() || !accessibleEventsWanted())
+                return;
+            QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+            QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+            QAccessibleInterface* row
+                = table ? table->cellAt(current.row(), current.column()) : nullptr;
+            const int child = row ? view->indexOfChild(row) : -1;
+            if (child < 0)
+                return;
+            QAccessibleEvent event(list, QAccessible::Focus);
+            event.setChild(child);
+            sendAccessibleEvent(&event);
+        }
+    };
+    list->installEventFilter(new RowNamer(list));
 }
 
 } // namespace Quorvane

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QSlider;
@@ -46,5 +47,11 @@ void pickerChoiceShown(QComboBox* picker);
 // assistive tools whether that part is now expanded or collapsed (a change
 // is also a change of its value, which screen readers announce).
 void setDisclosureExpanded(QAbstractButton* button, bool expanded);
+
+// Qt names a list alone as it takes the focus ("Help, list with 9 items"),
+// not the row that wears the ring; it names a row only when the current row
+// changes. After this call, `list` names its current row each time it takes
+// the focus, after the list itself.
+void nameCurrentRowOnFocus(QAbstractItemView* list);
 
 } // namespace Quorvane

@@ -1,5 +1,6 @@
 #include "Quorvane/mainwindow/FileListAccessible.h"
 
+#include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/FileListModel.h"
 #include "Quorvane/mainwindow/FileListView.h"
 
@@ -36,25 +37,11 @@ QWindow* windowOf(const FileListView* view)
     return view ? view->window()->windowHandle() : nullptr;
 }
 
-std::function<void(QAccessibleEvent*)>& eventSink()
-{
-    static std::function<void(QAccessibleEvent*)> sink;
-    return sink;
-}
-
-void send(QAccessibleEvent* event)
-{
-    if (eventSink())
-        eventSink()(event);
-    else
-        QAccessible::updateAccessibility(event);
-}
-
 } // namespace
 
 void announceFileRows(FileListView* view, FileRowsChange change, int first)
 {
-    if (!eventSink() && !QAccessible::isActive())
+    if (!accessibleEventsWanted())
         return;
     auto* list = dynamic_cast<FileListAccessible*>(QAccessible::queryAccessibleInterface(view));
     if (!list)
@@ -70,24 +57,19 @@ void announceFileRows(FileListView* view, FileRowsChange change, int first)
     QAccessibleEvent event(row,
         change == FileRowsChange::removing ? QAccessible::ObjectDestroyed
                                            : QAccessible::ObjectCreated);
-    send(&event);
+    sendAccessibleEvent(&event);
 }
 
 void announceFocusedFileRow(FileListView* view)
 {
-    if (!eventSink() && !QAccessible::isActive())
+    if (!accessibleEventsWanted())
         return;
     auto* list = dynamic_cast<FileListAccessible*>(QAccessible::queryAccessibleInterface(view));
     QAccessibleInterface* row = list ? list->focusChild() : nullptr;
     if (!row)
         return;
     QAccessibleEvent event(row, QAccessible::Focus);
-    send(&event);
-}
-
-void setFileListEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink)
-{
-    eventSink() = std::move(sink);
+    sendAccessibleEvent(&event);
 }
 
 void installFileListAccessibility()

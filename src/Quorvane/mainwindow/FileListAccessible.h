@@ -4,8 +4,6 @@
 #include <QHash>
 #include <QPointer>
 
-#include <functional>
-
 namespace Quorvane
 {
 
@@ -34,10 +32,6 @@ void announceFileRows(FileListView* view, FileRowsChange change, int first);
 // not the row that wears the ring; it names a row only when the current row
 // changes. Nothing while the list has no focus or no current row.
 void announceFocusedFileRow(FileListView* view);
-
-// Tests receive the events here; the offscreen platform has no assistive
-// tool to send them to. An empty sink sends them to the platform again.
-void setFileListEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink);
 
 class FileListAccessible : public QAccessibleWidget
 {

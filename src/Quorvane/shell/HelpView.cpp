@@ -1,5 +1,6 @@
 #include "Quorvane/shell/HelpView.h"
 
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/SpokenNotice.h"
 #include "Quorvane/symbols/Symbols.h"
@@ -116,6 +117,7 @@ HelpView::HelpView(QWidget* parent)
     noMatchesNotice_ = new SpokenNotice(sidebar);
 
     sectionList_ = new SectionList;
+    nameCurrentRowOnFocus(sectionList_);
     sectionList_->setAccessibleName(tr("Help"));
     sectionList_->setIconSize(QSize(sidebarIconSize, sidebarIconSize));
     sectionList_->setSpacing(2);

@@ -1,5 +1,6 @@
 #include "Quorvane/shell/PresetSidebar.h"
 
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/shell/PresetManagerModel.h"
 #include "Quorvane/symbols/Symbols.h"
 
@@ -115,6 +116,7 @@ PresetSidebar::PresetSidebar(PresetManagerModel& model, QWidget* parent)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+    nameCurrentRowOnFocus(list_);
 
     auto* title = new QLabel(QStringLiteral("Presets"), this);
     QFont headline = title->font();

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/ElidedLabel.h"
 #include "Quorvane/mainwindow/FileListAccessible.h"
 #include "Quorvane/mainwindow/FileListModel.h"
@@ -472,9 +473,9 @@ TEST(FilesCard, TakingTheFocusNamesTheCurrentRow)
     fixture.files().setSelectedFiles(media({ "A", "B", "C" }));
     QStringList heard;
     struct SinkGuard {
-        ~SinkGuard() { setFileListEventSinkForTesting({}); }
+        ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
     } guard;
-    setFileListEventSinkForTesting([&](QAccessibleEvent* event) {
+    setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
         if (event->type() == QAccessible::Focus)
             heard.append(event->accessibleInterface()->text(QAccessible::Name));
     });
@@ -520,9 +521,9 @@ TEST(FilesCard, RowChangesReachAssistiveToolsOncePerChange)
     };
     QList<Heard> heard;
     struct SinkGuard {
-        ~SinkGuard() { setFileListEventSinkForTesting({}); }
+        ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
     } guard;
-    setFileListEventSinkForTesting([&](QAccessibleEvent* event) {
+    setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
         QAccessibleInterface* row = event->accessibleInterface();
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->parent(), list);

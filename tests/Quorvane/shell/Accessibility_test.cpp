@@ -1,14 +1,21 @@
 #include "ShellTestSupport.h"
 
+#include "Quorvane/core/PresetStore.h"
+#include "Quorvane/mainwindow/AccessibleEvents.h"
+#include "Quorvane/shell/HelpView.h"
 #include "Quorvane/shell/MainWindow.h"
+#include "Quorvane/shell/PresetManagerView.h"
 #include "Quorvane/shell/WindowScene.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,5 +71,43 @@ TEST(Accessibility, ButtonsAndMenusAreNamedByTheirLabels)
                 EXPECT_FALSE(item->text(QAccessible::Name).isEmpty());
             }
         }
+    }
+}
+
+// A list that takes the focus names its current row after itself, as moving
+// along it does: Qt named the list alone ("Help, list with 9 items").
+TEST(Accessibility, ListsNameTheirCurrentRowAsTheyTakeTheFocus)
+{
+    QStringList focused;
+    setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::Focus)
+            if (QAccessibleInterface* target = event->accessibleInterface())
+                focused << target->text(QAccessible::Name);
+    });
+    struct SinkGuard {
+        ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
+    } guard;
+
+    HelpView help;
+    PresetStore store;
+    PresetManagerView presets(store);
+    for (QWidget* window : { static_cast<QWidget*>(&help), static_cast<QWidget*>(&presets) }) {
+        window->resize(800, 600);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto* list = window->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        list->setCurrentRow(1);
+        QLineEdit elsewhere(window);
+        elsewhere.show();
+        elsewhere.setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        focused.clear();
+        list->setFocus(Qt::TabFocusReason);
+        const QString row = list->item(1)->text();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focused.contains(row); }, 2000))
+            << row.toStdString() << " not in " << focused.join(u", ").toStdString();
+        window->hide();
     }
 }
