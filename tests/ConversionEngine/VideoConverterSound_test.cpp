@@ -175,6 +175,63 @@ TEST_F(VideoConverterSoundTest, EachOfferedCodecIsWrittenAsChosen)
     }
 }
 
+// A video output's name states the rate chosen: sound at 22.05 or 88.2 kHz
+// takes it, where an audio output would keep the source's rate.
+TEST_F(VideoConverterSoundTest, SoundAtHalfOrTwiceTheCdRateTakesTheChosenRate)
+{
+    struct Case {
+        const char* name;
+        int sourceRate;
+        VideoFormat container;
+        AudioSettings sound;
+        const char* codecPrefix;
+    };
+    const Case cases[] = {
+        { "pcm24.mov", 22050, VideoFormat::mov,
+            encoding(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth24, std::nullopt),
+            "pcm_s24" },
+        { "aac.mov", 22050, VideoFormat::mov,
+            encoding(AudioCodec::aac, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps256),
+            "aac" },
+        { "aac.mp4", 22050, VideoFormat::mp4,
+            encoding(AudioCodec::aac, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps256),
+            "aac" },
+        { "from88.mov", 88200, VideoFormat::mov,
+            encoding(AudioCodec::aac, SampleRate::rate44100, std::nullopt, AudioBitrate::kbps256),
+            "aac" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.sourceRate) + " Hz");
+        VideoFixtureOptions options;
+        options.durationSeconds = 1.0;
+        options.withAudio = true;
+        options.audioSampleRate = c.sourceRate;
+        const QString input = source(QStringLiteral("src%1.mp4").arg(c.sourceRate), options);
+        const QString output = dir.file(QString::fromLatin1(c.name));
+        Console::Capture console;
+        const std::exception_ptr failure = convert(input, output, withSound(c.container, c.sound));
+        ASSERT_FALSE(failure) << describe(failure).toStdString();
+
+        const int chosen = static_cast<int>(rawValue(c.sound.sampleRate));
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+        EXPECT_TRUE(facts.codecName.startsWith(QLatin1String(c.codecPrefix)))
+            << facts.codecName.toStdString();
+        EXPECT_EQ(facts.sampleRate, chosen);
+        const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+        ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+        EXPECT_EQ(sound.sampleRate, chosen);
+        EXPECT_NEAR(sound.seconds(), 1.0, 0.1);
+        // The tone survives the change of rate.
+        EXPECT_GT(sound.rms(0), 0.1);
+        EXPECT_EQ(console.lines()
+                      .filter(QStringLiteral("🎵 Output Audio: 2 ch, %1 Hz, ").arg(chosen))
+                      .size(),
+            1)
+            << console.lines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(VideoConverterSoundTest, PeakTargetHoldsOnTheVideosSound)
 {
     const QString input = loudClip();
