@@ -330,6 +330,10 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
         formatName = "ac3";
         codec = findEncoder("ac3");
         break;
+    case AudioContainer::Ogg:
+        formatName = "ogg";
+        codec = findEncoder("libvorbis");
+        break;
     }
     if (!codec)
         codec = findEncoder(pcmEncoder(options.container, options.bitDepth));
@@ -344,6 +348,9 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
             av_channel_layout_default(&c->ch_layout, options.channels);
         c->time_base = { 1, options.sampleRate };
         if (codec->id == AV_CODEC_ID_AAC) {
+            c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            c->bit_rate = options.aacBitRate;
+        } else if (codec->id == AV_CODEC_ID_VORBIS) {
             c->sample_fmt = AV_SAMPLE_FMT_FLTP;
             c->bit_rate = options.aacBitRate;
         } else if (codec->id == AV_CODEC_ID_AC3) {
@@ -373,6 +380,8 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
     AVDictionary* muxOptions = nullptr;
     if (options.fastStart)
         av_dict_set(&muxOptions, "movflags", "faststart", 0);
+    if (options.container == AudioContainer::Mp3 && !options.mp3LengthHeader)
+        av_dict_set(&muxOptions, "write_xing", "0", 0);
     const int headerResult = avformat_write_header(format.get(), &muxOptions);
     av_dict_free(&muxOptions);
     check(headerResult, "write header");
@@ -397,6 +406,8 @@ const char* videoEncoderName(VideoCodec codec)
         return "mpeg4";
     case VideoCodec::ProRes:
         return "prores_ks";
+    case VideoCodec::Vp8:
+        return "libvpx";
     }
     return "libx264";
 }
@@ -455,10 +466,30 @@ void drawPattern(AVFrame* frame, int index)
 
 QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
 {
-    const char* formatName = options.container == VideoContainer::Mp4 ? "mp4"
-        : options.container == VideoContainer::Mov                    ? "mov"
-        : options.container == VideoContainer::Asf                    ? "asf"
-                                                                      : "mpegts";
+    const char* formatName = "mpegts";
+    switch (options.container) {
+    case VideoContainer::Mp4:
+        formatName = "mp4";
+        break;
+    case VideoContainer::Mov:
+        formatName = "mov";
+        break;
+    case VideoContainer::Asf:
+        formatName = "asf";
+        break;
+    case VideoContainer::Matroska:
+        formatName = "matroska";
+        break;
+    case VideoContainer::WebM:
+        formatName = "webm";
+        break;
+    case VideoContainer::Avi:
+        formatName = "avi";
+        break;
+    case VideoContainer::MpegTs:
+    case VideoContainer::M2ts:
+        break;
+    }
     OutputPtr format = openOutput(path, formatName);
     const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
     const AVCodec* codec = findEncoder(videoEncoderName(options.codec));
@@ -471,6 +502,9 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         if (interlaced)
             av_dict_set(&codecOptions, "x264-params",
                 options.fieldOrder == FixtureFieldOrder::TopFirst ? "tff=1" : "bff=1", 0);
+    } else if (options.codec == VideoCodec::Vp8) {
+        av_dict_set(&codecOptions, "deadline", "realtime", 0);
+        av_dict_set(&codecOptions, "cpu-used", "8", 0);
     } else if (options.codec == VideoCodec::Hevc) {
         av_dict_set(&codecOptions, "preset", "ultrafast", 0);
         const std::string parameters = options.hdr10
@@ -502,7 +536,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
                 c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
             if (options.codec == VideoCodec::H264)
                 c->max_b_frames = options.bFrames;
-            if (options.codec == VideoCodec::Mpeg4)
+            if (options.codec == VideoCodec::Mpeg4 || options.codec == VideoCodec::Vp8)
                 c->bit_rate = 400000;
             if (globalHeader)
                 c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -525,10 +559,16 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
     CodecPtr audio;
     AVStream* audioStream = nullptr;
     if (options.withAudio) {
-        audio = openEncoder(findEncoder("aac"), [&](AVCodecContext* c) {
+        // What each container's files usually carry.
+        const char* audioEncoder = options.container == VideoContainer::WebM ? "libopus"
+            : options.container == VideoContainer::Avi                       ? "pcm_s16le"
+                                                                             : "aac";
+        audio = openEncoder(findEncoder(audioEncoder), [&](AVCodecContext* c) {
             c->sample_rate = options.audioSampleRate;
             av_channel_layout_default(&c->ch_layout, options.audioChannels);
-            c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            c->sample_fmt = options.container == VideoContainer::WebM ? AV_SAMPLE_FMT_FLT
+                : options.container == VideoContainer::Avi            ? AV_SAMPLE_FMT_S16
+                                                                      : AV_SAMPLE_FMT_FLTP;
             c->bit_rate = 96000;
             c->time_base = { 1, options.audioSampleRate };
             if (globalHeader)
@@ -547,6 +587,8 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         if (!flags.empty())
             av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
     }
+    if (options.container == VideoContainer::M2ts)
+        av_dict_set(&muxOptions, "mpegts_m2ts_mode", "1", 0);
     const int headerResult = avformat_write_header(format.get(), &muxOptions);
     av_dict_free(&muxOptions);
     check(headerResult, "write header");
