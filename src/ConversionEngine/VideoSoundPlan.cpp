@@ -43,7 +43,8 @@ QString encodingText(const AudioOutputSettings& settings)
         || settings.codec == platform::media::AudioCodec::alac)
         text += QStringLiteral(" %1-bit").arg(settings.effectiveBitDepth());
     else if (settings.bitRate)
-        text += QStringLiteral(" %1 kb/s").arg(*settings.bitRate / 1000);
+        text += QLatin1Char(' ') + QString::number(static_cast<double>(*settings.bitRate) / 1000.0)
+            + QStringLiteral(" kb/s");
     return text;
 }
 

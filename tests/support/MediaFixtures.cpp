@@ -146,8 +146,9 @@ public:
         case Signal::Sine:
             return amplitude_ * std::sin(2.0 * M_PI * frequency_ * double(index) / sampleRate_);
         case Signal::Noise:
-            state_ = state_ * 1664525u + 1013904223u;
-            return amplitude_ * (double(state_ >> 8) / double(1u << 24) * 2.0 - 1.0);
+            return amplitude_ * nextNoise();
+        case Signal::Speech:
+            return amplitude_ * speech(index);
         case Signal::Silence:
             break;
         }
@@ -155,6 +156,57 @@ public:
     }
 
 private:
+    double nextNoise()
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return double(state_ >> 8) / double(1u << 24) * 2.0 - 1.0;
+    }
+
+    // One syllable every 0.4 s: 0.22 s voiced, 0.06 s of hiss, then silence.
+    double speech(int64_t index)
+    {
+        constexpr double syllable = 0.4;
+        constexpr double voiced = 0.22;
+        constexpr double hiss = 0.06;
+        const double t = double(index) / sampleRate_;
+        const int count = int(t / syllable);
+        const double at = t - count * syllable;
+        // Each syllable its own vowel and pitch contour.
+        static constexpr double formants[4][3]
+            = { { 730, 1090, 2440 }, { 270, 2290, 3010 }, { 570, 840, 2410 }, { 530, 1840, 2480 } };
+        const double* vowel = formants[count % 4];
+        const double pitch
+            = 100.0 + 60.0 * at / voiced * ((count % 3) == 1 ? -0.5 : 1.0) + 10.0 * (count % 5);
+        phase_ += 2.0 * M_PI * pitch / sampleRate_;
+        const double previous = lastNoise_;
+        lastNoise_ = nextNoise();
+        if (at < voiced) {
+            const double envelope = std::sin(M_PI * at / voiced);
+            double sum = 0;
+            double norm = 0;
+            for (int k = 1; k * pitch < std::min(4000.0, sampleRate_ / 2.0); ++k) {
+                double gain = 0;
+                for (const double formant : { vowel[0], vowel[1], vowel[2] }) {
+                    const double off = (k * pitch - formant) / 90.0;
+                    gain += 1.0 / (1.0 + off * off);
+                }
+                gain /= k; // the voice's own tilt
+                sum += gain * std::sin(k * phase_);
+                norm += gain;
+            }
+            return envelope * sum / std::max(norm, 1e-9);
+        }
+        if (at < voiced + hiss) {
+            // High-passed noise, as an "s".
+            const double envelope = std::sin(M_PI * (at - voiced) / hiss);
+            return 0.3 * envelope * (lastNoise_ - previous) * 0.5;
+        }
+        return 0.0;
+    }
+
+    double phase_ = 0;
+    double lastNoise_ = 0;
+
     Signal signal_;
     double frequency_;
     double amplitude_;

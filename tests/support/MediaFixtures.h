@@ -34,6 +34,10 @@ enum class Signal {
     Sine, // `frequency` Hz at `amplitude`, the same in every channel
     Noise, // deterministic white noise at `amplitude` peak
     Silence, // digital zero
+    // Speech-like: voiced syllables (a gliding 100-160 Hz voice through three
+    // formants), a hiss after each, and pauses between them; `amplitude` is
+    // the voiced peak.
+    Speech,
 };
 
 struct AudioFixtureOptions {
