@@ -83,6 +83,12 @@ AudioSampleCopyLoop::Exit AudioSampleCopyLoop::finishWriting()
     context_.tracker.update(
         0.9, QStringLiteral("Audio processing complete"), ConversionPhase::finalizing);
     context_.input.markAsFinished();
+    // Samples too few to be encoded (a header and a few bytes) leave a file
+    // without sound, which is no conversion: nothing is kept.
+    if (context_.writer.status() == AssetWriter::Status::writing
+        && context_.input.writtenPacketCount() == 0)
+        return giveUp(Exit::noSamples,
+            QStringLiteral("No audio samples processed - file may be corrupted or have no audio"));
     const bool written = context_.writer.finishWriting();
     context_.tracker.update(
         0.95, QStringLiteral("Writing audio file..."), ConversionPhase::writing);

@@ -36,7 +36,7 @@ public:
     enum class Exit {
         finished, // end of data; the writer finished (or failed while finishing)
         readerFailed,
-        noSamples, // the track gave no buffer at all
+        noSamples, // the track gave no buffer, or too few samples to encode any
         tooManyInvalidBuffers,
         writerNotWriting,
         tooManyRefusedAppends,

@@ -48,6 +48,13 @@ QString kilobits(int64_t bitRate)
 QStringList fit(AudioOutputSettings& settings, int chosenRate)
 {
     QStringList lines;
+    // Parametric stereo codes two channels as one: a mono source is coded as
+    // HE-AAC, and every line from here on names the codec written.
+    if (settings.codec == AudioCodec::heAacV2 && settings.channels == 1) {
+        lines << QStringLiteral(
+            "⚠️ HE-AAC v2 needs stereo input; encoding the mono input as HE-AAC");
+        settings.codec = AudioCodec::heAac;
+    }
     const QString codec = platform::media::displayName(settings.codec);
     if (settings.sampleRate != chosenRate && !canCodeRate(settings)) {
         AudioOutputSettings atChosenRate = settings;
@@ -63,9 +70,7 @@ QStringList fit(AudioOutputSettings& settings, int chosenRate)
     }
     if (isHeAac(settings.codec) && settings.bitRate && settings.channels >= 1
         && settings.channels <= 2) {
-        // Mono asked of HE-AAC v2 is coded as HE-AAC.
-        const bool parametricStereo
-            = settings.codec == AudioCodec::heAacV2 && settings.channels == 2;
+        const bool parametricStereo = settings.codec == AudioCodec::heAacV2;
         const auto [lowest, highest] = platform::media::heaac::HeAacStreamPlan::codableBitRates(
             settings.sampleRate, settings.channels, parametricStereo);
         const int64_t fitted = std::clamp(*settings.bitRate, lowest, highest);

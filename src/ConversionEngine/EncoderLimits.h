@@ -15,6 +15,7 @@ namespace EncoderLimits
 
 // Moves `settings` to what its codec can code, and returns one ⚠️ console
 // line per change:
+// - HE-AAC v2 of a mono source becomes HE-AAC, which is what it is coded as;
 // - a kept source rate the codec cannot code (AAC above 96 kHz or off its
 //   list of rates; HE-AAC below 16 kHz or without a set-up for the rate;
 //   HE-AAC v2 above 48 kHz) gives way to `chosenRate`;

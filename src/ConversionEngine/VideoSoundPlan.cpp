@@ -43,7 +43,8 @@ QString encodingText(const AudioOutputSettings& settings)
         || settings.codec == platform::media::AudioCodec::alac)
         text += QStringLiteral(" %1-bit").arg(settings.effectiveBitDepth());
     else if (settings.bitRate)
-        text += QStringLiteral(" %1 kb/s").arg(*settings.bitRate / 1000);
+        text += QLatin1Char(' ') + QString::number(static_cast<double>(*settings.bitRate) / 1000.0)
+            + QStringLiteral(" kb/s");
     return text;
 }
 
@@ -57,6 +58,11 @@ VideoSoundPlan chosenEncoding(
     VideoSoundPlan plan { false,
         AudioWriterSettings::make(chosen, *track.formatDescriptions.front().audio, track.bitDepth),
         chosen.levelProcessing };
+    // A video output names the rate chosen: sound at half or twice the CD
+    // rate takes it, as the default sound of a video output does, where an
+    // audio output would keep it.
+    if (source->sampleRate == 22050.0 || source->sampleRate == 88200.0)
+        plan.encoding.sampleRate = static_cast<int>(rawValue(chosen.sampleRate));
     for (const QString& line :
         EncoderLimits::fit(plan.encoding, static_cast<int>(rawValue(chosen.sampleRate))))
         Console::line(line);

@@ -22,8 +22,9 @@ struct VideoSoundPlan {
 // - passthrough copies the packets when the container can hold the codec;
 //   otherwise the default AAC, with a ⚠️ console line saying why;
 // - a chosen encoding is made as for an audio output (the chosen rate for a
-//   source at 44.1, 48 or 96 kHz, the source's channels, depth or bit rate,
-//   fitted to what the encoder can code) with its level target; a codec the
+//   source at 44.1, 48 or 96 kHz, and also at 22.05 or 88.2 kHz, which an
+//   audio output keeps; the source's channels, depth or bit rate, fitted to
+//   what the encoder can code) with its level target; a codec the
 //   container cannot hold gives way to the default AAC with a console line,
 //   and HE-AAC settings that cannot be coded at all throw
 //   ConversionError::conversionFailed before any file exists;

@@ -191,6 +191,59 @@ INSTANTIATE_TEST_SUITE_P(ImplausibleRate, AudioConverterInputErrors,
     ::testing::ValuesIn(kRateCases),
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
+// A file with next to no sound (a header and a few bytes, as a damaged or
+// mutated file may be) gives an output with no sound in it: that is no
+// conversion, and nothing is left under the output's name.
+TEST(AudioConverterErrors, AnOutputWithoutSoundIsNeverAConversion)
+{
+    struct Source {
+        const char* name;
+        int frames;
+        int strayBytes;
+    };
+    // 54 bytes of header; the second is 61 bytes: three frames and a byte.
+    const Source sources[] = { { "header only", 0, 0 }, { "three frames and a byte", 3, 1 } };
+    struct Output {
+        AudioFormat format;
+        AudioSettings settings;
+    };
+    const Output outputs[] = {
+        { AudioFormat::m4a, settings(AudioCodec::aac) },
+        { AudioFormat::wav, settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16) },
+    };
+    for (const Source& source : sources) {
+        for (const Output& out : outputs) {
+            SCOPED_TRACE(
+                std::string(source.name) + " to " + fileExtension(out.format).toStdString());
+            testsupport::TempDir dir;
+            const QString input = audiotest::writeAiffClaimingRate(
+                dir.file(QStringLiteral("tiny.aiff")), 44100, source.frames, source.strayBytes);
+            if (source.strayBytes == 1) {
+                ASSERT_EQ(QFileInfo(input).size(), 61);
+            }
+            const QString output = dir.file(QStringLiteral("out.") + fileExtension(out.format));
+            AudioConverter converter;
+            const std::exception_ptr failure
+                = audiotest::convert(converter, input, output, out.format, out.settings);
+            EXPECT_FALSE(QFileInfo::exists(output));
+            const auto error = audiotest::conversionError(failure);
+            EXPECT_TRUE(error) << audiotest::describe(failure);
+            if (!error)
+                continue;
+            if (source.frames > 0) {
+                EXPECT_EQ(error->errorCase(), Case::conversionFailed);
+                EXPECT_TRUE(error->errorDescription().endsWith(
+                    QStringLiteral("Output file was not created")))
+                    << error->errorDescription().toStdString();
+            }
+            EXPECT_FALSE(converter.progressTracker().isActive());
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                QStringList { QStringLiteral("tiny.aiff") })
+                << "only the input is left";
+        }
+    }
+}
+
 // With a level target and another output rate, the level analysis would
 // resample first: the header is refused before it reads a sample, by the
 // converter and by the level analysis the video converter's sound calls.

@@ -144,8 +144,10 @@ inline QString writeFloatWav(
 
 // An AIFF of 16-bit mono samples (a quiet ramp) whose header states
 // `sampleRate`, whatever rate that is: a header that lies as a damaged or
-// hand-made file's may.
-inline QString writeAiffClaimingRate(const QString& path, int sampleRate, int frames)
+// hand-made file's may. `strayBytes` more bytes, short of a frame, follow
+// the samples inside their chunk.
+inline QString writeAiffClaimingRate(
+    const QString& path, int sampleRate, int frames, int strayBytes = 0)
 {
     auto be32 = [](QByteArray& out, uint32_t v) {
         for (int i = 3; i >= 0; --i)
@@ -173,6 +175,7 @@ inline QString writeAiffClaimingRate(const QString& path, int sampleRate, int fr
     be32(ssnd, 0); // block size
     for (int i = 0; i < frames; ++i)
         be16(ssnd, static_cast<uint16_t>((i % 64) * 64));
+    ssnd.append(QByteArray(strayBytes, char(0x11)));
     QByteArray form("AIFF");
     form.append("COMM");
     be32(form, static_cast<uint32_t>(comm.size()));

@@ -2,6 +2,12 @@
 
 #include "support/MediaProbe.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +65,26 @@ DecodedSound decodeSound(const QString& path)
     sound.channels = decoded.channels;
     sound.samples = std::move(decoded.samples);
     return sound;
+}
+
+double audioBitRate(const QString& path)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return 0;
+    avformat_find_stream_info(context, nullptr);
+    const int index = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    int64_t bytes = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (index >= 0 && packet && av_read_frame(context, packet) >= 0) {
+        if (packet->stream_index == index)
+            bytes += packet->size;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    const double seconds = decodeSound(path).seconds();
+    return seconds > 0 ? double(bytes) * 8.0 / seconds : 0;
 }
 
 } // namespace audiotest

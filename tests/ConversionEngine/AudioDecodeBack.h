@@ -45,4 +45,8 @@ struct DecodedSound {
 
 DecodedSound decodeSound(const QString& path);
 
+// Bits per second of the first audio stream as written: its packets' bytes
+// over its decoded length (0 when it has none).
+double audioBitRate(const QString& path);
+
 } // namespace audiotest

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 
@@ -39,10 +42,11 @@ void damageMiddle(const QString& path, int count)
     ASSERT_EQ(file.write(noise), count);
 }
 
-QString makeMp3(const QString& path, double seconds)
+QString makeMp3(const QString& path, double seconds, bool lengthHeader = true)
 {
     testsupport::AudioFixtureOptions options;
     options.container = testsupport::AudioContainer::Mp3;
+    options.mp3LengthHeader = lengthHeader;
     options.sampleRate = 44100;
     options.durationSeconds = seconds;
     options.signal = testsupport::Signal::Noise;
@@ -78,6 +82,93 @@ QStringList cutShortLines(const Console::Capture& console, const QString& fileNa
     return found;
 }
 
+// A 2 s movie with sound in `container`, its index at the front where it has one.
+QString makeMovie(const testsupport::TempDir& dir, const char* fileName,
+    testsupport::VideoContainer container, testsupport::VideoCodec codec)
+{
+    testsupport::VideoFixtureOptions options;
+    options.container = container;
+    options.codec = codec;
+    options.withAudio = true;
+    options.durationSeconds = 2.0;
+    options.fastStart = true;
+    return testsupport::makeVideoFile(dir.file(QString::fromUtf8(fileName)), options);
+}
+
+QString makeOgg(const QString& path, double seconds)
+{
+    testsupport::AudioFixtureOptions options;
+    options.container = testsupport::AudioContainer::Ogg;
+    options.durationSeconds = seconds;
+    options.signal = testsupport::Signal::Noise;
+    options.amplitude = 0.3;
+    return testsupport::makeAudioFile(path, options);
+}
+
+// The files of every container the cut-file cases use, whole: `fileName`
+// names the container by its extension.
+struct ContainerCase {
+    const char* fileName;
+    std::function<QString(const testsupport::TempDir&, const char*)> make;
+};
+
+const ContainerCase kContainers[] = {
+    { "cut.mkv",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMovie(
+                dir, name, testsupport::VideoContainer::Matroska, testsupport::VideoCodec::H264);
+        } },
+    { "cut.webm",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMovie(
+                dir, name, testsupport::VideoContainer::WebM, testsupport::VideoCodec::Vp8);
+        } },
+    { "cut.ts",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMovie(
+                dir, name, testsupport::VideoContainer::MpegTs, testsupport::VideoCodec::H264);
+        } },
+    { "cut.m2ts",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMovie(
+                dir, name, testsupport::VideoContainer::M2ts, testsupport::VideoCodec::H264);
+        } },
+    { "cut.avi",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMovie(
+                dir, name, testsupport::VideoContainer::Avi, testsupport::VideoCodec::Mpeg4);
+        } },
+    { "cut.mov",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMovie(
+                dir, name, testsupport::VideoContainer::Mov, testsupport::VideoCodec::H264);
+        } },
+    { "cut.mp4",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMovie(
+                dir, name, testsupport::VideoContainer::Mp4, testsupport::VideoCodec::H264);
+        } },
+    { "cut.ogg",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeOgg(dir.file(QString::fromUtf8(name)), 2.0);
+        } },
+    { "cut.mp3",
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMp3(dir.file(QString::fromUtf8(name)), 2.0);
+        } },
+    { "unsaid.mp3", // no Xing/Info frame: its length is not declared
+        [](const testsupport::TempDir& dir, const char* name) {
+            return makeMp3(dir.file(QString::fromUtf8(name)), 2.0, false);
+        } },
+};
+
+// How many seconds a cut-file line says were read.
+double secondsSaid(const QString& line)
+{
+    const qsizetype from = line.lastIndexOf(QStringLiteral("Converting the ")) + 15;
+    return line.mid(from, line.indexOf(u' ', from) - from).toDouble();
+}
+
 TEST(DamagedInput, FilesCutShortConvertWhatTheyHoldAndTheConsoleSaysSo)
 {
     struct Case {
@@ -86,7 +177,7 @@ TEST(DamagedInput, FilesCutShortConvertWhatTheyHoldAndTheConsoleSaysSo)
         std::function<QString(const testsupport::TempDir&)> make;
         const char* secondsText; // what the console says was read
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "WAV whose header declares 10 s and that holds 1 s", "cut.wav",
             [](const testsupport::TempDir& dir) {
                 testsupport::AudioFixtureOptions options;
@@ -117,6 +208,15 @@ TEST(DamagedInput, FilesCutShortConvertWhatTheyHoldAndTheConsoleSaysSo)
             },
             nullptr },
     };
+    // Every container, cut at 60 %: inside its media data, and inside a packet.
+    for (const ContainerCase& container : kContainers)
+        cases.push_back({ container.fileName, container.fileName,
+            [&container](const testsupport::TempDir& dir) {
+                const QString path = container.make(dir, container.fileName);
+                testsupport::truncateFileToFraction(path, 0.6);
+                return path;
+            },
+            nullptr });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
@@ -132,12 +232,36 @@ TEST(DamagedInput, FilesCutShortConvertWhatTheyHoldAndTheConsoleSaysSo)
         ASSERT_FALSE(failure) << audiotest::describe(failure);
         EXPECT_NEAR(audiotest::decodeSound(output).seconds(), held, 0.05);
         const QStringList lines = cutShortLines(console, QString::fromUtf8(c.fileName));
-        ASSERT_EQ(lines.size(), 1) << console.lines().join(u'\n').toStdString();
+        EXPECT_EQ(lines.size(), 1) << console.lines().join(u'\n').toStdString();
+        if (lines.size() != 1)
+            continue;
+        // What was read is what another tool decodes, give or take the
+        // frame the cut went through.
+        EXPECT_NEAR(secondsSaid(lines[0]), held, 0.15) << lines[0].toStdString();
         if (c.secondsText) {
             EXPECT_TRUE(lines[0].contains(
                 QStringLiteral("Converting the %1 s").arg(QString::fromUtf8(c.secondsText))))
                 << lines[0].toStdString();
         }
+    }
+}
+
+// A whole file of each container is not taken for a cut one.
+TEST(DamagedInput, WholeFilesOfEveryContainerAreNotSaidToBeCut)
+{
+    for (const ContainerCase& container : kContainers) {
+        SCOPED_TRACE(container.fileName);
+        testsupport::TempDir dir;
+        const QString input = container.make(dir, container.fileName);
+        Console::Capture console;
+        AudioConverter converter;
+        const QString output = dir.file(QStringLiteral("out.m4a"));
+        const std::exception_ptr failure = audiotest::convert(
+            converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 2.0, 0.1);
+        EXPECT_TRUE(console.lines().filter(QStringLiteral("ends before the end")).isEmpty())
+            << console.lines().join(u'\n').toStdString();
     }
 }
 

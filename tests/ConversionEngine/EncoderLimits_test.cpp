@@ -5,6 +5,7 @@
 #include "AudioConverterTestSupport.h"
 #include "AudioDecodeBack.h"
 #include "EngineTestSupport.h"
+#include "HeAacConsoleLines.h"
 
 #include "ConversionEngine/AudioConverter.h"
 #include "platform/foundation/Console.h"
@@ -211,6 +212,81 @@ TEST(EncoderLimits, TheHeAacRateTheConsoleStatesIsTheRateWritten)
                     << console.lines().join(u'\n').toStdString();
             }
         }
+    }
+}
+
+// The codec and rate the console states are the file's, whatever the sound
+// and the channels: a mono source asked for HE-AAC v2 is said to be HE-AAC
+// from its first figure on, and a rate written more than a tenth away from
+// the rate set is said.
+TEST(EncoderLimits, EveryHeAacLineNamesTheCodecAndRateWritten)
+{
+    struct Case {
+        const char* name;
+        AudioCodec codec;
+        SampleRate rate;
+        AudioBitrate bitRate;
+        int channels;
+        testsupport::Signal signal;
+        bool distinctChannels;
+        const char* profile; // as FFmpeg names the file's
+    };
+    using testsupport::Signal;
+    const Case cases[] = {
+        { "distinct stereo noise, HE-AAC 256k/48", AudioCodec::heAac, SampleRate::rate48000,
+            AudioBitrate::kbps256, 2, Signal::Noise, true, "HE-AAC" },
+        { "distinct stereo noise, HE-AAC 256k/44.1", AudioCodec::heAac, SampleRate::rate44100,
+            AudioBitrate::kbps256, 2, Signal::Noise, true, "HE-AAC" },
+        { "mono noise, HE-AAC 256k/48", AudioCodec::heAac, SampleRate::rate48000,
+            AudioBitrate::kbps256, 1, Signal::Noise, false, "HE-AAC" },
+        { "mono noise, HE-AAC 256k/44.1", AudioCodec::heAac, SampleRate::rate44100,
+            AudioBitrate::kbps256, 1, Signal::Noise, false, "HE-AAC" },
+        { "mono noise, HE-AAC v2 256k/48", AudioCodec::heAacV2, SampleRate::rate48000,
+            AudioBitrate::kbps256, 1, Signal::Noise, false, "HE-AAC" },
+        { "stereo speech, HE-AAC v2 32k/48", AudioCodec::heAacV2, SampleRate::rate48000,
+            AudioBitrate::kbps32, 2, Signal::Speech, false, "HE-AACv2" },
+        { "stereo speech, HE-AAC v2 48k/48", AudioCodec::heAacV2, SampleRate::rate48000,
+            AudioBitrate::kbps48, 2, Signal::Speech, false, "HE-AACv2" },
+        { "stereo speech, HE-AAC 32k/48", AudioCodec::heAac, SampleRate::rate48000,
+            AudioBitrate::kbps32, 2, Signal::Speech, false, "HE-AAC" },
+        { "mono speech, HE-AAC 32k/48", AudioCodec::heAac, SampleRate::rate48000,
+            AudioBitrate::kbps32, 1, Signal::Speech, false, "HE-AAC" },
+    };
+    testsupport::TempDir dir;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::AudioFixtureOptions options;
+        options.sampleRate = static_cast<int>(rawValue(c.rate));
+        options.channels = c.channels;
+        options.durationSeconds = 4.0;
+        options.signal = c.signal;
+        options.amplitude = c.signal == Signal::Speech ? 0.5 : 0.3;
+        options.distinctChannels = c.distinctChannels;
+        const QString input
+            = testsupport::makeAudioFile(dir.file(QStringLiteral("in%1.wav").arg(index)), options);
+        const QString output = dir.file(QStringLiteral("out%1.m4a").arg(index++));
+        Console::Capture console;
+        AudioConverter converter;
+        const std::exception_ptr failure = audiotest::convert(converter, input, output,
+            AudioFormat::m4a, audiotest::settings(c.codec, c.rate, std::nullopt, c.bitRate));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+        EXPECT_EQ(facts.profileName, QLatin1String(c.profile));
+        const double written = audiotest::audioBitRate(output) / 1000;
+        const audiotest::StatedHeAacRate stated = audiotest::statedHeAacRate(console.lines());
+        const std::string said = console.lines().join(u'\n').toStdString() + "\nwritten "
+            + std::to_string(written) + " kb/s";
+        RecordProperty(c.name, said);
+        const QString named
+            = facts.profileName == QLatin1String("HE-AACv2") ? "HE-AAC v2" : "HE-AAC";
+        for (const QString& codec : stated.codecs)
+            EXPECT_EQ(codec, named) << said;
+        const double kilobits
+            = stated.kilobits.value_or(static_cast<double>(rawValue(c.bitRate)) / 1000);
+        EXPECT_NEAR(kilobits, written, written * 0.10) << said;
     }
 }
 

@@ -2,6 +2,7 @@
 // level target, read back from the written files.
 #include "AudioDecodeBack.h"
 #include "ConversionEngine/IntegratedLoudnessAnalyzer.h"
+#include "HeAacConsoleLines.h"
 #include "LevelTestSignals.h"
 #include "VideoConverterTestSupport.h"
 #include "platform/foundation/Console.h"
@@ -41,28 +42,6 @@ float loudnessOf(const audiotest::DecodedSound& sound)
     return IntegratedLoudnessAnalyzer::analyze(
         LevelTestSignals::bufferSource(sound.samples, sound.sampleRate, sound.channels))
         .integratedLUFS;
-}
-
-// Bits per second of the first audio stream: its packets' bytes over its
-// decoded length.
-double audioBitRate(const QString& path)
-{
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return 0;
-    avformat_find_stream_info(context, nullptr);
-    const int index = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    int64_t bytes = 0;
-    AVPacket* packet = av_packet_alloc();
-    while (index >= 0 && av_read_frame(context, packet) >= 0) {
-        if (packet->stream_index == index)
-            bytes += packet->size;
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    const double seconds = audiotest::decodeSound(path).seconds();
-    return seconds > 0 ? bytes * 8.0 / seconds : 0;
 }
 
 // The payloads of the first audio stream's packets, in file order.
@@ -169,10 +148,101 @@ TEST_F(VideoConverterSoundTest, EachOfferedCodecIsWrittenAsChosen)
         EXPECT_EQ(facts.sampleRate, c.sampleRate);
         EXPECT_EQ(facts.channels, 2);
         if (c.bitRate > 0) {
-            EXPECT_NEAR(audioBitRate(output), c.bitRate, c.bitRate * 0.15);
+            EXPECT_NEAR(audiotest::audioBitRate(output), c.bitRate, c.bitRate * 0.15);
         }
         EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 50u);
     }
+}
+
+// A video output's name states the rate chosen: sound at 22.05 or 88.2 kHz
+// takes it, where an audio output would keep the source's rate.
+TEST_F(VideoConverterSoundTest, SoundAtHalfOrTwiceTheCdRateTakesTheChosenRate)
+{
+    struct Case {
+        const char* name;
+        int sourceRate;
+        VideoFormat container;
+        AudioSettings sound;
+        const char* codecPrefix;
+    };
+    const Case cases[] = {
+        { "pcm24.mov", 22050, VideoFormat::mov,
+            encoding(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth24, std::nullopt),
+            "pcm_s24" },
+        { "aac.mov", 22050, VideoFormat::mov,
+            encoding(AudioCodec::aac, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps256),
+            "aac" },
+        { "aac.mp4", 22050, VideoFormat::mp4,
+            encoding(AudioCodec::aac, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps256),
+            "aac" },
+        { "from88.mov", 88200, VideoFormat::mov,
+            encoding(AudioCodec::aac, SampleRate::rate44100, std::nullopt, AudioBitrate::kbps256),
+            "aac" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.sourceRate) + " Hz");
+        VideoFixtureOptions options;
+        options.durationSeconds = 1.0;
+        options.withAudio = true;
+        options.audioSampleRate = c.sourceRate;
+        const QString input = source(QStringLiteral("src%1.mp4").arg(c.sourceRate), options);
+        const QString output = dir.file(QString::fromLatin1(c.name));
+        Console::Capture console;
+        const std::exception_ptr failure = convert(input, output, withSound(c.container, c.sound));
+        ASSERT_FALSE(failure) << describe(failure).toStdString();
+
+        const int chosen = static_cast<int>(rawValue(c.sound.sampleRate));
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+        EXPECT_TRUE(facts.codecName.startsWith(QLatin1String(c.codecPrefix)))
+            << facts.codecName.toStdString();
+        EXPECT_EQ(facts.sampleRate, chosen);
+        const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+        ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+        EXPECT_EQ(sound.sampleRate, chosen);
+        EXPECT_NEAR(sound.seconds(), 1.0, 0.1);
+        // The tone survives the change of rate.
+        EXPECT_GT(sound.rms(0), 0.1);
+        EXPECT_EQ(console.lines()
+                      .filter(QStringLiteral("🎵 Output Audio: 2 ch, %1 Hz, ").arg(chosen))
+                      .size(),
+            1)
+            << console.lines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// HE-AAC v2 asked for a mono source: the output is HE-AAC, and so is every
+// line that gives its figures, the last of which is the rate written.
+TEST_F(VideoConverterSoundTest, HeAacV2OfAMonoSourceIsSaidToBeHeAac)
+{
+    VideoFixtureOptions options;
+    options.durationSeconds = 2.0;
+    options.withAudio = true;
+    options.audioChannels = 1;
+    const QString input = source(QStringLiteral("mono.mp4"), options);
+    const QString output = dir.file(QStringLiteral("mono.mov"));
+    Console::Capture console;
+    const std::exception_ptr failure = convert(input, output,
+        withSound(VideoFormat::mov,
+            encoding(
+                AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps256)));
+    ASSERT_FALSE(failure) << describe(failure).toStdString();
+    const std::string said = console.lines().join(QLatin1Char('\n')).toStdString();
+
+    const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+    ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+    EXPECT_EQ(facts.profileName, QLatin1String("HE-AAC"));
+    EXPECT_EQ(facts.channels, 1);
+    EXPECT_EQ(
+        console.lines().filter(QStringLiteral("🎵 Output Audio: 1 ch, 48000 Hz, HE-AAC ")).size(), 1)
+        << said;
+    const audiotest::StatedHeAacRate stated = audiotest::statedHeAacRate(console.lines());
+    EXPECT_FALSE(stated.codecs.isEmpty()) << said;
+    for (const QString& codec : stated.codecs)
+        EXPECT_EQ(codec, QLatin1String("HE-AAC")) << said;
+    const double written = audiotest::audioBitRate(output) / 1000;
+    ASSERT_TRUE(stated.kilobits.has_value()) << said;
+    EXPECT_NEAR(*stated.kilobits, written, written * 0.10) << said;
 }
 
 TEST_F(VideoConverterSoundTest, PeakTargetHoldsOnTheVideosSound)

@@ -146,8 +146,9 @@ public:
         case Signal::Sine:
             return amplitude_ * std::sin(2.0 * M_PI * frequency_ * double(index) / sampleRate_);
         case Signal::Noise:
-            state_ = state_ * 1664525u + 1013904223u;
-            return amplitude_ * (double(state_ >> 8) / double(1u << 24) * 2.0 - 1.0);
+            return amplitude_ * nextNoise();
+        case Signal::Speech:
+            return amplitude_ * speech(index);
         case Signal::Silence:
             break;
         }
@@ -155,6 +156,57 @@ public:
     }
 
 private:
+    double nextNoise()
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return double(state_ >> 8) / double(1u << 24) * 2.0 - 1.0;
+    }
+
+    // One syllable every 0.4 s: 0.22 s voiced, 0.06 s of hiss, then silence.
+    double speech(int64_t index)
+    {
+        constexpr double syllable = 0.4;
+        constexpr double voiced = 0.22;
+        constexpr double hiss = 0.06;
+        const double t = double(index) / sampleRate_;
+        const int count = int(t / syllable);
+        const double at = t - count * syllable;
+        // Each syllable its own vowel and pitch contour.
+        static constexpr double formants[4][3]
+            = { { 730, 1090, 2440 }, { 270, 2290, 3010 }, { 570, 840, 2410 }, { 530, 1840, 2480 } };
+        const double* vowel = formants[count % 4];
+        const double pitch
+            = 100.0 + 60.0 * at / voiced * ((count % 3) == 1 ? -0.5 : 1.0) + 10.0 * (count % 5);
+        phase_ += 2.0 * M_PI * pitch / sampleRate_;
+        const double previous = lastNoise_;
+        lastNoise_ = nextNoise();
+        if (at < voiced) {
+            const double envelope = std::sin(M_PI * at / voiced);
+            double sum = 0;
+            double norm = 0;
+            for (int k = 1; k * pitch < std::min(4000.0, sampleRate_ / 2.0); ++k) {
+                double gain = 0;
+                for (const double formant : { vowel[0], vowel[1], vowel[2] }) {
+                    const double off = (k * pitch - formant) / 90.0;
+                    gain += 1.0 / (1.0 + off * off);
+                }
+                gain /= k; // the voice's own tilt
+                sum += gain * std::sin(k * phase_);
+                norm += gain;
+            }
+            return envelope * sum / std::max(norm, 1e-9);
+        }
+        if (at < voiced + hiss) {
+            // High-passed noise, as an "s".
+            const double envelope = std::sin(M_PI * (at - voiced) / hiss);
+            return 0.3 * envelope * (lastNoise_ - previous) * 0.5;
+        }
+        return 0.0;
+    }
+
+    double phase_ = 0;
+    double lastNoise_ = 0;
+
     Signal signal_;
     double frequency_;
     double amplitude_;
@@ -330,6 +382,10 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
         formatName = "ac3";
         codec = findEncoder("ac3");
         break;
+    case AudioContainer::Ogg:
+        formatName = "ogg";
+        codec = findEncoder("libvorbis");
+        break;
     }
     if (!codec)
         codec = findEncoder(pcmEncoder(options.container, options.bitDepth));
@@ -344,6 +400,9 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
             av_channel_layout_default(&c->ch_layout, options.channels);
         c->time_base = { 1, options.sampleRate };
         if (codec->id == AV_CODEC_ID_AAC) {
+            c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            c->bit_rate = options.aacBitRate;
+        } else if (codec->id == AV_CODEC_ID_VORBIS) {
             c->sample_fmt = AV_SAMPLE_FMT_FLTP;
             c->bit_rate = options.aacBitRate;
         } else if (codec->id == AV_CODEC_ID_AC3) {
@@ -373,6 +432,8 @@ QString makeAudioFile(const QString& path, const AudioFixtureOptions& options)
     AVDictionary* muxOptions = nullptr;
     if (options.fastStart)
         av_dict_set(&muxOptions, "movflags", "faststart", 0);
+    if (options.container == AudioContainer::Mp3 && !options.mp3LengthHeader)
+        av_dict_set(&muxOptions, "write_xing", "0", 0);
     const int headerResult = avformat_write_header(format.get(), &muxOptions);
     av_dict_free(&muxOptions);
     check(headerResult, "write header");
@@ -397,6 +458,8 @@ const char* videoEncoderName(VideoCodec codec)
         return "mpeg4";
     case VideoCodec::ProRes:
         return "prores_ks";
+    case VideoCodec::Vp8:
+        return "libvpx";
     }
     return "libx264";
 }
@@ -455,10 +518,30 @@ void drawPattern(AVFrame* frame, int index)
 
 QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
 {
-    const char* formatName = options.container == VideoContainer::Mp4 ? "mp4"
-        : options.container == VideoContainer::Mov                    ? "mov"
-        : options.container == VideoContainer::Asf                    ? "asf"
-                                                                      : "mpegts";
+    const char* formatName = "mpegts";
+    switch (options.container) {
+    case VideoContainer::Mp4:
+        formatName = "mp4";
+        break;
+    case VideoContainer::Mov:
+        formatName = "mov";
+        break;
+    case VideoContainer::Asf:
+        formatName = "asf";
+        break;
+    case VideoContainer::Matroska:
+        formatName = "matroska";
+        break;
+    case VideoContainer::WebM:
+        formatName = "webm";
+        break;
+    case VideoContainer::Avi:
+        formatName = "avi";
+        break;
+    case VideoContainer::MpegTs:
+    case VideoContainer::M2ts:
+        break;
+    }
     OutputPtr format = openOutput(path, formatName);
     const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
     const AVCodec* codec = findEncoder(videoEncoderName(options.codec));
@@ -471,6 +554,9 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         if (interlaced)
             av_dict_set(&codecOptions, "x264-params",
                 options.fieldOrder == FixtureFieldOrder::TopFirst ? "tff=1" : "bff=1", 0);
+    } else if (options.codec == VideoCodec::Vp8) {
+        av_dict_set(&codecOptions, "deadline", "realtime", 0);
+        av_dict_set(&codecOptions, "cpu-used", "8", 0);
     } else if (options.codec == VideoCodec::Hevc) {
         av_dict_set(&codecOptions, "preset", "ultrafast", 0);
         const std::string parameters = options.hdr10
@@ -502,7 +588,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
                 c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
             if (options.codec == VideoCodec::H264)
                 c->max_b_frames = options.bFrames;
-            if (options.codec == VideoCodec::Mpeg4)
+            if (options.codec == VideoCodec::Mpeg4 || options.codec == VideoCodec::Vp8)
                 c->bit_rate = 400000;
             if (globalHeader)
                 c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -525,10 +611,16 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
     CodecPtr audio;
     AVStream* audioStream = nullptr;
     if (options.withAudio) {
-        audio = openEncoder(findEncoder("aac"), [&](AVCodecContext* c) {
+        // What each container's files usually carry.
+        const char* audioEncoder = options.container == VideoContainer::WebM ? "libopus"
+            : options.container == VideoContainer::Avi                       ? "pcm_s16le"
+                                                                             : "aac";
+        audio = openEncoder(findEncoder(audioEncoder), [&](AVCodecContext* c) {
             c->sample_rate = options.audioSampleRate;
             av_channel_layout_default(&c->ch_layout, options.audioChannels);
-            c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+            c->sample_fmt = options.container == VideoContainer::WebM ? AV_SAMPLE_FMT_FLT
+                : options.container == VideoContainer::Avi            ? AV_SAMPLE_FMT_S16
+                                                                      : AV_SAMPLE_FMT_FLTP;
             c->bit_rate = 96000;
             c->time_base = { 1, options.audioSampleRate };
             if (globalHeader)
@@ -547,6 +639,8 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         if (!flags.empty())
             av_dict_set(&muxOptions, "movflags", flags.c_str(), 0);
     }
+    if (options.container == VideoContainer::M2ts)
+        av_dict_set(&muxOptions, "mpegts_m2ts_mode", "1", 0);
     const int headerResult = avformat_write_header(format.get(), &muxOptions);
     av_dict_free(&muxOptions);
     check(headerResult, "write header");

@@ -27,12 +27,17 @@ enum class AudioContainer {
     Flac, // FLAC
     Mp3, // MPEG-1 Layer III (LAME), with the Xing/Info frame that declares its length
     Ac3, // raw AC-3 (Dolby Digital), as films' soundtracks are
+    Ogg, // Vorbis
 };
 
 enum class Signal {
     Sine, // `frequency` Hz at `amplitude`, the same in every channel
     Noise, // deterministic white noise at `amplitude` peak
     Silence, // digital zero
+    // Speech-like: voiced syllables (a gliding 100-160 Hz voice through three
+    // formants), a hiss after each, and pauses between them; `amplitude` is
+    // the voiced peak.
+    Speech,
 };
 
 struct AudioFixtureOptions {
@@ -54,13 +59,18 @@ struct AudioFixtureOptions {
     FixtureTags tags; // container tags, FFmpeg keys ("title", "artist", ...)
     bool coverPicture = false; // M4a and Flac: a small attached PNG picture
     bool fastStart = false; // M4a: movie header before the media data
+    bool mp3LengthHeader = true; // Mp3: the Xing/Info frame; false leaves the length unsaid
 };
 
 enum class VideoContainer {
     Mp4,
     Mov,
     MpegTs, // starts at a non-zero time, as broadcast captures do
+    M2ts, // MpegTs in 192-byte packets, as camcorders write it
     Asf, // Windows Media's container (.wmv), here with MPEG-4 part 2 or H.264 and AAC
+    Matroska, // with AAC sound
+    WebM, // takes Vp8 and gives the sound as Opus
+    Avi, // with 16-bit PCM sound
 };
 
 enum class VideoCodec {
@@ -68,6 +78,7 @@ enum class VideoCodec {
     Hevc, // libx265; tagged 'hev1' in MP4/MOV unless `codecTag` says otherwise
     Mpeg4, // FFmpeg's MPEG-4 part 2 encoder ('mp4v')
     ProRes, // prores_ks, 4:2:2
+    Vp8, // libvpx
 };
 
 enum class FixtureFieldOrder {

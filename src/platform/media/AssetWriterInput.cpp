@@ -77,6 +77,7 @@ void AssetWriterInput::markAsFinished()
 void AssetWriterInput::writePacket(AVPacket* packet, AVRational timeBase)
 {
     writer_.muxer_->write(packet, streamIndex_, timeBase);
+    ++writtenPacketCount_;
 }
 
 } // namespace platform::media

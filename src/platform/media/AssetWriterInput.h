@@ -32,6 +32,9 @@ public:
     // Where the buffers taken so far end, in source time (the latest
     // buffer's time plus its duration); invalid before the first.
     MediaTime appendedUntil() const { return appendedUntil_; }
+    // Encoded packets handed to the file so far. Buffers too short for the
+    // encoder to make anything of can leave a finished input with none.
+    int64_t writtenPacketCount() const { return writtenPacketCount_; }
 
     // Encodes one buffer. Returns false when the buffer is refused (the
     // writer is not writing, no session was started, the input is finished,
@@ -76,6 +79,7 @@ private:
     int streamIndex_ = -1;
     bool finished_ = false;
     MediaTime appendedUntil_;
+    int64_t writtenPacketCount_ = 0;
 };
 
 } // namespace platform::media

@@ -88,6 +88,60 @@ std::optional<int64_t> mp3StreamEnd(QFile& file)
     return std::nullopt;
 }
 
+// An EBML variable-size integer at `at`: its value (for a size, without its
+// length marker) and its length in bytes; an all-ones size is "unknown".
+struct EbmlNumber {
+    uint64_t value = 0;
+    int length = 0;
+    bool unknown = false;
+};
+
+std::optional<EbmlNumber> readEbmlNumber(QFile& file, int64_t at, bool keepMarker)
+{
+    if (!file.seek(at))
+        return std::nullopt;
+    const QByteArray bytes = file.read(8);
+    if (bytes.isEmpty() || uint8_t(bytes[0]) == 0)
+        return std::nullopt;
+    const uint8_t first = uint8_t(bytes[0]);
+    int length = 1;
+    while (!(first & (0x80 >> (length - 1))))
+        ++length;
+    if (bytes.size() < length)
+        return std::nullopt;
+    EbmlNumber number;
+    number.length = length;
+    number.value = keepMarker ? first : first & (0xff >> length);
+    bool allOnes = number.value == uint64_t(0xff >> length);
+    for (int i = 1; i < length; ++i) {
+        number.value = (number.value << 8) | uint8_t(bytes[i]);
+        allOnes = allOnes && uint8_t(bytes[i]) == 0xff;
+    }
+    number.unknown = !keepMarker && allOnes;
+    return number;
+}
+
+// The end of the top-level elements of a Matroska or WebM file (its EBML
+// header, then its segment), or nothing when a size is left open, as a live
+// recording leaves it.
+std::optional<int64_t> matroskaEnd(QFile& file, int64_t fileSize)
+{
+    int64_t at = 0;
+    for (int i = 0; i < kMaxChunks && at < fileSize; ++i) {
+        const std::optional<EbmlNumber> id = readEbmlNumber(file, at, true);
+        if (!id || id->length > 4)
+            return std::nullopt;
+        const std::optional<EbmlNumber> size = readEbmlNumber(file, at + id->length, false);
+        if (!size || size->unknown || size->value > uint64_t(INT64_MAX / 2))
+            return std::nullopt;
+        const int64_t end = at + id->length + size->length + int64_t(size->value);
+        if (end > fileSize)
+            return end;
+        at = end;
+    }
+    return at;
+}
+
 } // namespace
 
 std::optional<int64_t> declaredSampleDataEnd(const QString& path)
@@ -104,6 +158,8 @@ std::optional<int64_t> declaredSampleDataEnd(const QString& path)
         return findDataChunkEnd(file, 12, "SSND", 4, true, true, 0xFFFFFFFFu);
     if (head.startsWith("caff"))
         return findDataChunkEnd(file, 8, "data", 8, true, false, UINT64_MAX);
+    if (head.startsWith("\x1a\x45\xdf\xa3"))
+        return matroskaEnd(file, file.size());
     if (QFileInfo(path).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) == 0
         || head.startsWith("ID3")
         || (uint8_t(head[0]) == 0xff && (uint8_t(head[1]) & 0xe0) == 0xe0))

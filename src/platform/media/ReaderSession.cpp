@@ -1,5 +1,6 @@
 #include "platform/media/ReaderSession.h"
 
+#include "platform/media/CutLastPacket.h"
 #include "platform/media/DeclaredDataSize.h"
 
 #include <QFileInfo>
@@ -174,6 +175,7 @@ void ReaderSession::noteRead(const AVPacket& packet)
     const AVStream* stream = input_.context->streams[packet.stream_index];
     StreamState& state = streams_[packet.stream_index];
     state.sawPacket = true;
+    state.lastPacketCorrupt = packet.flags & AV_PKT_FLAG_CORRUPT;
     if (packet.pts == AV_NOPTS_VALUE)
         return;
     int64_t duration = packet.duration;
@@ -214,6 +216,14 @@ void ReaderSession::checkEndOfData()
             if ((reason = endsEarly(index, state)))
                 break;
         }
+        // Without a length declared, a file cut off ends inside a packet:
+        // one of the container's own, or the last of a stream, which the
+        // demuxer hands on flagged (a transport stream's last PES).
+        bool lastPacketCut = fileSize >= 0 && endsInsideLastPacket(path_);
+        for (const auto& [index, state] : streams_)
+            lastPacketCut = lastPacketCut || state.lastPacketCorrupt;
+        if (!reason && lastPacketCut)
+            reason = QStringLiteral("its last packet is cut off");
     }
     if (!reason)
         return;

@@ -60,6 +60,7 @@ private:
         int64_t queuedBytes = 0;
         double readEndSeconds = 0; // end of the last packet read, on the file's timeline
         bool sawPacket = false;
+        bool lastPacketCorrupt = false; // as the demuxer flags one it ended early
     };
 
     void noteRead(const AVPacket& packet);

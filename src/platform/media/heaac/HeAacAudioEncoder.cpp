@@ -149,17 +149,23 @@ void HeAacAudioEncoder::reportWrittenRate() const
     const double seconds = static_cast<double>(framesFed_) / rate;
     const double written = static_cast<double>(bytesWritten_) * 8.0 / seconds;
     const double set = static_cast<double>(encoder_->bitRate());
-    if (written >= set * 0.9)
+    if (written >= set * 0.9 && written <= set * 1.1)
         return;
     const auto kilobits = [](double bitsPerSecond) {
         return QString::number(std::round(bitsPerSecond / 100.0) / 10.0) + QStringLiteral(" kb/s");
     };
-    foundation::Console::line(
-        QStringLiteral("⚠️ %1 wrote %2, less than the %3 set: the AAC core spends no more on "
-                       "this sound")
-            .arg(encoder_->parametricStereo() ? QStringLiteral("HE-AAC v2")
-                                              : QStringLiteral("HE-AAC"),
-                kilobits(written), kilobits(set)));
+    const QString codec
+        = encoder_->parametricStereo() ? QStringLiteral("HE-AAC v2") : QStringLiteral("HE-AAC");
+    if (written < set)
+        foundation::Console::line(QStringLiteral(
+            "⚠️ %1 wrote %2, less than the %3 set: the AAC core spends no more on "
+            "this sound")
+                                      .arg(codec, kilobits(written), kilobits(set)));
+    else
+        foundation::Console::line(
+            QStringLiteral("⚠️ %1 wrote %2, more than the %3 set: the encoder needs more for "
+                           "this sound")
+                .arg(codec, kilobits(written), kilobits(set)));
 }
 
 void HeAacAudioEncoder::take(std::vector<HeAacPacket> packets, const PacketSink& sink)

@@ -25,10 +25,10 @@ namespace platform::media
 // the samples that were fed, so the muxer's edit list ends the track where
 // the input ended.
 //
-// How much the AAC core spends depends on the sound (two alike channels cost
-// little more than one), so the rate set beforehand is a ceiling: when the
-// stream comes out more than a tenth under it, the console says what was
-// really written.
+// How much the stream costs depends on the sound (two alike channels cost
+// little more than one; at low rates, speech can cost well over the rate
+// set), so the rate set beforehand is an aim: when the stream comes out more
+// than a tenth under or over it, the console says what was really written.
 class HeAacAudioEncoder final : public AudioEncoder
 {
 public:
@@ -57,7 +57,7 @@ private:
     // Queues packets, then hands on those that end within the samples fed.
     void take(std::vector<HeAacPacket> packets, const PacketSink& sink);
     void hand(PacketPtr packet, const PacketSink& sink);
-    // Says so when the stream came out well under the rate it was set to.
+    // Says so when the stream came out well under or over the rate it was set to.
     void reportWrittenRate() const;
 
     std::unique_ptr<HeAacEncoder> encoder_;
