@@ -93,13 +93,8 @@ void AudioExtraction::validate()
 void AudioExtraction::loadReadableAsset()
 {
     auto failedValidation = [this](const QString& description) {
-        ConversionError error = ConversionError::invalidFileStructure(
-            QStringLiteral("Failed to validate file structure: ") + description);
-        // A pipe, device or socket is refused unopened: nothing is corrupted.
-        if (platform::media::isSpecialFile(request_.inputPath))
-            error = error.withSuggestion(
-                QStringLiteral("Save what it delivers to a regular file, then convert that file."));
-        fail(QStringLiteral("Failed to validate file structure"), error);
+        fail(QStringLiteral("Failed to validate file structure"),
+            ErrorHandler::sourceValidationFailed(request_.inputPath, description));
     };
     const ConversionError notReadable = ConversionError::invalidFileStructure(
         QStringLiteral("File is not readable or corrupted"));

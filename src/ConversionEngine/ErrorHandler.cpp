@@ -3,6 +3,7 @@
 #include "ConversionEngine/PathText.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileProbe.h"
+#include "platform/media/MediaInput.h"
 
 #include <QDir>
 
@@ -149,6 +150,17 @@ void ErrorHandler::validateInputFile(const QString& path)
         throw ConversionError::inputFileNotFound(path);
     if (!probe.isReadable(path))
         throw ConversionError::permissionDenied(QStringLiteral("Cannot read input file"));
+}
+
+ConversionError ErrorHandler::sourceValidationFailed(
+    const QString& path, const QString& description)
+{
+    const ConversionError error = ConversionError::invalidFileStructure(
+        QStringLiteral("Failed to validate file structure: ") + description);
+    if (!platform::media::isSpecialFile(path))
+        return error;
+    return error.withSuggestion(
+        QStringLiteral("Save what it delivers to a regular file, then convert that file."));
 }
 
 void ErrorHandler::validateOutputLocation(const QString& path)

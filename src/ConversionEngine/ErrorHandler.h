@@ -46,6 +46,12 @@ public:
 
     // Throws inputFileNotFound or permissionDenied("Cannot read input file").
     static void validateInputFile(const QString& path);
+
+    // A source whose media could not be opened for `description`:
+    // "Failed to validate file structure: " and the description. A pipe,
+    // device or socket is refused unopened, so nothing about it is
+    // corrupted: its advice is to convert a regular copy instead.
+    static ConversionError sourceValidationFailed(const QString& path, const QString& description);
     // Throws outputLocationNotWritable with the output's folder unless that
     // folder exists and is writable.
     static void validateOutputLocation(const QString& path);

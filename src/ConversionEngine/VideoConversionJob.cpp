@@ -1,8 +1,11 @@
 #include "ConversionEngine/VideoConversionJob.h"
 
 #include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/ErrorHandler.h"
 #include "platform/foundation/Console.h"
 #include "platform/media/Asset.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaInput.h"
 
 namespace ConversionEngine
 {
@@ -24,8 +27,17 @@ int settleCrf(const QualityMode& qualityMode)
 void runVideoConversion(const VideoConversionRequest& request, EnhancedProgressTracker& tracker)
 {
     tracker.updateProgress(0.05, QStringLiteral("Loading video file..."), ConversionPhase::loading);
-    const std::shared_ptr<const platform::media::Asset> asset
-        = platform::media::Asset::open(request.inputPath);
+    std::shared_ptr<const platform::media::Asset> asset;
+    try {
+        asset = platform::media::Asset::open(request.inputPath);
+    } catch (const platform::media::MediaException& error) {
+        // A pipe, device or socket is refused unopened: the same refusal,
+        // with the same advice, as the audio conversion gives it.
+        if (!platform::media::isSpecialFile(request.inputPath))
+            throw;
+        tracker.stopTracking(QStringLiteral("Failed to validate file structure"));
+        throw ErrorHandler::sourceValidationFailed(request.inputPath, error.error().description);
+    }
 
     tracker.updateProgress(
         0.1, QStringLiteral("Analyzing video properties..."), ConversionPhase::analyzing);

@@ -498,6 +498,8 @@ TEST(HandleAVError, DriveErrorsThroughFuseAreNamedByTheDrivesType)
     const QString missing = folder + QStringLiteral("gone/");
     const QString refusedName = QStringLiteral("The output drive cannot store the file name "
                                                "“a:b?.wav”: it does not allow “:” and “?”");
+    const QString refusedAccent = QStringLiteral(
+        "The output drive cannot store the file name “e é.wav”: it does not allow “é”");
     const auto notWritable = [](const QString& path) {
         return QStringLiteral("Cannot write to output location: ") + path;
     };
@@ -521,6 +523,21 @@ TEST(HandleAVError, DriveErrorsThroughFuseAreNamedByTheDrivesType)
             folder + "ab.wav", notWritable(folder + "ab.wav") },
         { "ext4: EPERM is a refused permission", Kind::other, EPERM, folder + "a:b?.wav",
             notWritable(folder + "a:b?.wav") },
+        // FAT's driver in FUSE refuses names outside ASCII as well, whatever
+        // code it gives; the folder is writable.
+        { "FAT through FUSE: EPERM for a name outside ASCII", Kind::fatThroughFuse, EPERM,
+            folder + "e é.wav", refusedAccent },
+        { "FAT through FUSE: EINVAL for a name outside ASCII", Kind::fatThroughFuse, EINVAL,
+            folder + "e é.wav", refusedAccent },
+        { "FAT through FUSE: EILSEQ for a name outside ASCII", Kind::fatThroughFuse, EILSEQ,
+            folder + "e é.wav", refusedAccent },
+        { "an unnamed FUSE drive: EPERM for a name outside ASCII", Kind::fuseBlock, EPERM,
+            folder + "e é.wav", refusedAccent },
+        { "FAT through FUSE, a name outside ASCII, the folder missing", Kind::fatThroughFuse, EPERM,
+            missing + "e é.wav", notWritable(missing + "e é.wav") },
+        // exFAT and NTFS store such names: their refusal is something else.
+        { "exFAT: EPERM for a name outside ASCII", Kind::exfat, EPERM, folder + "e é.wav",
+            notWritable(folder + "e é.wav") },
     };
     for (const Row& row : creates) {
         SCOPED_TRACE(row.what);

@@ -339,13 +339,16 @@ TEST_F(VideoConverterTest, JoinedTransportStreamsPlayThroughWithTheirSound)
 }
 
 // Where joined recordings restart their clock, the console says so, as it
-// does for a break in a sound's clock: back to the start, or an hour on.
+// does for a break in a sound's clock: back to the start, or an hour on. It
+// names the place in the recording (after the 1 s first part), not the
+// clock's time there: the first part's clock starts at 1.4 s and more.
 TEST_F(VideoConverterTest, JoinedTransportStreamsSayWhereTheClockJumps)
 {
     testsupport::VideoFixtureOptions options;
     options.container = VideoContainer::MpegTs;
     options.durationSeconds = 1.0;
     options.withAudio = true;
+    options.startSeconds = 1.4;
     const QString first = testsupport::makeVideoFile(dir.file(QStringLiteral("a.ts")), options);
     options.startSeconds = 3600.0;
     const QString later = testsupport::makeVideoFile(dir.file(QStringLiteral("b.ts")), options);
@@ -370,8 +373,8 @@ TEST_F(VideoConverterTest, JoinedTransportStreamsSayWhereTheClockJumps)
         for (const QString& line : console.lines())
             announced = announced
                 || (line.startsWith(prefix)
-                    && line.endsWith(
-                        QStringLiteral(": the joined recording carries on without a gap")));
+                    && line.endsWith(QStringLiteral(
+                        " after 1.0 s: the joined recording carries on without a gap")));
         EXPECT_TRUE(announced) << console.lines().join('\n').toStdString();
         const testsupport::DecodedVideo video
             = testsupport::decodeVideo(dir.file(QStringLiteral("joined.mp4")));

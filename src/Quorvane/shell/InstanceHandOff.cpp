@@ -3,15 +3,21 @@
 #include "Quorvane/shell/InstanceProtocol.h"
 #include "Quorvane/shell/InstanceServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Quorvane
@@ -63,8 +69,9 @@ bool InstanceHandOff::makePrivateFolder(const QString& path, QString* problem)
     return true;
 }
 
-InstanceHandOff::InstanceHandOff(SocketPlace place)
+InstanceHandOff::InstanceHandOff(SocketPlace place, int waitMs)
     : socketPath_(std::move(place.path))
+    , waitMs_(waitMs)
     , message_(std::move(place.problem))
 {
 }
@@ -82,7 +89,7 @@ InstanceHandOff::Outcome InstanceHandOff::run(const QStringList& files)
     if (socketPath_.isEmpty())
         return Outcome::standalone;
     QLockFile lock(socketPath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(waitMs)) {
+    if (!lock.tryLock(waitMs_)) {
         message_ = QStringLiteral("Could not take the lock file next to ") + socketPath_;
         return Outcome::standalone;
     }
@@ -119,41 +126,107 @@ InstanceHandOff::Outcome InstanceHandOff::run(const QStringList& files)
 
 InstanceHandOff::Contact InstanceHandOff::send(const QStringList& files)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(waitMs)) {
-        const auto error = socket.error();
-        if (error == QLocalSocket::ServerNotFoundError
-            || error == QLocalSocket::ConnectionRefusedError)
+    const QByteArray path = QFile::encodeName(socketPath_);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        message_ = QStringLiteral("The socket path is too long: ") + socketPath_;
+        return Contact::failed;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        message_ = QString::fromLocal8Bit(std::strerror(errno));
+        return Contact::failed;
+    }
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    const QDeadlineTimer deadline(waitMs_);
+
+    // A program too busy to accept leaves its queue of connections full:
+    // connecting is tried again until the wait is over.
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ECONNREFUSED)
             return Contact::nobody;
-        message_ = socket.errorString();
+        if (error == EISCONN)
+            break;
+        if ((error == EAGAIN || error == EINTR) && !deadline.hasExpired()) {
+            ::poll(nullptr, 0, 10);
+            continue;
+        }
+        message_ = error == EAGAIN
+            ? QStringLiteral("The running program did not take the connection.")
+            : QString::fromLocal8Bit(std::strerror(error));
         return Contact::failed;
     }
 
-    socket.write(InstanceProtocol::encodeRequest(files));
+    const QByteArray request = InstanceProtocol::encodeRequest(files);
+    qsizetype written = 0;
     QByteArray answer;
-    for (;;) {
-        // The program may answer (and close) before it has read everything
-        // when it refuses; the answer is read all the same.
-        socket.waitForBytesWritten(0);
-        answer.append(socket.readAll());
-        if (const std::optional<QString> refusal = InstanceProtocol::readAnswer(answer)) {
-            if (refusal->isEmpty())
-                return Contact::answered;
-            message_ = *refusal;
-            return Contact::refused;
+    // Reads what has arrived; true once the answer is whole or the
+    // connection has ended.
+    auto readSome = [&] {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+            if (got > 0) {
+                answer.append(chunk, got);
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            // A refusal may close the connection with part of the request
+            // unread, which ends it with a reset after the answer.
+            const bool ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            return ended || InstanceProtocol::readAnswer(answer).has_value();
         }
-        if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) {
-            message_
-                = QStringLiteral("The running program closed the connection without an answer.");
-            return Contact::failed;
+    };
+    bool done = false;
+    while (!done) {
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining == 0)
+            break;
+        pollfd watched { fd, short(POLLIN | (written < request.size() ? POLLOUT : 0)), 0 };
+        const int ready = ::poll(&watched, 1, int(std::min<qint64>(remaining, 1000)));
+        if (ready < 0 && errno != EINTR) {
+            message_ = QString::fromLocal8Bit(std::strerror(errno));
+            break;
         }
-        if (!socket.waitForReadyRead(waitMs) && socket.bytesAvailable() == 0
-            && socket.state() == QLocalSocket::ConnectedState) {
-            message_ = QStringLiteral("The running program did not answer.");
-            return Contact::failed;
+        if (ready <= 0)
+            continue;
+        if (watched.revents & (POLLIN | POLLHUP | POLLERR))
+            done = readSome();
+        if (!done && (watched.revents & POLLOUT)) {
+            const ssize_t sent = ::send(
+                fd, request.constData() + written, size_t(request.size() - written), MSG_NOSIGNAL);
+            if (sent > 0)
+                written += sent;
+            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                // The program closed the connection; its answer, if it
+                // gave one, is still to be read.
+                written = request.size();
         }
     }
+    if (!done) {
+        // Giving up: from this shutdown on the program can no longer answer,
+        // and it drops a request it cannot answer. An answer that came
+        // before it is still read here, and then the files are the
+        // program's.
+        ::shutdown(fd, SHUT_RDWR);
+        readSome();
+    }
+
+    if (const std::optional<QString> refusal = InstanceProtocol::readAnswer(answer)) {
+        if (refusal->isEmpty())
+            return Contact::answered;
+        message_ = *refusal;
+        return Contact::refused;
+    }
+    if (done)
+        message_ = QStringLiteral("The running program closed the connection without an answer.");
+    else if (message_.isEmpty())
+        message_ = QStringLiteral("The running program did not answer.");
+    return Contact::failed;
 }
 
 } // namespace Quorvane

@@ -28,9 +28,11 @@ public:
         standalone, // no hand-off possible; run without listening
     };
 
-    // How long a launch waits for the lock, for the running program to
-    // connect and for its answer.
-    static constexpr int waitMs = 10'000;
+    // How long a launch waits for the lock, and for the running program to
+    // take the connection and answer. A launch that gives up opens its files
+    // itself; the running program then drops its request (see
+    // InstanceServer).
+    static constexpr int defaultWaitMs = 10'000;
 
     // Where the socket goes, or why it has no safe place (`path` empty).
     struct SocketPlace {
@@ -46,7 +48,7 @@ public:
 
     // With an empty path, run() gives `standalone` at once, with the
     // place's problem as the message.
-    explicit InstanceHandOff(SocketPlace place = defaultSocketPlace());
+    explicit InstanceHandOff(SocketPlace place = defaultSocketPlace(), int waitMs = defaultWaitMs);
     ~InstanceHandOff();
 
     // `files` are absolute paths; empty asks the running program to show its
@@ -65,6 +67,7 @@ private:
     Contact send(const QStringList& files);
 
     QString socketPath_;
+    int waitMs_;
     std::unique_ptr<InstanceServer> server_;
     QString message_;
 };

@@ -43,11 +43,6 @@ QByteArray encodeAnswer(const QString& refusal)
     return answer + utf8;
 }
 
-QString pathTooLongReason()
-{
-    return QStringLiteral("A file path is longer than 64 KiB.");
-}
-
 QString requestTooLargeReason()
 {
     return QStringLiteral("The list of files is larger than 64 MiB.");
@@ -100,7 +95,7 @@ RequestReader::State RequestReader::feed(const QByteArray& bytes)
         if (quint64(bodyRead_) + 4 + pathBytes > *bodyBytes_)
             return refuse(malformedReason());
         if (pathBytes > maxPathBytes)
-            return refuse(pathTooLongReason());
+            return refuse(malformedReason());
         if (available() < 4 + qsizetype(pathBytes))
             break;
         if (quint64(paths_.size()) >= maxPaths)

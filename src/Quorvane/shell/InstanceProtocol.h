@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <optional>
 
 namespace Quorvane
@@ -18,14 +19,15 @@ namespace Quorvane
 // means the request was taken, any other text is why it was refused.
 //
 // Every path is passed on; only input that cannot be a sane request is
-// refused: a path over 64 KiB, a request over 64 MiB or of more paths than
-// a command line can hold, a path that is not absolute, holds a NUL byte or
-// is not UTF-8, or a body whose counts do not add up (bytes after the last
-// path included). A launch sends what its command line named, so none of
-// these comes from a launch.
+// refused: a path no file can have (PATH_MAX bytes or more), a request over 64 MiB or of more paths
+// than a command line can hold, a path that is not absolute, holds a NUL byte or is not UTF-8, or a
+// body whose counts do not add up (bytes after the last path included). A launch sends what its
+// command line named, so none of these comes from a launch.
 namespace InstanceProtocol
 {
-inline constexpr quint32 maxPathBytes = 64 * 1024;
+// The system opens no path of PATH_MAX bytes or more (the count includes
+// the closing NUL), so a longer one names no file.
+inline constexpr quint32 maxPathBytes = PATH_MAX - 1;
 inline constexpr quint32 maxRequestBytes = 64 * 1024 * 1024;
 // Linux gives a command line (arguments, environment and a pointer to each)
 // at most 6 MiB, and a named file costs at least a character, its NUL and
@@ -35,7 +37,6 @@ inline constexpr quint32 maxPaths = 6 * 1024 * 1024 / (2 + sizeof(char*));
 QByteArray encodeRequest(const QStringList& paths);
 QByteArray encodeAnswer(const QString& refusal);
 
-QString pathTooLongReason();
 QString requestTooLargeReason();
 QString tooManyPathsReason();
 QString malformedReason();

@@ -4,7 +4,6 @@
 #include "Quorvane/shell/ShellLogging.h"
 
 #include <QFile>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -36,6 +35,51 @@ bool peerIsSameUser(int descriptor)
 }
 
 } // namespace
+
+// One later launch's connection: its descriptor, watched for the request.
+class InstanceServer::LaunchConnection : public QObject
+{
+public:
+    LaunchConnection(int descriptor, QObject* parent)
+        : QObject(parent)
+        , descriptor_(descriptor)
+        , notifier_(qintptr(descriptor), QSocketNotifier::Read)
+    {
+    }
+    ~LaunchConnection() override
+    {
+        notifier_.setEnabled(false);
+        ::close(descriptor_);
+    }
+
+    int descriptor() const { return descriptor_; }
+    QSocketNotifier* notifier() { return &notifier_; }
+
+    // Writes all of `bytes` at once, or says it could not: the launch has
+    // gone or shut its connection. Answers are a few bytes and the launch
+    // reads nothing else, so they never wait for room.
+    bool answer(const QByteArray& bytes)
+    {
+        ssize_t sent;
+        do
+            sent = ::send(
+                descriptor_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (sent < 0 && errno == EINTR);
+        return sent == bytes.size();
+    }
+
+    // Reads no more; the connection closes once control is back in the
+    // event loop.
+    void end()
+    {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+private:
+    int descriptor_;
+    QSocketNotifier notifier_;
+};
 
 InstanceServer::InstanceServer(QObject* parent)
     : QObject(parent)
@@ -158,56 +202,68 @@ void InstanceServer::serve(int descriptor)
         ::close(descriptor);
         return;
     }
-    auto* socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        ::close(descriptor);
-        delete socket;
-        return;
-    }
+    auto* connection = new LaunchConnection(descriptor, this);
     ++openConnections_;
-    connect(socket, &QObject::destroyed, this, &InstanceServer::connectionEnded);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(connection, &QObject::destroyed, this, &InstanceServer::connectionEnded);
 
-    auto reader = std::make_shared<InstanceProtocol::RequestReader>();
-    auto* timeout = new QTimer(socket);
+    auto* timeout = new QTimer(connection);
     timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
+    connect(timeout, &QTimer::timeout, connection, &QObject::deleteLater);
     timeout->start(requestTimeoutMs);
 
-    auto readRequest = [this, socket, reader, timeout] {
-        using State = InstanceProtocol::RequestReader::State;
-        if (reader->state() != State::incomplete) {
-            socket->readAll();
-            return;
-        }
-        const State state = reader->feed(socket->readAll());
-        if (state == State::incomplete)
-            return;
-        timeout->stop();
-        if (state == State::refused) {
-            socket->write(InstanceProtocol::encodeAnswer(reader->refusal()));
-            socket->disconnectFromServer();
-            return;
-        }
-        // The sender is answered first, for real (write() only buffers),
-        // and the request is passed on afterwards: listing many files
-        // takes a while, and the launch that sent them need not wait
-        // for it. The files are with this process once it is answered.
-        socket->write(InstanceProtocol::encodeAnswer(QString()));
-        socket->flush();
-        socket->disconnectFromServer();
-        const QStringList paths = reader->paths();
-        if (paths.isEmpty())
-            emit reopenRequested();
-        else
-            emit filesOpened(paths);
-    };
-    connect(socket, &QLocalSocket::readyRead, this, readRequest);
-    if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(socket, readRequest, Qt::QueuedConnection);
+    auto reader = std::make_shared<InstanceProtocol::RequestReader>();
+    connect(connection->notifier(), &QSocketNotifier::activated, connection,
+        [this, connection, reader] {
+            using State = InstanceProtocol::RequestReader::State;
+            // A bounded share per wake-up keeps the window responsive while
+            // a large request arrives; the notifier fires again for the rest.
+            static constexpr qsizetype chunkBytes = 256 * 1024;
+            QByteArray chunk(chunkBytes, Qt::Uninitialized);
+            for (int round = 0; round < 4; ++round) {
+                const ssize_t got = ::recv(connection->descriptor(), chunk.data(), chunk.size(), 0);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    return;
+                if (got <= 0) {
+                    // The sender went away before its request was whole.
+                    connection->end();
+                    return;
+                }
+                const State state = reader->feed(QByteArray(chunk.constData(), got));
+                if (state == State::incomplete)
+                    continue;
+                if (state == State::refused) {
+                    connection->answer(InstanceProtocol::encodeAnswer(reader->refusal()));
+                    connection->end();
+                    return;
+                }
+                takeRequest(connection, reader->paths());
+                return;
+            }
+        });
+}
+
+void InstanceServer::takeRequest(LaunchConnection* connection, const QStringList& paths)
+{
+    // The answer decides who holds the files. A launch that gives up waiting
+    // shuts its connection first, after which no answer reaches it: then the
+    // launch opens its files itself and the request is dropped here. An
+    // answer that reached it is read by the launch even after it has given
+    // up, so it leaves its files here. Either way they end up in one program.
+    // The request is passed on after the answer: listing many files takes a
+    // while, and the launch that sent them need not wait for it.
+    const bool taken = connection->answer(InstanceProtocol::encodeAnswer(QString()));
+    connection->end();
+    if (!taken) {
+        ++withdrawnRequests_;
+        qCInfo(lcShell, "A later launch gave up before its request was read; it keeps its files.");
+        return;
+    }
+    if (paths.isEmpty())
+        emit reopenRequested();
+    else
+        emit filesOpened(paths);
 }
 
 } // namespace Quorvane

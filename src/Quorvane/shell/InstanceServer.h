@@ -12,8 +12,10 @@ namespace Quorvane
 {
 
 // The running program's end of the hand-off: listens on a local socket that
-// only its own user may open, reads each later launch's request, passes it
-// on and answers it (see InstanceProtocol).
+// only its own user may open, reads each later launch's request, answers it
+// and passes it on (see InstanceProtocol). A request whose launch has given
+// up waiting by the time it is answered is dropped: that launch keeps its
+// files.
 //
 // The socket is this server's for as long as it lives. Nothing a client does
 // makes it stop listening: when the process has no descriptor left to accept
@@ -47,6 +49,9 @@ public:
     // How often accepting a connection failed for want of descriptors or
     // memory since the server started.
     int acceptFailures() const { return acceptFailures_; }
+    // How many complete requests were dropped because their launch had
+    // given up waiting for the answer (and opened its files itself).
+    int withdrawnRequests() const { return withdrawnRequests_; }
 
     // Raises the process's soft limit of open descriptors to its hard limit,
     // so that a burst of connections leaves descriptors for everything else.
@@ -59,8 +64,11 @@ signals:
     void reopenRequested();
 
 private:
+    class LaunchConnection;
+
     void acceptConnections();
     void serve(int descriptor);
+    void takeRequest(LaunchConnection* connection, const QStringList& paths);
     void connectionEnded();
 
     QString socketPath_;
@@ -71,6 +79,7 @@ private:
     QTimer retry_;
     int openConnections_ = 0;
     int acceptFailures_ = 0;
+    int withdrawnRequests_ = 0;
     bool acceptStalled_ = false; // told once until a connection is accepted again
 };
 

@@ -34,8 +34,20 @@ void WindowManager::setMainWindow(QWidget* window)
     mainWindow_ = window;
     if (window) {
         window->setProperty(identifierProperty, WindowID::main);
+        addCloseShortcut(window);
         showFocusFromTheStart(window);
     }
+}
+
+// Ctrl+W closes the window in front, as on every Linux desktop, and does what
+// the window's close button does (the main window hides while another is open).
+void WindowManager::addCloseShortcut(QWidget* window)
+{
+    auto* close = new QAction(QStringLiteral("Close Window"), window);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
 }
 
 void WindowManager::setContentFactory(const QString& identifier, ContentFactory factory)
@@ -65,12 +77,7 @@ QWidget* WindowManager::openWindowByID(const QString& identifier)
     if (bar)
         layout->setMenuBar(bar);
     window->addActions(windowActions_);
-    // Ctrl+W closes the window in front, as on every Linux desktop.
-    auto* close = new QAction(QStringLiteral("Close Window"), window);
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    close->setShortcutContext(Qt::WindowShortcut);
-    connect(close, &QAction::triggered, window, &QWidget::close);
-    window->addAction(close);
+    addCloseShortcut(window);
     // The group's size is its content's; the menu bar comes on top of it.
     window->resize(scene->defaultSize + QSize(0, bar ? bar->sizeHint().height() : 0));
     placeOnScreen(*window, mainWindow_);

@@ -69,6 +69,8 @@ signals:
     void windowOpened(QWidget* window);
 
 private:
+    static void addCloseShortcut(QWidget* window);
+
     QPointer<QWidget> mainWindow_;
     QHash<QString, ContentFactory> contentFactories_;
     QList<QAction*> windowActions_;

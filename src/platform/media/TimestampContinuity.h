@@ -25,7 +25,8 @@ inline constexpr double timestampJumpLimitSeconds = 10.0;
 // that the demuxer hands out late keeps that recording's offset. Each join is
 // said on the console, as a break in a sound's clock is. Smaller
 // forward jumps are dropouts and stay gaps; formats without discontinuities
-// are left as they are.
+// are left as they are. The console names the place of a join from the
+// recording's start, as a player shows it, not by the file's clock.
 class TimestampContinuity
 {
 public:
@@ -39,9 +40,11 @@ private:
         size_t recording = 0;
         int64_t time = 0; // the last packet's own time, AV_TIME_BASE units
         int64_t end = 0; // where it ended (its time when its duration is unknown)
+        int64_t shownEnd = 0; // where its latest shown packet ends, by presentation time
     };
 
     bool enabled_;
+    int64_t start_; // the file's start time, AV_TIME_BASE units
     std::vector<int64_t> offsets_ { 0 }; // per recording, AV_TIME_BASE units
     std::map<int, StreamState> streams_;
 };

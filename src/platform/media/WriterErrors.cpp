@@ -40,19 +40,34 @@ bool hasWindowsUnstorableCharacter(const QString& name)
     return name.endsWith(u'.') || name.endsWith(u' ');
 }
 
+bool hasCharacterOutsideAscii(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() > 0x7F)
+            return true;
+    return false;
+}
+
 // A refused create that is the drive refusing the name (see fileCreation).
 bool nameRefused(int errnoValue, const QString& path)
 {
     if (errnoValue != EPERM && errnoValue != ENOENT)
         return false;
     const QFileInfo file(path);
-    if (!hasWindowsUnstorableCharacter(file.fileName()))
-        return false;
     const auto& probe = foundation::FileProbe::current();
+    using Kind = foundation::FileProbe::DriveKind;
+    const Kind kind = probe.driveKind(path);
+    // FAT's driver in FUSE keeps to the characters of short names: it
+    // refuses any name outside ASCII as it refuses a Windows one.
+    const bool refusable = hasWindowsUnstorableCharacter(file.fileName())
+        || ((kind == Kind::fatThroughFuse || kind == Kind::fuseBlock)
+            && hasCharacterOutsideAscii(file.fileName()));
+    if (!refusable)
+        return false;
     // ENOENT in a folder that is not there is the folder's absence.
     if (!probe.isDirectory(file.path()))
         return false;
-    return foundation::FileProbe::hasWindowsNames(probe.driveKind(path));
+    return foundation::FileProbe::hasWindowsNames(kind);
 }
 
 } // namespace

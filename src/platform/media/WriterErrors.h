@@ -27,7 +27,8 @@ QString ffmpegText(int averror);
 // with other codes through FUSE: FAT with EPERM, exFAT with ENOENT. When a
 // create fails so on such a drive (its type read then, through
 // foundation::FileProbe), in a folder that exists, and the name has a
-// character those drives cannot store, the name is the cause.
+// character those drives cannot store (on FAT through FUSE, or a FUSE drive
+// of unknown type, any character outside ASCII too), the name is the cause.
 MediaError fileCreation(int errnoValue, const QString& path);
 
 // The errno a failed write of `length` bytes at `position` of `path` really

@@ -215,6 +215,35 @@ TEST_F(MediaConverterEndToEndTest, FirstErrorStopsTheBatchWithTheAlertText)
     EXPECT_EQ(record(2).status, FileConversionStatus::pending());
 }
 
+// A named pipe is refused unopened (opening it would wait for a writer), with
+// the same text and advice whichever converter the output calls for.
+TEST_F(MediaConverterEndToEndTest, APipeIsRefusedAlikeForAudioAndVideoOutputs)
+{
+    struct Case {
+        const char* name;
+        const char* pipe;
+        ConversionSettings settings;
+    };
+    const Case cases[] = {
+        { "video file, video output", "pipe.mp4", movSettings() },
+        { "audio file, video output", "pipe.wav", movSettings() },
+        { "audio file, audio output", "pipe.wav", m4aSettings() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pipe = dir.file(s("src/") + s(c.pipe));
+        QFile::remove(pipe);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        EXPECT_EQ(run({ pipe }, c.settings),
+            QStringList { s("Invalid file structure: Failed to validate file structure: The file "
+                            "“")
+                + s(c.pipe)
+                + s("” is a named pipe, not a regular file.\n\nSave what it delivers to a "
+                    "regular file, then convert that file.") });
+        EXPECT_TRUE(QDir(dir.file(s("out"))).isEmpty());
+    }
+}
+
 TEST_F(MediaConverterEndToEndTest, StopDuringTheSecondOfFourFiles)
 {
     QStringList files;

@@ -264,12 +264,14 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
     for (const auto& c : malformed)
         EXPECT_EQ(answerTo(c.request), InstanceProtocol::malformedReason()) << c.name;
 
-    // A launch naming a path over 64 KiB is refused: it says why and fails.
-    const QString longPath = QStringLiteral("/") + QString(70 * 1024, QLatin1Char('x')) + ".wav";
+    // A launch naming a path longer than any file can have (here 64 KiB,
+    // which the window would take seconds to lay out in its alert) is
+    // refused as malformed: it says so and fails.
+    const QString longPath = QStringLiteral("/") + QString(64 * 1024, QLatin1Char('x')) + ".wav";
     QProcess* second = launch({ longPath });
     EXPECT_TRUE(finishes(second, 1));
     EXPECT_TRUE(
-        second->readAllStandardError().contains(InstanceProtocol::pathTooLongReason().toUtf8()));
+        second->readAllStandardError().contains(InstanceProtocol::malformedReason().toUtf8()));
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 

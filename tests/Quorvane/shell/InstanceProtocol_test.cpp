@@ -60,13 +60,17 @@ TEST(InstanceProtocol, LimitsAndMalformedRequestsAreRefused)
         Reader::State state;
         QString refusal;
     };
-    const QString longPath = QStringLiteral("/") + QString(64 * 1024, QLatin1Char('a'));
-    const QString limitPath = QStringLiteral("/") + QString(64 * 1024 - 1, QLatin1Char('a'));
+    // No file has a path of PATH_MAX (4,096) bytes or more: such a path is
+    // malformed, and one announced as 64 KiB is refused from its count alone.
+    const QString limitPath = QStringLiteral("/") + QString(4094, QLatin1Char('a'));
+    const QString longPath = QStringLiteral("/") + QString(4095, QLatin1Char('a'));
     const Case cases[] = {
-        { "path at the limit", InstanceProtocol::encodeRequest({ limitPath }),
+        { "path of 4,095 bytes", InstanceProtocol::encodeRequest({ limitPath }),
             Reader::State::complete, {} },
-        { "path over the limit", InstanceProtocol::encodeRequest({ longPath }),
-            Reader::State::refused, InstanceProtocol::pathTooLongReason() },
+        { "path of 4,096 bytes", InstanceProtocol::encodeRequest({ longPath }),
+            Reader::State::refused, InstanceProtocol::malformedReason() },
+        { "path of 64 KiB announced", count(4 + 64 * 1024) + count(64 * 1024) + QByteArray("/"),
+            Reader::State::refused, InstanceProtocol::malformedReason() },
         // Refused from the announced size alone, before any body arrives.
         { "request over the limit", count(64 * 1024 * 1024 + 1), Reader::State::refused,
             InstanceProtocol::requestTooLargeReason() },

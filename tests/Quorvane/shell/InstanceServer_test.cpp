@@ -1,3 +1,4 @@
+#include "Quorvane/shell/InstanceHandOff.h"
 #include "Quorvane/shell/InstanceProtocol.h"
 #include "Quorvane/shell/InstanceServer.h"
 #include "support/TempDir.h"
@@ -185,6 +186,34 @@ TEST_F(InstanceServerTest, IdleConnectionsCannotSilenceTheHandOff)
     EXPECT_EQ(handOff({}), QString());
     EXPECT_TRUE(reopen.size() == 1 || reopen.wait(5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+}
+
+// A launch that gives up waiting opens its files itself; the program reads
+// the request later and must not list them as well. The server runs on this
+// thread, so it reads nothing while the launch waits: the launch gives up
+// before the request is read, whatever the machine's speed.
+TEST_F(InstanceServerTest, ARequestWhoseLaunchGaveUpIsNotTaken)
+{
+    QSignalSpy opened(&server, &InstanceServer::filesOpened);
+    QSignalSpy reopen(&server, &InstanceServer::reopenRequested);
+    const QStringList files { QStringLiteral("/media/late.wav"), QStringLiteral("/media/b.mov") };
+
+    InstanceHandOff launch({ server.socketPath(), {} }, 100);
+    EXPECT_EQ(launch.run(files), InstanceHandOff::Outcome::standalone);
+    EXPECT_EQ(launch.message(), QStringLiteral("The running program did not answer."));
+
+    // The program gets to the request: complete, but no longer answerable.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.withdrawnRequests() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    EXPECT_EQ(opened.size(), 0);
+    EXPECT_EQ(reopen.size(), 0);
+
+    // A launch that waits is served as before, and only its files are listed.
+    EXPECT_EQ(handOff({ QStringLiteral("/media/next.wav") }), QString());
+    ASSERT_TRUE(opened.size() == 1 || opened.wait(5000));
+    EXPECT_EQ(
+        opened.first().first().toStringList(), QStringList { QStringLiteral("/media/next.wav") });
+    EXPECT_EQ(server.withdrawnRequests(), 1);
 }
 
 // The socket file goes with the server, unless another has replaced it.

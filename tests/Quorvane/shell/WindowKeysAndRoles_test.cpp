@@ -1,7 +1,9 @@
 #include "ShellTestSupport.h"
 
+#include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/shell/AboutView.h"
 #include "Quorvane/shell/HelpView.h"
+#include "Quorvane/shell/MainWindow.h"
 #include "Quorvane/shell/WindowManager.h"
 #include "Quorvane/shell/WindowScene.h"
 
@@ -53,6 +55,37 @@ TEST(WindowKeysAndRoles, AuxiliaryWindowsAreWindowsThatCtrlWCloses)
         AppFixture::settle();
         EXPECT_TRUE(window.isNull()) << identifier.toStdString() << " stays open";
     }
+}
+
+// Ctrl+W closes the main window as its close button does: while another
+// window is open it is hidden and keeps its list, and Ctrl+N brings it back.
+TEST(WindowKeysAndRoles, CtrlWClosesTheMainWindowAsItsCloseButtonDoes)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    AppFixture::settle();
+    MainWindow* main = fixture.app->mainWindow();
+    const QStringList files { QStringLiteral("/media/a.mp3") };
+    main->model().setSelectedFiles(files);
+    QPointer<QWidget> help = openAndActivate(fixture, WindowID::help);
+    WindowManager::bringToFront(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+
+    QTest::keyClick(
+        main->focusWidget() ? main->focusWidget() : main, Qt::Key_W, Qt::ControlModifier);
+    AppFixture::settle();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(fixture.app->mainWindow(), main);
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+
+    WindowManager::bringToFront(help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(
+        help->focusWidget() ? help->focusWidget() : help.data(), Qt::Key_N, Qt::ControlModifier);
+    AppFixture::settle();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->model().selectedFiles(), files);
 }
 
 // Escape clears Help's search first and closes the window once it is empty;
