@@ -78,16 +78,7 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     }
     case PE_PanelButtonCommand: {
         const bool inside = widget && widget->property(focusRingInsideProperty).toBool();
-        if (inside && showsKeyboardFocus(option)) {
-            // Fusion outlines a focused button in a darkened accent at its
-            // edge, against the surface around it; a ring inside the face
-            // replaces that outline, so the edge is drawn as unfocused.
-            QStyleOption unfocused(*option);
-            unfocused.state &= ~QStyle::State_HasFocus;
-            QProxyStyle::drawPrimitive(element, &unfocused, painter, widget);
-        } else {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
         if (showsKeyboardFocus(option)) {
             const QColor face = option->palette.color(QPalette::Button);
             if (inside) {
