@@ -15,6 +15,15 @@ namespace Quorvane
 bool accessibleEventsWanted();
 void sendAccessibleEvent(QAccessibleEvent* event);
 
+// A window sets up its controls before it is shown, or as it is being shown:
+// a form of thirty pickers filled then is sixty changes of name and value
+// that no one could have read, and a screen reader works through every one
+// of them before it says the window's first word. From this call on, changes
+// (of name, description, value, state, text, selection) of controls whose
+// window has not yet been on screen are not sent; the window is read whole
+// once it is. Qt's own events pass through here as well as ours.
+void holdBackChangesOfUnshownWindows();
+
 // Tests receive the events here. An empty sink sends them to the platform
 // again.
 void setAccessibleEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink);

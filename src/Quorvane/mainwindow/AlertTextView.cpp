@@ -1,6 +1,8 @@
 #include "Quorvane/mainwindow/AlertTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,9 +18,29 @@
 namespace Quorvane
 {
 
+namespace
+{
+
+// Screen readers speak an alert's title and the texts in it that label
+// nothing, but not a text field that does not hold the focus: to them the
+// view is such a text, named by all it says.
+QAccessibleInterface* alertTextInterface(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<AlertTextView*>(object))
+        return new QAccessibleWidget(view, QAccessible::StaticText);
+    return nullptr;
+}
+
+} // namespace
+
 AlertTextView::AlertTextView(const QString& text, QWidget* parent)
     : QTextEdit(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&alertTextInterface);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::ClickFocus);
@@ -34,6 +56,7 @@ AlertTextView::AlertTextView(const QString& text, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     document()->setDocumentMargin(0);
     setPlainText(text);
+    setAccessibleName(text);
     QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -21,12 +21,12 @@ AudioSettingsCardWidget::AudioSettingsCardWidget(ContentView& view, QWidget* par
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
-    codecMenu_ = new MenuPicker(QStringLiteral("Audio codec"));
+    codecMenu_ = new MenuPicker(QStringLiteral("Audio Codec"));
     connect(codecMenu_, &MenuPicker::picked, this,
         [this](int key) { view_.setSelectedAudioCodec(static_cast<AudioCodec>(key)); });
     stack->addWidget(codecMenu_, 0, Qt::AlignLeft);
 
-    sampleRateMenu_ = new MenuPicker(QStringLiteral("Sample rate"));
+    sampleRateMenu_ = new MenuPicker(QStringLiteral("Sample Rate"));
     QList<MenuPicker::Row> sampleRates;
     for (SampleRate rate : allCases<SampleRate>())
         sampleRates.append({ sampleRateOptionLabel(rate), static_cast<int>(rate) });
@@ -35,7 +35,7 @@ AudioSettingsCardWidget::AudioSettingsCardWidget(ContentView& view, QWidget* par
         [this](int key) { view_.setSelectedSampleRate(static_cast<SampleRate>(key)); });
     stack->addWidget(sampleRateMenu_, 0, Qt::AlignLeft);
 
-    bitDepthMenu_ = new MenuPicker(QStringLiteral("Bit depth"));
+    bitDepthMenu_ = new MenuPicker(QStringLiteral("Bit Depth"));
     bitDepthMenu_->setRows({ { bitDepthOptionLabel(BitDepth::depth16), int(BitDepth::depth16) },
         { bitDepthOptionLabel(BitDepth::depth24), int(BitDepth::depth24) } });
     connect(bitDepthMenu_, &MenuPicker::picked, this,

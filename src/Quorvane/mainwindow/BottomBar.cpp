@@ -1,8 +1,10 @@
+#include "Quorvane/core/MediaConverter.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/ConversionButton.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
+#include "Quorvane/mainwindow/SpokenNotice.h"
 
 #include <QBoxLayout>
 #include <QTimer>
@@ -142,6 +144,43 @@ void buildBottomBarContent(ContentView& model, QBoxLayout* row, std::function<QW
                 focus->focusConvert();
         });
     refresh();
+
+    // The progress column goes with the batch, and with it the line that
+    // said how the batch went; a listener hears that line as the batch ends.
+    auto* ending = new SpokenNotice(bar);
+    ending->setObjectName(QStringLiteral("batchEndNotice"));
+    // The converter takes the tracker's last line one turn later.
+    const auto sayLastLine = [&converter, ending] {
+        QTimer::singleShot(0, ending, [&converter, ending] {
+            if (!converter.isBatchRunning())
+                ending->say(converter.progressMessage());
+        });
+    };
+    QObject::connect(&converter, &MediaConverter::isBatchRunningChanged, ending,
+        [&converter, ending, sayLastLine](bool running) {
+            if (running) {
+                ending->say(QString());
+                return;
+            }
+            auto* tracker = converter.enhancedProgressTracker();
+            if (!tracker || !tracker->isActive()) {
+                sayLastLine();
+                return;
+            }
+            // A stopped batch can end before its tracker turns the stop into
+            // its last line, at the tracker's next heartbeat.
+            auto stopped = std::make_shared<QMetaObject::Connection>();
+            *stopped = QObject::connect(tracker,
+                &ConversionEngine::EnhancedProgressTracker::isActiveChanged, ending,
+                [stopped, ending, sayLastLine](bool active) {
+                    if (active)
+                        return;
+                    QObject::disconnect(*stopped);
+                    // The tracker turns inactive before it posts its last
+                    // line; that line is taken once it has arrived.
+                    QTimer::singleShot(0, ending, sayLastLine);
+                });
+        });
 }
 
 } // namespace Quorvane

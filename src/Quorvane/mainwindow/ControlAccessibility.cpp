@@ -14,7 +14,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <cmath>
@@ -267,11 +269,11 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
-            return picker()->currentText();
+            return spokenChoice(picker()->currentText());
         if (kind != QAccessible::Name)
             return QAccessibleWidget::text(kind);
         const QString label = labelText();
-        const QString choice = picker()->currentText();
+        const QString choice = spokenChoice(picker()->currentText());
         if (label.isEmpty() || choice.isEmpty())
             return label.isEmpty() ? choice : label;
         return label + QStringLiteral(": ") + choice;
@@ -326,10 +328,7 @@ private:
             }
         }
         label.remove(QLatin1Char('&'));
-        label = label.trimmed();
-        if (label.endsWith(QLatin1Char(':')))
-            label.chop(1);
-        return label;
+        return withoutTrailingColon(label);
     }
 };
 
@@ -362,6 +361,29 @@ QAccessibleInterface* controlInterface(const QString&, QObject* object)
 
 } // namespace
 
+QString withoutTrailingColon(QString text)
+{
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
+void nameLabelWithoutColon(QLabel* label)
+{
+    const QString name = withoutTrailingColon(label->text());
+    if (name != label->text())
+        label->setAccessibleName(name);
+}
+
+QString spokenChoice(const QString& shown)
+{
+    static const QString tick = QStringLiteral(" ✓");
+    if (!shown.endsWith(tick))
+        return shown;
+    return shown.left(shown.size() - tick.size()) + QStringLiteral(", recommended");
+}
+
 void installControlAccessibility()
 {
     static const bool installed = [] {
@@ -393,8 +415,10 @@ void labelTextBy(QLabel* text, QLabel* label)
 void pickerChoiceShown(QComboBox* picker)
 {
     markChange(picker);
+    if (!accessibleEventsWanted())
+        return;
     QAccessibleEvent event(picker, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    sendAccessibleEvent(&event);
 }
 
 void setDisclosureExpanded(QAbstractButton* button, bool expanded)
@@ -459,6 +483,66 @@ void nameCurrentRowOnFocus(QAbstractItemView* list)
         }
     };
     list->installEventFilter(new RowNamer(list));
+}
+
+void keepCurrentRowOnlyWhileFocused(QAbstractItemView* list)
+{
+    class CurrentRowKeeper : public QObject
+    {
+    public:
+        explicit CurrentRowKeeper(QAbstractItemView* list)
+            : QObject(list)
+            , list_(list)
+        {
+            // A row chosen by the program while the list has no focus is
+            // selected; it is current only until the next turn.
+            connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { setDownLater(); });
+            setDownLater();
+        }
+
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            // Before the list's own focus-in, which would otherwise make its
+            // first row current.
+            if (event->type() == QEvent::FocusIn)
+                takeUp();
+            else if (event->type() == QEvent::FocusOut)
+                setDownLater();
+            return false;
+        }
+
+    private:
+        void setDownLater()
+        {
+            QMetaObject::invokeMethod(
+                this, [this] { setDown(); }, Qt::QueuedConnection);
+        }
+
+        void setDown()
+        {
+            QItemSelectionModel* selection = list_->selectionModel();
+            if (list_->hasFocus() || !selection || !selection->currentIndex().isValid())
+                return;
+            const QSignalBlocker quiet(selection);
+            selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+
+        void takeUp()
+        {
+            QItemSelectionModel* selection = list_->selectionModel();
+            if (!selection || selection->currentIndex().isValid())
+                return;
+            const QModelIndexList chosen = selection->selectedIndexes();
+            if (chosen.isEmpty())
+                return;
+            const QSignalBlocker quiet(selection);
+            selection->setCurrentIndex(chosen.first(), QItemSelectionModel::NoUpdate);
+        }
+
+        QAbstractItemView* list_;
+    };
+    list->installEventFilter(new CurrentRowKeeper(list));
 }
 
 } // namespace Quorvane

@@ -35,6 +35,19 @@ void labelSliderBy(QSlider* slider, QLabel* label);
 // `label` (a text that is not its sibling). Call before the text is named.
 void labelTextBy(QLabel* text, QLabel* label);
 
+// `text` as a label's name is spoken: without the colon that ends a visible
+// label ("Sample Rate:" reads "Sample Rate").
+QString withoutTrailingColon(QString text);
+
+// Names `label` by its text without the trailing colon, which a screen
+// reader would otherwise say along with the control it labels. What the
+// label shows is unchanged.
+void nameLabelWithoutColon(QLabel* label);
+
+// A choice as spoken: the tick that marks a recommended choice on screen
+// ("256 kbps ✓") is said as a word ("256 kbps, recommended").
+QString spokenChoice(const QString& shown);
+
 // Every pop-up picker (a combo box that cannot be typed in) is named by its
 // label and its choice together, "Codec: H.264"; a new choice is also a
 // change of its value, which screen readers announce. The label is the picker's own
@@ -53,5 +66,14 @@ void setDisclosureExpanded(QAbstractButton* button, bool expanded);
 // changes. After this call, `list` names its current row each time it takes
 // the focus, after the list itself.
 void nameCurrentRowOnFocus(QAbstractItemView* list);
+
+// Qt tells assistive tools that a list's current row is focused whether or
+// not the list has the keyboard focus, so a window would report two focused
+// controls (a search field and the row chosen in the list beside it). After
+// this call `list` has a current row only while it has the focus: it sets it
+// down as the focus leaves (the chosen row stays selected) and takes the
+// selected row up again as the focus comes back, without a change of row
+// being reported either time.
+void keepCurrentRowOnlyWhileFocused(QAbstractItemView* list);
 
 } // namespace Quorvane

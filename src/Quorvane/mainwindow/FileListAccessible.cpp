@@ -7,6 +7,8 @@
 #include <QItemSelectionModel>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace Quorvane
 {
 
@@ -39,7 +41,7 @@ QWindow* windowOf(const FileListView* view)
 
 } // namespace
 
-void announceFileRows(FileListView* view, FileRowsChange change, int first)
+void announceFileRows(FileListView* view, FileRowsChange change, int first, int last)
 {
     if (!accessibleEventsWanted())
         return;
@@ -50,14 +52,25 @@ void announceFileRows(FileListView* view, FileRowsChange change, int first)
         list->forgetRowsFrom(first);
     if (change == FileRowsChange::removed)
         return;
-    // The row at `first`: the first that came, or the first about to go.
-    QAccessibleInterface* row = list->child(first);
-    if (!row)
+    if (change == FileRowsChange::removing) {
+        if (QAccessibleInterface* row = list->child(first)) {
+            QAccessibleEvent event(row, QAccessible::ObjectDestroyed);
+            sendAccessibleEvent(&event);
+        }
         return;
-    QAccessibleEvent event(row,
-        change == FileRowsChange::removing ? QAccessible::ObjectDestroyed
-                                           : QAccessible::ObjectCreated);
-    sendAccessibleEvent(&event);
+    }
+    // Rows that came: each with its own position. After a rearrangement the
+    // row at `first` stands for the change.
+    const int end = change == FileRowsChange::inserted
+        ? std::min(std::max(first, last), first + announcedRowsLimit - 1)
+        : first;
+    for (int index = first; index <= end; ++index) {
+        QAccessibleInterface* row = list->child(index);
+        if (!row)
+            break;
+        QAccessibleEvent event(row, QAccessible::ObjectCreated);
+        sendAccessibleEvent(&event);
+    }
 }
 
 void announceFocusedFileRow(FileListView* view)

@@ -15,17 +15,21 @@ class FileListView;
 // expose no controls inside a row, so the list brings its own.
 void installFileListAccessibility();
 
-// Tells assistive tools that the list's rows changed, once for each change
-// the model reports (a thousand files added at once are one change): rows
-// that came are announced by the first of them (a "children-changed: add"
-// on Linux), rows about to go by the first of them (Qt's Linux bridge drops
-// that one), and after a change the rows from `first` on are dropped, which
+// Tells assistive tools that the list's rows changed, as the model reports
+// it: each row that came is announced on its own, with its position (a
+// "children-changed: add" on Linux), up to `announcedRowsLimit` rows of one
+// change; the first row about to go is announced (Qt's Linux bridge drops
+// that one); and after a change the rows from `first` on are dropped, which
 // tells a tool that kept them that they are gone (a "children-changed:
-// remove" for each). Qt's view sends a table change for each change too,
-// but the Linux bridge passes those on to no one. Costs nothing while no
+// remove" for each). Qt's view sends a table change for each change too, but
+// the Linux bridge passes those on to no one. Costs nothing while no
 // assistive tool is listening.
 enum class FileRowsChange { inserted, removing, removed, rearranged };
-void announceFileRows(FileListView* view, FileRowsChange change, int first);
+void announceFileRows(FileListView* view, FileRowsChange change, int first, int last = -1);
+
+// Beyond this many rows added at once, a tool learns of the rest from the
+// list's row count: ten thousand signals would hold the bus for seconds.
+inline constexpr int announcedRowsLimit = 200;
 
 // Tells assistive tools that the current row has the focus, once the list
 // has taken it: Qt names the list alone then ("Files, list with 4 items"),

@@ -61,15 +61,22 @@ FileListView::FileListView(ContentView& files, QWidget* parent)
     setAccessibleName(QStringLiteral("Files"));
     model_ = new FileListModel(files_, this);
     setModel(model_);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
-        announceFileRows(this, FileRowsChange::inserted, first);
-    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex&, int first, int last) {
+            announceFileRows(this, FileRowsChange::inserted, first, last);
+        });
     connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
         [this](const QModelIndex&, int first) {
             announceFileRows(this, FileRowsChange::removing, first);
         });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first) {
         announceFileRows(this, FileRowsChange::removed, first);
+        // The row that takes the removed one's place keeps the focus, but Qt
+        // names it while the removal is under way, before the old rows are
+        // dropped; it is named again once the list has settled.
+        if (hasFocus())
+            QMetaObject::invokeMethod(
+                this, [this] { announceFocusedFileRow(this); }, Qt::QueuedConnection);
     });
     connect(model_, &QAbstractItemModel::rowsMoved, this,
         [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {

@@ -4,18 +4,23 @@
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
 #include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/mainwindow/SpokenNotice.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace Quorvane
 {
@@ -235,6 +240,17 @@ QWidget* FilesCardWidget::makeListBand()
     listArea_->addWidget(listFrame_);
 
     stack->addWidget(area);
+
+    // How many files came is said once they have all come: a hand-off or a
+    // drop adds its files in one or a few steps, heard as one notice.
+    addedNotice_ = new SpokenNotice(listBand_);
+    addedNotice_->setObjectName(QStringLiteral("filesAddedNotice"));
+    connect(fileList_->model(), &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex&, int first, int last) {
+            if (addedSinceNotice_ == 0)
+                QTimer::singleShot(addedNoticeDelay, this, [this] { sayFilesAdded(); });
+            addedSinceNotice_ += last - first + 1;
+        });
     return listBand_;
 }
 
@@ -243,8 +259,25 @@ QWidget* FilesCardWidget::makeListBand()
 void FilesCardWidget::showFiles()
 {
     const bool empty = model_.selectedFiles().isEmpty();
+    // The list goes with its last row; hidden with the focus, it would hand
+    // the focus on to a nameless part of the card. Add takes it instead.
+    if (empty && fileList_->hasFocus())
+        addButton_->setFocus(Qt::OtherFocusReason);
     listArea_->setCurrentWidget(empty ? static_cast<QWidget*>(emptyState_) : listFrame_);
     clearButton_->setEnabled(!empty);
+}
+
+QString FilesCardWidget::filesAddedText(int count)
+{
+    return count == 1 ? QStringLiteral("1 file added")
+                      : QLocale().toString(count) + QStringLiteral(" files added");
+}
+
+void FilesCardWidget::sayFilesAdded()
+{
+    const int count = std::exchange(addedSinceNotice_, 0);
+    if (count > 0 && isVisible())
+        addedNotice_->say(filesAddedText(count));
 }
 
 void FilesCardWidget::addFilesWithOpenPanel()

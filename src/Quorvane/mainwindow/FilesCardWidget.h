@@ -13,6 +13,7 @@ namespace Quorvane
 class ContentView;
 class FileListView;
 class FilesEmptyStateView;
+class SpokenNotice;
 
 // The "Files" card: a violet header band with "Add" and "Clear", and the
 // list band below it with the files in conversion order, or the empty state
@@ -28,7 +29,14 @@ public:
     static constexpr int listHeight = 420;
     static constexpr int cornerRadius = 16;
 
+    // How long after files came their number is said, so that files coming
+    // in a few steps are counted together.
+    static constexpr int addedNoticeDelay = 150;
+
     explicit FilesCardWidget(ContentView& model, QWidget* parent = nullptr);
+
+    // What a screen reader hears after `count` files joined the list.
+    static QString filesAddedText(int count);
 
     // The "Add" button's action: an open dialog for several files, shown
     // window-modal; the confirmed files go to the model.
@@ -49,6 +57,7 @@ private:
     QWidget* makeHeaderBand();
     QWidget* makeListBand();
     void showFiles();
+    void sayFilesAdded();
 
     ContentView& model_;
     QPushButton* addButton_ = nullptr;
@@ -58,6 +67,8 @@ private:
     FilesEmptyStateView* emptyState_ = nullptr;
     QWidget* listFrame_ = nullptr;
     FileListView* fileList_ = nullptr;
+    SpokenNotice* addedNotice_ = nullptr;
+    int addedSinceNotice_ = 0;
     QPointer<QFileDialog> openPanel_;
 };
 

@@ -39,9 +39,12 @@ void showFocusFromTheStart(QWidget* window);
 
 // A button that stands on a surface of its own face's contrast class (the
 // white "Add" on the accent Files band) sets this property to true: its ring
-// is then drawn inside the face, 2 in from its edge, where the face itself
-// surrounds it, instead of at the edge against the surface it stands on.
+// is then drawn inside the face, `focusRingInset` in from its edge, where the
+// face surrounds it on both sides (past the style's frame and a band of the
+// face at least 2 wide), instead of at the edge against the surface it
+// stands on.
 inline constexpr char focusRingInsideProperty[] = "focusRingInside";
+inline constexpr int focusRingInset = 3;
 
 // Draws the focus ring: a 2-point rounded outline just inside `rect`.
 void drawFocusRing(QPainter* painter, const QRectF& rect, const QColor& colour, qreal radius = 3);

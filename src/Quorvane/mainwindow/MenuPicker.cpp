@@ -39,6 +39,8 @@ void MenuPicker::setRows(const QList<Row>& rows)
             continue;
         }
         addItem(row.text, row.key);
+        if (const QString spoken = spokenChoice(row.text); spoken != row.text)
+            setItemData(count() - 1, spoken, Qt::AccessibleTextRole);
         if (!row.toolTip.isEmpty())
             setItemData(count() - 1, row.toolTip, Qt::ToolTipRole);
     }

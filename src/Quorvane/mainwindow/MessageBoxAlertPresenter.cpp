@@ -52,7 +52,6 @@ AlertTextView* showInformativeTextWrapping(QMessageBox& box, const QString& text
     label->hide();
     auto* view = new AlertTextView(text, &box);
     view->setObjectName(QStringLiteral("alertInformativeText"));
-    view->setAccessibleName(text);
     grid->addWidget(view, row, column, rowSpan, columnSpan);
     return view;
 }

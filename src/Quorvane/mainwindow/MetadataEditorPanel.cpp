@@ -240,6 +240,7 @@ QWidget* MetadataEditorPanel::makeBody()
         field->setAccessibleName(withoutColon(spec.label));
         field->setText((model_.*spec.get)());
         label->setBuddy(field);
+        nameLabelWithoutColon(label);
         row->addWidget(label);
         row->addWidget(field, 1);
         rows->addLayout(row);

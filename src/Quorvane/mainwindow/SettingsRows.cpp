@@ -1,5 +1,7 @@
 #include "Quorvane/mainwindow/SettingsRows.h"
 
+#include "Quorvane/mainwindow/ControlAccessibility.h"
+
 #include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QApplication>
@@ -37,6 +39,7 @@ QWidget* makeSettingsRow(const QString& labelText, QWidget* control)
     auto* label = makeTextLabel(labelText, QApplication::font());
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setBuddy(control);
+    nameLabelWithoutColon(label);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(control, 0, Qt::AlignVCenter);

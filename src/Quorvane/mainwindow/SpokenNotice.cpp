@@ -1,5 +1,6 @@
 #include "Quorvane/mainwindow/SpokenNotice.h"
 
+#include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/ControlAccessibility.h"
 
 #include <QAccessible>
@@ -19,15 +20,15 @@ SpokenNotice::SpokenNotice(QWidget* parent)
 
 void SpokenNotice::say(const QString& text)
 {
-    if (!accessibleName().isEmpty()) {
+    if (!accessibleName().isEmpty() && accessibleEventsWanted()) {
         QAccessibleEvent hide(this, QAccessible::ObjectHide);
-        QAccessible::updateAccessibility(&hide);
+        sendAccessibleEvent(&hide);
     }
     setAccessibleName(text);
-    if (text.isEmpty())
+    if (text.isEmpty() || !accessibleEventsWanted())
         return;
     QAccessibleEvent show(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&show);
+    sendAccessibleEvent(&show);
 }
 
 } // namespace Quorvane

@@ -1,6 +1,7 @@
 #include "Quorvane/shell/FocusRingStyle.h"
 
 #include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QPainter>
 #include <QStyleFactory>
@@ -28,6 +29,19 @@ QColor ringColour(const QPalette& palette, const QColor& inside)
     const QColor white(Qt::white);
     const QColor black(Qt::black);
     return contrastRatio(white, inside) >= contrastRatio(black, inside) ? white : black;
+}
+
+// A ring drawn inside a button's face touches the face alone, on both sides:
+// the accent itself where it stands out on the face (on a white face it does
+// far more than the lightened focus colour), else white or black.
+QColor insideRingColour(const QColor& face)
+{
+    const QColor accent = TextStyles::accentColor();
+    if (contrastRatio(accent, face) >= minimumIndicatorContrast)
+        return accent;
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    return contrastRatio(white, face) >= contrastRatio(black, face) ? white : black;
 }
 
 // The ring of a button, picker or spin box: 3 wide from the control's edge.
@@ -62,14 +76,22 @@ void FocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
             ringColour(option->palette, inside));
         return;
     }
-    case PE_PanelButtonCommand:
+    case PE_PanelButtonCommand: {
+        const bool inside = widget && widget->property(focusRingInsideProperty).toBool();
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         if (showsKeyboardFocus(option)) {
-            const bool inside = widget && widget->property(focusRingInsideProperty).toBool();
-            drawControlRing(painter, inside ? option->rect.adjusted(2, 2, -2, -2) : option->rect,
-                ringColour(option->palette, option->palette.color(QPalette::Button)));
+            const QColor face = option->palette.color(QPalette::Button);
+            if (inside) {
+                drawControlRing(painter,
+                    option->rect.adjusted(
+                        focusRingInset, focusRingInset, -focusRingInset, -focusRingInset),
+                    insideRingColour(face));
+            } else {
+                drawControlRing(painter, option->rect, ringColour(option->palette, face));
+            }
         }
         return;
+    }
     case PE_PanelLineEdit: {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // A field inside a spin box has no frame of its own; the box has.

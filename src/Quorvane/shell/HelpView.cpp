@@ -118,6 +118,7 @@ HelpView::HelpView(QWidget* parent)
 
     sectionList_ = new SectionList;
     nameCurrentRowOnFocus(sectionList_);
+    keepCurrentRowOnlyWhileFocused(sectionList_);
     sectionList_->setAccessibleName(tr("Help"));
     sectionList_->setIconSize(QSize(sidebarIconSize, sidebarIconSize));
     sectionList_->setSpacing(2);

@@ -173,7 +173,7 @@ PresetEditorForm::PresetEditorForm(PresetManagerModel& model, QWidget* parent)
     layout->addWidget(addSection(QStringLiteral("Audio Settings"), audioRows_));
     audioCodec_ = makePicker(QStringLiteral("audioCodec"), &audioCodecOptions_,
         [this](AudioCodec value) { model_.setEditingAudioCodec(value); });
-    addRow(audioRows_, QStringLiteral("Codec:"), audioCodec_);
+    addRow(audioRows_, QStringLiteral("Codec:"), audioCodec_, QStringLiteral("Audio Codec"));
     sampleRate_ = makePicker(QStringLiteral("sampleRate"), &sampleRateOptions_,
         [this](SampleRate value) { model_.setEditingAudioSampleRate(value); });
     addRow(audioRows_, QStringLiteral("Sample Rate:"), sampleRate_);
@@ -239,7 +239,8 @@ QGroupBox* PresetEditorForm::addSection(const QString& title, QFormLayout*& rows
     return section;
 }
 
-QLabel* PresetEditorForm::addRow(QFormLayout* rows, const QString& label, QWidget* control)
+QLabel* PresetEditorForm::addRow(
+    QFormLayout* rows, const QString& label, QWidget* control, const QString& spokenName)
 {
     auto* text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
@@ -248,7 +249,8 @@ QLabel* PresetEditorForm::addRow(QFormLayout* rows, const QString& label, QWidge
     // and the label, not its sibling, is given to it explicitly.
     QSlider* slider = control->findChild<QSlider*>();
     QWidget* named = slider ? slider : control;
-    named->setAccessibleName(label);
+    named->setAccessibleName(spokenName.isEmpty() ? withoutTrailingColon(label) : spokenName);
+    nameLabelWithoutColon(text);
     text->setBuddy(named);
     if (slider)
         labelSliderBy(slider, text);

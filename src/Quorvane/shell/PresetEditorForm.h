@@ -39,7 +39,10 @@ public:
 
 private:
     QGroupBox* addSection(const QString& title, QFormLayout*& rows);
-    QLabel* addRow(QFormLayout* rows, const QString& label, QWidget* control);
+    // `spokenName` names the control where its label alone is ambiguous
+    // (the audio "Codec:" beside the video one); else the label names it.
+    QLabel* addRow(
+        QFormLayout* rows, const QString& label, QWidget* control, const QString& spokenName = {});
     QWidget* sliderRow(QSlider* slider, QLabel* valueText, int valueWidth);
     template <typename T, typename Setter>
     QComboBox* makePicker(const QString& objectName, const Options<T>* options, Setter setter);

@@ -117,6 +117,7 @@ PresetSidebar::PresetSidebar(PresetManagerModel& model, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     nameCurrentRowOnFocus(list_);
+    keepCurrentRowOnlyWhileFocused(list_);
 
     auto* title = new QLabel(QStringLiteral("Presets"), this);
     QFont headline = title->font();

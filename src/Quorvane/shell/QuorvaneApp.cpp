@@ -4,6 +4,7 @@
 #include "Quorvane/core/AppMemoryManager.h"
 #include "Quorvane/core/MediaConverter.h"
 #include "Quorvane/core/PresetStore.h"
+#include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/AlertPresenter.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/PendingFileURLs.h"
@@ -36,6 +37,7 @@ QuorvaneApp::QuorvaneApp(Options options, QObject* parent)
     , menus_(std::make_unique<AppMenus>())
     , windowManager_(std::make_unique<WindowManager>())
 {
+    holdBackChangesOfUnshownWindows();
     // The wheel scrolls the windows' areas rather than the settings in them.
     (new ScrollWheelGuard(this))->installOnApplication();
     registerWindowContents();

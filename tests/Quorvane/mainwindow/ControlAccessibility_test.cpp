@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "Quorvane/mainwindow/AudioSettingsCardWidget.h"
+#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/LevelProcessingPanel.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "Quorvane/mainwindow/MenuPicker.h"
@@ -89,7 +90,8 @@ TEST(ControlAccessibility, EveryPickerAndSliderOfTheWindowIsLabelled)
             if (auto* picker = qobject_cast<QComboBox*>(control)) {
                 const QString name = accessible(picker)->text(QAccessible::Name);
                 if (picker->currentIndex() >= 0) {
-                    EXPECT_EQ(name, picker->accessibleName() + ": " + picker->currentText());
+                    EXPECT_EQ(name,
+                        picker->accessibleName() + ": " + spokenChoice(picker->currentText()));
                 }
                 EXPECT_TRUE(labelsOf(picker).isEmpty()) << name.toStdString();
                 continue;
@@ -123,10 +125,10 @@ TEST(ControlAccessibility, EveryPickerAndSliderOfTheWindowIsLabelled)
         { window.find<PresetPicker>("presetPicker"),
             "Presets: " + window.find<PresetPicker>("presetPicker")->currentText() },
         { window.find<MenuPicker>("outputFormatPicker"), "Output Format: Audio (M4A)" },
-        { audio->codecMenu(), "Audio codec: AAC (Compressed)" },
-        { audio->sampleRateMenu(), "Sample rate: 48 kHz" },
-        // The visible text of a recommended bit rate keeps its mark.
-        { audio->bitrateMenu(), "Bitrate: 256 kbps ✓" },
+        { audio->codecMenu(), "Audio Codec: AAC (Compressed)" },
+        { audio->sampleRateMenu(), "Sample Rate: 48 kHz" },
+        // The mark of a recommended bit rate is said as a word.
+        { audio->bitrateMenu(), "Bitrate: 256 kbps, recommended" },
         { panel->loudnessMenu(), "LUFS Preset: EBU R128 (-23 LUFS)" },
     };
     for (const auto& [picker, name] : names) {
@@ -134,12 +136,70 @@ TEST(ControlAccessibility, EveryPickerAndSliderOfTheWindowIsLabelled)
         EXPECT_EQ(interface->role(), QAccessible::ComboBox);
         EXPECT_EQ(interface->text(QAccessible::Name), name);
     }
-    EXPECT_EQ(accessible(audio->bitrateMenu())->text(QAccessible::Value), "256 kbps ✓");
+    EXPECT_EQ(audio->bitrateMenu()->currentText(), "256 kbps ✓");
+    EXPECT_EQ(accessible(audio->bitrateMenu())->text(QAccessible::Value), "256 kbps, recommended");
 
     // A rate the codec does not offer shows no choice: the name is the
     // label alone.
     model.setSelectedAudioCodec(AudioCodec::heAacV2);
     EXPECT_EQ(accessible(audio->bitrateMenu())->text(QAccessible::Name), "Bitrate");
+}
+
+// Names as a listener hears them: one spelling for one setting on every
+// card, no label's colon, a group named once (its label says what its name
+// says), and no mark read out as a symbol.
+TEST(ControlAccessibility, NamesSayEachSettingOnceWithoutColonsOrMarks)
+{
+    WindowFixture window;
+    ContentView& model = *window.model;
+    model.setSelectedOutputFormat(OutputFormat::video(VideoFormat::mov));
+    model.setAudioHandlingMode(AudioHandlingMode::reencode);
+    model.setSelectedAudioCodec(AudioCodec::aac);
+    model.setSelectedAudioBitrate(AudioBitrate::kbps256);
+    auto* video = window.find<VideoSettingsCardWidget>("videoSettings");
+    auto* audio = window.find<AudioSettingsCardWidget>("audioSettings");
+    ASSERT_TRUE(video && audio);
+    const auto label = [](QObject* control) {
+        const QString name = accessible(control)->text(QAccessible::Name);
+        return name.left(name.indexOf(QStringLiteral(": ")));
+    };
+    const struct {
+        const char* setting;
+        QObject* onVideoCard;
+        QObject* onAudioCard;
+    } same[] = {
+        { "Audio Codec", video->audioCodecMenu(), audio->codecMenu() },
+        { "Sample Rate", video->sampleRateMenu(), audio->sampleRateMenu() },
+        { "Bit Depth", video->bitDepthMenu(), audio->bitDepthMenu() },
+        { "Bitrate", video->bitrateMenu(), audio->bitrateMenu() },
+    };
+    for (const auto& entry : same) {
+        EXPECT_EQ(label(entry.onVideoCard), entry.setting);
+        EXPECT_EQ(label(entry.onAudioCard), entry.setting);
+    }
+
+    // A group is named once: the label that names it says the same.
+    SegmentedControl* handling = video->audioHandlingControl();
+    ASSERT_NE(handling, nullptr);
+    EXPECT_EQ(accessible(handling)->text(QAccessible::Name), "Audio Handling");
+    EXPECT_EQ(labelsOf(handling), QStringList { "Audio Handling" });
+
+    // No control's name ends in a colon or holds a tick (a text read as
+    // shown may).
+    for (QWidget* widget : window.view.findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(widget))
+            continue;
+        QAccessibleInterface* interface = accessible(widget);
+        if (!interface)
+            continue;
+        const QString name = interface->text(QAccessible::Name);
+        EXPECT_FALSE(name.trimmed().endsWith(QLatin1Char(':')))
+            << widget->metaObject()->className() << " " << name.toStdString();
+        EXPECT_FALSE(name.contains(QStringLiteral("✓")))
+            << widget->metaObject()->className() << " " << name.toStdString();
+    }
+    EXPECT_EQ(accessible(video->bitrateMenu())->text(QAccessible::Name),
+        "Bitrate: 256 kbps, recommended");
 }
 
 // A picker's choice moved by the keyboard (an arrow on the closed picker, or
@@ -257,7 +317,7 @@ TEST(ControlAccessibility, SegmentedControlsAreNamedRadioGroups)
         QStringList segments;
     };
     for (const Group& group :
-        { Group { handling, "Audio Handling", "Audio Handling:", { "Passthrough", "Re-encode" } },
+        { Group { handling, "Audio Handling", "Audio Handling", { "Passthrough", "Re-encode" } },
             Group { levels, "Level Processing", "Audio Level Processing",
                 { "None", "dBFS Normalization", "Integrated LUFS" } } }) {
         QAccessibleInterface* interface = accessible(group.control);

@@ -1,10 +1,12 @@
 #include "MainWindowTestSupport.h"
 
 #include "ConversionEngine/ConversionError.h"
+#include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "platform/foundation/Console.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -321,6 +323,61 @@ TEST(ConversionStart, StopDuringTheFirstOfThreeFilesAndConvertWaitsForTheBatch)
     EXPECT_TRUE(QFile::exists(f.engine->calls.front().output));
     EXPECT_TRUE(m.canStartConversion());
     EXPECT_TRUE(convert->isEnabled());
+}
+
+// The end of a batch is spoken: done, stopped or failed, a listener hears
+// the line that says how it went, once, as the batch ends.
+TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    MainWindowView view(m);
+    QStringList spoken;
+    setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::ObjectShow && event->object()
+            && event->object()->objectName() == s("batchEndNotice"))
+            spoken << event->accessibleInterface()->text(QAccessible::Name);
+    });
+    struct SinkGuard {
+        ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
+    } guard;
+    m.setSelectedFiles({ f.makeFile(s("in/a.wav")), f.makeFile(s("in/b.wav")) });
+    m.setOutputDirectory(f.dir.file(s("out")));
+    f.engine->finishAtOnce = false;
+    const auto waitForWords = [&] {
+        EXPECT_TRUE(f.waitForBatchEnd());
+        EXPECT_TRUE(batchtests::processEventsUntil([&] { return !spoken.isEmpty(); }));
+        batchtests::processPendingEvents();
+        EXPECT_EQ(spoken.size(), 1) << spoken.join(u" | ").toStdString();
+        const QString words = spoken.value(0);
+        EXPECT_EQ(words, m.mediaConverter().progressMessage());
+        spoken.clear();
+        return words;
+    };
+
+    m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(spoken.isEmpty()) << "spoken while converting";
+    f.engine->succeed(0);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 2; }));
+    f.engine->succeed(1);
+    EXPECT_EQ(waitForWords(), s("✅ 2 files converted successfully."));
+
+    m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 3; }));
+    // Stopped, the running file ending before the tracker's heartbeat has
+    // turned the stop into its last line: that line is still what is said.
+    m.stopConversion();
+    f.engine->succeed(2);
+    EXPECT_EQ(waitForWords(), s("❌ Conversion cancelled by user"));
+
+    m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 4; }));
+    f.engine->fail(3, ConversionEngine::ConversionError::conversionFailed(s("Broken stream")));
+    const QString failed = waitForWords();
+    EXPECT_TRUE(failed.startsWith(s("❌"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(s("Broken stream"))) << failed.toStdString();
 }
 
 TEST(ConversionStart, PercentageDropsTheFraction)

@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -505,10 +506,10 @@ TEST(FilesCard, TakingTheFocusNamesTheCurrentRow)
 }
 
 // Rows that come and go reach assistive tools as children changes of the
-// list, one for each change the model reports, naming the first row that
-// came or is about to go. Rows from the change on are made anew, so a tool
+// list: each row that came with its own position, the first row about to
+// go for each removal. Rows from the change on are made anew, so a tool
 // that kept them cannot read a file that is no longer there.
-TEST(FilesCard, RowChangesReachAssistiveToolsOncePerChange)
+TEST(FilesCard, RowChangesReachAssistiveToolsRowByRow)
 {
     CardFixture fixture;
     ContentView& files = fixture.files();
@@ -524,6 +525,9 @@ TEST(FilesCard, RowChangesReachAssistiveToolsOncePerChange)
         ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
     } guard;
     setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
+        // The notice of how many files came is another test's.
+        if (event->type() == QAccessible::ObjectShow || event->type() == QAccessible::ObjectHide)
+            return;
         QAccessibleInterface* row = event->accessibleInterface();
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->parent(), list);
@@ -543,9 +547,11 @@ TEST(FilesCard, RowChangesReachAssistiveToolsOncePerChange)
     const QAccessible::Event going = QAccessible::ObjectDestroyed;
 
     files.setSelectedFiles(media({ "A", "B", "A", "C", "D" }));
-    expectHeard("first files", { { added, 0, "A.mov" } });
+    expectHeard("first files",
+        { { added, 0, "A.mov" }, { added, 1, "B.mov" }, { added, 2, "A.mov" },
+            { added, 3, "C.mov" }, { added, 4, "D.mov" } });
     files.setSelectedFiles(files.selectedFiles() + media({ "E", "F" }));
-    expectHeard("appended", { { added, 5, "E.mov" } });
+    expectHeard("appended", { { added, 5, "E.mov" }, { added, 6, "F.mov" } });
     // A file listed twice leaves from two places, the later one first.
     files.removeFile(media({ "A" }).first());
     expectHeard("removed twice", { { going, 2, "A.mov" }, { going, 0, "A.mov" } });
@@ -568,12 +574,92 @@ TEST(FilesCard, RowChangesReachAssistiveToolsOncePerChange)
     files.clearFiles();
     expectHeard("cleared", { { going, 0, "X.mov" } });
 
-    // Ten thousand files in one change are one event.
+    // Of ten thousand files in one change, the first rows are announced;
+    // the bus is not held for the rest.
     QStringList many;
     for (int i = 0; i < 10'000; ++i)
         many.append(QStringLiteral("/media/take %1.mov").arg(i));
     files.addFinderFilesTask(many);
-    expectHeard("ten thousand", { { added, 0, "take 0.mov" } });
+    ASSERT_EQ(heard.size(), announcedRowsLimit);
+    for (int i = 0; i < announcedRowsLimit; ++i)
+        EXPECT_EQ(heard[i].index, i);
+    EXPECT_EQ(heard.last().name, QStringLiteral("take %1.mov").arg(announcedRowsLimit - 1));
+}
+
+// A removed row hands the focus to the row that takes its place, which is
+// named to screen readers once the list has settled; the last row hands it
+// to Add, not to a nameless part of the card.
+TEST(FilesCard, RemovingARowHandsTheFocusOnAndNamesWhereItWent)
+{
+    CardFixture fixture;
+    fixture.files().setSelectedFiles(media({ "A", "B", "C" }));
+    FileListView* list = fixture.list();
+    QStringList focused;
+    struct SinkGuard {
+        ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
+    } guard;
+    setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::Focus)
+            if (QAccessibleInterface* target = event->accessibleInterface())
+                focused.append(target->text(QAccessible::Name));
+    });
+    fixture.card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+
+    const struct {
+        const char* what;
+        int row;
+        QString named;
+        QStringList left;
+    } steps[] = {
+        { "the middle row", 1, QStringLiteral("C.mov"), media({ "A", "C" }) },
+        { "the bottom row", 1, QStringLiteral("A.mov"), media({ "A" }) },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        list->setCurrentIndex(fixture.row(step.row));
+        QCoreApplication::processEvents();
+        focused.clear();
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_EQ(fixture.files().selectedFiles(), step.left);
+        EXPECT_TRUE(list->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !focused.isEmpty(); }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focused.last(), step.named) << focused.join(u", ").toStdString();
+    }
+
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(fixture.files().selectedFiles().isEmpty());
+    EXPECT_TRUE(fixture.card.addButton()->hasFocus())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
+}
+
+// Files that join the list are counted aloud once they have all come.
+TEST(FilesCard, FilesThatComeAreCountedAloud)
+{
+    CardFixture fixture;
+    QStringList said;
+    struct SinkGuard {
+        ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
+    } guard;
+    setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::ObjectShow)
+            said.append(event->accessibleInterface()->text(QAccessible::Name));
+    });
+    fixture.files().setSelectedFiles(media({ "A", "B" }));
+    fixture.files().addFinderFilesTask(media({ "C" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 2000));
+    QTest::qWait(2 * FilesCardWidget::addedNoticeDelay);
+    EXPECT_EQ(said, QStringList { "3 files added" });
+
+    said.clear();
+    fixture.files().addFinderFilesTask(media({ "D" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 2000));
+    EXPECT_EQ(said, QStringList { "1 file added" });
+    EXPECT_EQ(FilesCardWidget::filesAddedText(10'000), QLocale().toString(10'000) + " files added");
 }
 
 TEST(FilesCard, TenThousandFilesAreListedAndShown)

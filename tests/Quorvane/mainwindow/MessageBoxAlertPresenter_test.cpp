@@ -2,6 +2,9 @@
 
 #include "Quorvane/mainwindow/AlertTextView.h"
 #include "Quorvane/mainwindow/MessageBoxAlertPresenter.h"
+#include "Quorvane/mainwindow/WindowAlerts.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +21,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Quorvane;
 using mainwindowtest::ModelFixture;
@@ -245,4 +250,85 @@ TEST(MessageBoxAlertPresenter, CopiedTextIsTheTextShown)
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), path);
     box->close();
+}
+
+namespace
+{
+
+// What a screen reader says as an alert opens: its name, then every text in
+// it that is shown, labels nothing and is not the name again.
+QStringList spokenAsItOpens(QWidget* box)
+{
+    QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(box);
+    if (!alert)
+        return {};
+    const QString name = alert->text(QAccessible::Name);
+    QStringList spoken { name };
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child || child->state().invisible)
+                continue;
+            const QString text = child->text(QAccessible::Name);
+            if (child->role() == QAccessible::StaticText && child->relations().isEmpty()
+                && !text.isEmpty() && !name.contains(text))
+                spoken << text;
+            walk(child);
+        }
+    };
+    walk(alert);
+    return spoken;
+}
+
+} // namespace
+
+// Every alert is heard whole as it opens, its title and its text, while its
+// text stays a text that can be selected and copied.
+TEST(MessageBoxAlertPresenter, AlertIsSpokenWholeAsItOpens)
+{
+    struct Case {
+        Alert::Style style;
+        QString title;
+        QString text;
+        QStringList buttons;
+    };
+    const QList<Case> cases {
+        { Alert::Style::critical, QStringLiteral("Quorvane"),
+            QStringLiteral("An unexpected error occurred: The file “notes.mp4” is not a media "
+                           "file that can be read."),
+            { QStringLiteral("OK") } },
+        { Alert::Style::warning, WindowAlerts::overwriteTitle(), WindowAlerts::overwriteMessage(),
+            { QStringLiteral("Cancel"), QStringLiteral("Overwrite") } },
+        { Alert::Style::informational, QStringLiteral("Unsupported File Types"),
+            QStringLiteral("The following files are not supported media files and were "
+                           "skipped:\n\nnotes.txt, cover.pdf"),
+            { QStringLiteral("OK") } },
+    };
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    MessageBoxAlertPresenter presenter(&window);
+    for (const Case& entry : cases) {
+        Alert alert;
+        alert.style = entry.style;
+        alert.title = entry.title;
+        alert.informativeText = entry.text;
+        for (const QString& button : entry.buttons)
+            alert.buttons.append(AlertButton { button,
+                button == QStringLiteral("Cancel") ? AlertButton::Role::cancel
+                                                   : AlertButton::Role::normal,
+                {} });
+        presenter.present(alert);
+        QMessageBox* box = presenter.currentBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(spokenAsItOpens(box), (QStringList { entry.title, entry.text }))
+            << entry.title.toStdString();
+        auto* view = box->findChild<AlertTextView*>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->toPlainText(), entry.text);
+        box->close();
+        QCoreApplication::processEvents();
+    }
 }

@@ -306,9 +306,9 @@ TEST(SettingsCards, EveryControlHasAnAccessibleName)
         }
     }
     AudioSettingsCardWidget* audio = window.audioCard();
-    EXPECT_EQ(audio->codecMenu()->accessibleName(), QStringLiteral("Audio codec"));
-    EXPECT_EQ(audio->sampleRateMenu()->accessibleName(), QStringLiteral("Sample rate"));
-    EXPECT_EQ(audio->bitDepthMenu()->accessibleName(), QStringLiteral("Bit depth"));
+    EXPECT_EQ(audio->codecMenu()->accessibleName(), QStringLiteral("Audio Codec"));
+    EXPECT_EQ(audio->sampleRateMenu()->accessibleName(), QStringLiteral("Sample Rate"));
+    EXPECT_EQ(audio->bitDepthMenu()->accessibleName(), QStringLiteral("Bit Depth"));
     EXPECT_EQ(audio->bitrateMenu()->accessibleName(), QStringLiteral("Bitrate"));
     VideoSettingsCardWidget* video = window.videoCard();
     EXPECT_EQ(video->frameRateMenu()->accessibleName(), QStringLiteral("Frame Rate"));

@@ -237,11 +237,12 @@ TEST_F(ControlLook, PresetManagerSlidersAreLabelledAndReadAsShown)
                 << control->objectName().toStdString();
         }
     }
-    EXPECT_EQ(labelsOf(peak), QStringList { "Target Peak:" });
+    // The labels are read without their colons.
+    EXPECT_EQ(labelsOf(peak), QStringList { "Target Peak" });
     EXPECT_EQ(labelsOf(view.findChild<QSlider*>(QStringLiteral("lufsTarget"))),
-        QStringList { "Custom LUFS:" });
-    EXPECT_EQ(labelsOf(view.findChild<QSlider*>(QStringLiteral("crf"))),
-        QStringList { "Quality (CRF):" });
+        QStringList { "Custom LUFS" });
+    EXPECT_EQ(
+        labelsOf(view.findChild<QSlider*>(QStringLiteral("crf"))), QStringList { "Quality (CRF)" });
 }
 
 // The selected row's highlight is the accent, like the kind symbol: on that
@@ -372,8 +373,8 @@ TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
 
         const QPoint previewEdge = previewBox->mapTo(&view, QPoint(0, previewBox->height() / 2));
         // The Files card's white "Add" stands on the accent band: its ring
-        // is 2 in from its edge, inside the face.
-        const QPoint addEdge = add->mapTo(&view, QPoint(2, add->height() / 2));
+        // is inside the face, a band of the face around it.
+        const QPoint addEdge = add->mapTo(&view, QPoint(focusRingInset, add->height() / 2));
         const QRect row = list->visualRect(list->currentIndex());
         // A row's ring is 2 in from the row's edge.
         const QPoint rowEdge
@@ -387,5 +388,106 @@ TEST_F(ControlLook, DrawnFocusRingsKeepTheirContrastInBothAppearances)
             EXPECT_GE(measured.inside, 3.0) << name << " " << what << " " << describe(measured);
             EXPECT_GE(measured.outside, 3.0) << name << " " << what << " " << describe(measured);
         }
+    }
+}
+
+namespace
+{
+
+// What a ring touches on a picture of it, along the row through `point` (a
+// pixel of the ring): the indicator is the run of pixels that focus changed
+// there; what it touches is the first unchanged pixel on each side. The
+// result is the best contrast one of its pixels keeps against both, so a
+// ring of two bands passes where one band stands out on both sides.
+struct RingNeighbours {
+    QColor outer;
+    QColor inner;
+    QColor band;
+    double contrast = 0;
+};
+
+RingNeighbours ringAgainstNeighbours(const QImage& focused, const QImage& unfocused, QPoint point)
+{
+    const auto changed = [&](int x) {
+        return focused.pixelColor(x, point.y()) != unfocused.pixelColor(x, point.y());
+    };
+    int left = point.x();
+    while (left > 0 && changed(left))
+        --left;
+    int right = point.x();
+    while (right < focused.width() - 1 && changed(right))
+        ++right;
+    RingNeighbours found;
+    found.outer = focused.pixelColor(left, point.y());
+    found.inner = focused.pixelColor(right, point.y());
+    for (int x = left + 1; x < right; ++x) {
+        const QColor pixel = focused.pixelColor(x, point.y());
+        const double least
+            = std::min(contrastRatio(pixel, found.outer), contrastRatio(pixel, found.inner));
+        if (least > found.contrast) {
+            found.contrast = least;
+            found.band = pixel;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// In the dark appearance the rings of the Files card's "Add" (white on the
+// violet band) and of the Preset Manager's "Save" (violet on the dark
+// window) stand 3:1 against what they touch on both sides.
+TEST_F(ControlLook, DarkRingsStandOutAgainstBothNeighbours)
+{
+    setAppearance(AppearanceMode::dark);
+    FocusRingStyle style;
+
+    PresetStore store;
+    PresetManagerView manager(store);
+    manager.resize(900, 700);
+    auto* save = manager.findChild<QPushButton*>(QStringLiteral("Save"));
+    ASSERT_NE(save, nullptr);
+    manager.show();
+    manager.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&manager));
+    manager.setAttribute(Qt::WA_KeyboardFocusChange);
+
+    mainwindowtest::ModelFixture fixture;
+    MainWindowView view(*fixture.model);
+    view.resize(1100, 800);
+    QPushButton* add = nullptr;
+    for (auto* button : view.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Add"))
+            add = button;
+    }
+    ASSERT_NE(add, nullptr);
+    add->setStyle(&style);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setAttribute(Qt::WA_KeyboardFocusChange);
+
+    // A pixel inside each ring, on the control's left edge half-way down:
+    // Save's white ring is 2 in from its edge, Add's `focusRingInset`.
+    const struct {
+        const char* what;
+        QWidget* control;
+        int ringX;
+    } rings[] = { { "Save", save, 3 }, { "Add", add, focusRingInset + 1 } };
+    for (const auto& [what, control, ringX] : rings) {
+        QWidget* window = control->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << what;
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        control->clearFocus();
+        const QImage unfocused = window->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        const QImage focused = window->grab().toImage();
+        const QPoint point = control->mapTo(window, QPoint(ringX, control->height() / 2));
+        ASSERT_NE(focused.pixelColor(point), unfocused.pixelColor(point)) << what << " has no ring";
+        const RingNeighbours found = ringAgainstNeighbours(focused, unfocused, point);
+        EXPECT_GE(found.contrast, 3.0)
+            << what << ": ring " << found.band.name().toStdString() << " between "
+            << found.outer.name().toStdString() << " and " << found.inner.name().toStdString();
     }
 }

@@ -401,10 +401,14 @@ TEST_F(ViewFixture, EveryControlIsNamedAndReachableByKeyboard)
     }
     EXPECT_EQ(view.sidebar()->factoryResetButton()->accessibleName(),
         QStringLiteral("Factory reset - restore original presets"));
+    // Names without the colon of the label beside them.
     EXPECT_EQ(
-        find<QSlider>(QStringLiteral("crf"))->accessibleName(), QStringLiteral("Quality (CRF):"));
+        find<QSlider>(QStringLiteral("crf"))->accessibleName(), QStringLiteral("Quality (CRF)"));
     EXPECT_EQ(find<QCheckBox>(QStringLiteral("keepOriginalDate"))->accessibleName(),
-        QStringLiteral("Keep Original Date:"));
+        QStringLiteral("Keep Original Date"));
+    // The audio section's "Codec:" is named for what it is beside the video one.
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("audioCodec"))->accessibleName(),
+        QStringLiteral("Audio Codec"));
 }
 
 // The form is taller than the window: whichever way focus enters it (Tab

@@ -88,6 +88,23 @@ TEST(WindowKeysAndRoles, CtrlWClosesTheMainWindowAsItsCloseButtonDoes)
     EXPECT_EQ(main->model().selectedFiles(), files);
 }
 
+// Escape in each auxiliary window does what Ctrl+W does, wherever the focus
+// is in it.
+TEST(WindowKeysAndRoles, EscapeClosesEveryAuxiliaryWindow)
+{
+    AppFixture fixture;
+    for (const QString& identifier :
+        { WindowID::settings, WindowID::presetManager, WindowID::help, WindowID::about }) {
+        QPointer<QWidget> window = openAndActivate(fixture, identifier);
+        ASSERT_TRUE(window);
+        AppFixture::settle();
+        QWidget* focused = window->focusWidget() ? window->focusWidget() : window.data();
+        QTest::keyClick(focused, Qt::Key_Escape);
+        AppFixture::settle();
+        EXPECT_TRUE(window.isNull()) << identifier.toStdString() << " stays open";
+    }
+}
+
 // Escape clears Help's search first and closes the window once it is empty;
 // a search that matches nothing is told to screen readers.
 TEST(WindowKeysAndRoles, EscapeClearsHelpsSearchThenClosesIt)
