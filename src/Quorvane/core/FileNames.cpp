@@ -1,5 +1,7 @@
 #include "Quorvane/core/FileNames.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,7 @@ std::optional<struct stat> statOf(const QString& path)
 {
     struct stat st {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (platform::foundation::FileSystemCalls::current().stat(path, st) != 0)
         return std::nullopt;
     return st;
 }
@@ -43,13 +45,14 @@ struct ResolvedEntry {
 
 ResolvedEntry resolve(const QString& path)
 {
+    platform::foundation::FileSystemCalls& calls = platform::foundation::FileSystemCalls::current();
     const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath(); // empty when it does not exist
+    const QString canonical = calls.canonicalPath(path); // empty when it does not exist
     if (!canonical.isEmpty()) {
         const QFileInfo resolved(canonical);
         return { resolved.path(), resolved.fileName() };
     }
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString folder = calls.canonicalPath(info.absolutePath());
     return { folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder, info.fileName() };
 }
 

@@ -73,6 +73,16 @@ int FileSystemCalls::stat(const QString& path, struct stat& info)
     return result(::stat(encoded(path).constData(), &info));
 }
 
+int FileSystemCalls::access(const QString& path, int mode)
+{
+    return result(::access(encoded(path).constData(), mode));
+}
+
+QString FileSystemCalls::canonicalPath(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
 int FileSystemCalls::flushFile(const QString& path)
 {
     return flush(path, 0);
