@@ -113,15 +113,17 @@ QString backupPath(const QString& inputPath)
 
 bool isTemporaryName(const QString& fileName)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
-    return pattern.match(fileName).hasMatch();
+    // Never destroyed: the launch's recovery may still ask at exit.
+    static const auto* const pattern
+        = new QRegularExpression(QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
+    return pattern->match(fileName).hasMatch();
 }
 
 bool isBackupName(const QString& fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..*_backup_[0-9A-F]{8}(\\..+)?$"));
-    return pattern.match(fileName).hasMatch();
+    static const auto* const pattern
+        = new QRegularExpression(QStringLiteral("^\\..*_backup_[0-9A-F]{8}(\\..+)?$"));
+    return pattern->match(fileName).hasMatch();
 }
 
 bool isSameFile(const QString& a, const QString& b)

@@ -162,9 +162,9 @@ bool FileProbe::isWritable(const QString& path) const
 
 const FileProbe& FileProbe::current()
 {
-    static const FileProbe defaultProbe;
+    static const FileProbe* const defaultProbe = new FileProbe; // never destroyed
     const FileProbe* probe = substitute.load(std::memory_order_acquire);
-    return probe ? *probe : defaultProbe;
+    return probe ? *probe : *defaultProbe;
 }
 
 void FileProbe::setCurrentForTesting(const FileProbe* probe)

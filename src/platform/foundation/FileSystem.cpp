@@ -100,9 +100,11 @@ int FileSystemCalls::flushData(int fd)
 
 FileSystemCalls& FileSystemCalls::current()
 {
-    static FileSystemCalls system;
+    // Never destroyed: the file thread and the launch's recovery may still
+    // run a step while exit() destroys statics.
+    static FileSystemCalls* const system = new FileSystemCalls;
     FileSystemCalls* calls = installed.load(std::memory_order_acquire);
-    return calls ? *calls : system;
+    return calls ? *calls : *system;
 }
 
 ScopedFileSystemCalls::ScopedFileSystemCalls(FileSystemCalls& calls)

@@ -23,16 +23,18 @@ namespace platform::foundation
 namespace
 {
 
+// Never destroyed, like the standard store: a thread that is not joined may
+// still read a setting while exit() destroys statics.
 QMutex& standardPathMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 
 QString& standardPathOverride()
 {
-    static QString path;
-    return path;
+    static QString* const path = new QString;
+    return *path;
 }
 
 // Whether the settings file can be read as one: absent (a first start) or a
@@ -106,8 +108,8 @@ UserDefaults::UserDefaults(StandardTag)
 
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults store { StandardTag {} };
-    return store;
+    static UserDefaults* const store = new UserDefaults(StandardTag {});
+    return *store;
 }
 
 void UserDefaults::setStandardFileForTesting(const QString& iniFilePath)
