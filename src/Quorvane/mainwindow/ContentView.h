@@ -395,6 +395,8 @@ public:
     void stopConversion();
     // Convert is pressable: files are listed and no batch is still running.
     bool canStartConversion() const;
+    // Convert was pressed and its look at the disk has not answered yet.
+    bool isCheckingForOverwrite() const { return overwriteLook_ != 0; }
     // Why Convert is not pressable while a stopped batch finishes its
     // running file: "Stopping after <file name>…"; empty at any other time.
     QString conversionStoppingReason() const;

@@ -356,6 +356,9 @@ TEST(ConversionStart, StopDuringTheFirstOfThreeFilesAndConvertWaitsForTheBatch)
     Console::Capture console;
     m.startConversion();
     ASSERT_TRUE(batchtests::processEventsUntil([&] { return m.mediaConverter().isConverting(); }));
+    // The first file converting (a Stop while its placement is planned
+    // would end the batch before it).
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
     EXPECT_FALSE(m.canStartConversion());
     EXPECT_TRUE(convert->isHidden());
     EXPECT_FALSE(stop->isHidden());
