@@ -350,16 +350,15 @@ TEST(MetadataHandOff, EntriesLeaveWithTheirFileAndAreClearedAtLaunch)
 namespace
 {
 
-// Counts the times a file of a folder is written anew (written and closed,
-// or renamed into place as QSettings does), by name.
+// Counts the times a file of a folder is written anew, by name: QSettings
+// writes a new file and renames it into place.
 class WriteCounter
 {
 public:
     explicit WriteCounter(const QString& folder)
         : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        ::inotify_add_watch(
-            fd_, QFile::encodeName(folder).constData(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_TO);
     }
     ~WriteCounter() { ::close(fd_); }
 
