@@ -1,6 +1,6 @@
 #include "ConversionEngine/SameFile.h"
 
-#include <QFileInfo>
+#include "platform/foundation/FileSystem.h"
 
 #include <sys/stat.h>
 
@@ -9,17 +9,18 @@ namespace ConversionEngine
 
 bool isSameFile(const QString& first, const QString& second)
 {
+    platform::foundation::FileSystemCalls& calls = platform::foundation::FileSystemCalls::current();
     struct stat firstStatus {
     };
     struct stat secondStatus {
     };
-    const bool firstExists = ::stat(QFile::encodeName(first).constData(), &firstStatus) == 0;
-    const bool secondExists = ::stat(QFile::encodeName(second).constData(), &secondStatus) == 0;
+    const bool firstExists = calls.stat(first, firstStatus) == 0;
+    const bool secondExists = calls.stat(second, secondStatus) == 0;
     if (firstExists && secondExists && firstStatus.st_dev == secondStatus.st_dev
         && firstStatus.st_ino == secondStatus.st_ino)
         return true;
-    const QString firstCanonical = QFileInfo(first).canonicalFilePath();
-    return !firstCanonical.isEmpty() && firstCanonical == QFileInfo(second).canonicalFilePath();
+    const QString firstCanonical = calls.canonicalPath(first);
+    return !firstCanonical.isEmpty() && firstCanonical == calls.canonicalPath(second);
 }
 
 } // namespace ConversionEngine

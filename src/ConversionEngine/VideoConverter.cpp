@@ -79,7 +79,7 @@ QFuture<void> VideoConverter::convertVideo(const QString& inputPath, const QStri
 {
     // A refused call must not take over the running conversion's progress,
     // so the busy test comes before the channel is replaced.
-    if (isConverting_) {
+    if (isConverting_ || checkingPaths_) {
         return failedFuture(std::make_exception_ptr(ConversionError::conversionFailed(
             QStringLiteral("A conversion is already in progress"))));
     }
@@ -89,35 +89,62 @@ QFuture<void> VideoConverter::convertVideo(const QString& inputPath, const QStri
         [] { Console::line(QStringLiteral("⚠️ Video conversion cancellation requested")); });
     subscribeToTracker();
 
-    try {
-        ErrorHandler::validateInputFile(inputPath);
-        ErrorHandler::validateOutputLocation(outputPath);
-        // Replacing the output would delete the very file being read.
-        if (isSameFile(inputPath, outputPath)) {
-            throw ConversionError::conversionFailed(
-                QStringLiteral("The output file is the input file"));
-        }
-    } catch (const ConversionError& error) {
-        tracker_.stopTracking(error.errorDescription());
-        closeConversion();
-        return failedFuture(std::current_exception());
-    }
-
     VideoConversionRequest request { inputPath, outputPath, settings,
         PendingMetadata::readSnapshot(inputPath), &stopRequested_, deinterlacing };
 
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
+    // The checks stat the files and resolve links: on a stalled drive they
+    // wait as long as reading would, so they run on the worker too.
+    checkingPaths_ = true;
+    QMetaObject::invokeMethod(
+        queueContext_,
+        [this, promise, request] {
+            std::exception_ptr refusal;
+            try {
+                checkPaths(request.inputPath, request.outputPath);
+            } catch (...) {
+                refusal = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, promise, refusal, request] { pathsChecked(promise, refusal, request); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+void VideoConverter::checkPaths(const QString& inputPath, const QString& outputPath)
+{
+    ErrorHandler::validateInputFile(inputPath);
+    ErrorHandler::validateOutputLocation(outputPath);
+    // Replacing the output would delete the very file being read.
+    if (isSameFile(inputPath, outputPath))
+        throw ConversionError::conversionFailed(
+            QStringLiteral("The output file is the input file"));
+}
+
+void VideoConverter::pathsChecked(
+    Promise promise, std::exception_ptr refusal, const VideoConversionRequest& request)
+{
+    checkingPaths_ = false;
+    if (refusal) {
+        tracker_.stopTracking(failureDescription(refusal));
+        closeConversion();
+        promise->setException(refusal);
+        promise->finish();
+        return;
+    }
     beginConversionState();
     startPause_ = clock_.schedule(
         startPauseSeconds, false, [this, promise, request] { startWork(promise, request); });
-    return future;
 }
 
 void VideoConverter::cancelConversion()
 {
-    if (!isConverting_)
+    if (!isConverting_ && !checkingPaths_)
         return;
     tracker_.requestCancellation();
 }

@@ -30,10 +30,11 @@ using ProgressChannel = std::function<void(double)>;
 // The engine's entry point for converting one video file to MP4 or MOV.
 //
 // Lives on the GUI thread; `convertVideo` is called there and returns at
-// once. All file work (probing, reading, encoding, writing) runs on the
-// converter's own worker thread "crfProcessingQueue"; only tracker and
-// progress updates come back to the GUI thread, queued. One conversion at a
-// time: a call while one runs is refused without touching it.
+// once. All file work (the checks of the input and the output folder,
+// probing, reading, encoding, writing) runs on the converter's own worker
+// thread "crfProcessingQueue"; only tracker and progress updates come back
+// to the GUI thread, queued. One conversion at a time: a call while one
+// runs (or is still being checked) is refused without touching it.
 //
 // While converting, the process-wide "memoryPressureDetected" notification
 // asks the converter's tracker to cancel; the conversion itself goes on.
@@ -81,6 +82,10 @@ private:
 
     static QFuture<void> failedFuture(std::exception_ptr error);
     void subscribeToTracker();
+    // On the worker: the input, the output folder, and that they differ.
+    static void checkPaths(const QString& inputPath, const QString& outputPath);
+    void pathsChecked(
+        Promise promise, std::exception_ptr refusal, const VideoConversionRequest& request);
     void beginConversionState();
     void startWork(Promise promise, const VideoConversionRequest& request);
     void conversionEnded(Promise promise, std::exception_ptr failure,
@@ -95,6 +100,8 @@ private:
     double progress_ = 0;
     QString statusMessage_;
     bool isConverting_ = false;
+    // From the call until the checks have answered, before isConverting.
+    bool checkingPaths_ = false;
     ProgressChannel progressPassthrough_;
     EnhancedProgressTracker tracker_;
     QMetaObject::Connection progressSubscription_;

@@ -51,7 +51,7 @@ protected:
         const VideoConversionSettings& settings, std::optional<DeinterlacingSettings> deinterlacing)
     {
         QFuture<void> future = converter->convertVideo(input, output, settings, deinterlacing);
-        clock.advance(0.1);
+        letTheStartPass(*converter, clock, future);
         waitFor(future);
         return failureOf(future);
     }

@@ -96,7 +96,7 @@ TEST_F(VideoConverterTest, MakeProgressiveDeinterlacesAndKeepOriginalLeavesTheFi
             videoSettings(VideoFormat::mp4, VideoCodec::h264, std::nullopt, VideoFrameRate::source,
                 QualityMode::constant(10)),
             c.deinterlacing);
-        clock.advance(0.1);
+        letTheStartPass(*converter, clock, future);
         waitFor(future);
         ASSERT_EQ(failureOf(future), nullptr);
 

@@ -49,6 +49,16 @@ inline void waitFor(const QFuture<void>& future)
     QCoreApplication::processEvents();
 }
 
+// Lets the converter's checks of the paths answer (they run on its worker),
+// then the start pause pass.
+inline void letTheStartPass(const VideoConverter& converter, platform::foundation::TestClock& clock,
+    const QFuture<void>& future)
+{
+    while (!converter.isConverting() && !future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    clock.advance(0.1);
+}
+
 // The exception a finished future carries, or none.
 inline std::exception_ptr failureOf(const QFuture<void>& future)
 {
@@ -94,7 +104,7 @@ protected:
     {
         QFuture<void> future
             = converter->convertVideo(input, output, settings, std::nullopt, std::move(progress));
-        clock.advance(0.1);
+        letTheStartPass(*converter, clock, future);
         return future;
     }
 

@@ -2,6 +2,7 @@
 // refusal, the errors and their texts, the status while converting, memory
 // pressure, and that a failure leaves no output behind.
 #include "VideoConverterTestSupport.h"
+#include "support/RecordingFileSystemCalls.h"
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NotificationHub.h"
@@ -46,6 +47,37 @@ TEST_F(VideoConverterTest, ProgressRunsThroughItsStepsToOneOnTheChannel)
     EXPECT_FALSE(converter->isConverting());
     EXPECT_EQ(converter->statusMessage(), QString());
     EXPECT_EQ(converter->progress(), 1.0);
+}
+
+// The checks of the input and the output folder stat, access and resolve
+// paths, which on a stalled drive wait as long as reading would: they run
+// on the worker. Until they answer the converter is busy, but not yet
+// converting; a refusal never shows the converting state.
+TEST_F(VideoConverterTest, ThePathsAreCheckedOnTheWorker)
+{
+    const QString input = source(QStringLiteral("in.mp4"), smallClip());
+    testsupport::RecordingFileSystemCalls calls;
+    QSignalSpy converting(converter.get(), &VideoConverter::isConvertingChanged);
+
+    QFuture<void> refusedLater = converter->convertVideo(dir.file(QStringLiteral("missing.mp4")),
+        dir.file(QStringLiteral("a.mp4")), videoSettings(), std::nullopt);
+    QFuture<void> busy = converter->convertVideo(
+        input, dir.file(QStringLiteral("b.mp4")), videoSettings(), std::nullopt);
+    ASSERT_TRUE(busy.isFinished());
+    EXPECT_EQ(describe(failureOf(busy)),
+        QStringLiteral("Conversion failed: A conversion is already in progress"));
+    waitFor(refusedLater);
+    EXPECT_EQ(
+        describe(failureOf(refusedLater)), QStringLiteral("Input file not found: missing.mp4"));
+    EXPECT_EQ(converting.count(), 0);
+
+    EXPECT_FALSE(convert(input, dir.file(QStringLiteral("c.mp4"))));
+    QThread* window = QCoreApplication::instance()->thread();
+    std::vector<testsupport::RecordingFileSystemCalls::Call> looks = calls.stats();
+    EXPECT_TRUE(std::any_of(looks.begin(), looks.end(),
+        [](const auto& call) { return call.text == QStringLiteral("access in.mp4"); }));
+    for (const auto& call : looks)
+        EXPECT_NE(call.thread, window) << call.text.toStdString();
 }
 
 TEST_F(VideoConverterTest, ASecondCallIsRefusedAndDoesNotTakeOverTheProgress)
@@ -196,7 +228,7 @@ TEST_F(VideoConverterTest, QualityModesSettleTheCrfAndDeinterlacingChangesNothin
             QualityMode::averageBitrate(5000)),
         DeinterlacingSettings {
             true, DeinterlacingMethod::yadif, FieldDominance::topFieldFirst, true });
-    clock.advance(0.1);
+    letTheStartPass(*converter, clock, future);
     waitFor(future);
     ASSERT_FALSE(failureOf(future));
     EXPECT_TRUE(console.contains(

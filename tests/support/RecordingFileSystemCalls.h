@@ -72,8 +72,9 @@ public:
     {
         return run("unlink", { path }, [&] { return FileSystemCalls::unlink(path); });
     }
-    // The stat calls ("stat <name>", with their threads), kept apart from
-    // the other calls: many steps look at the disk, few change it.
+    // The looks at the disk ("stat <name>", "lstat <name>", "access <name>",
+    // "canonicalPath <name>", with their threads), kept apart from the other
+    // calls: many steps look at the disk, few change it.
     std::vector<Call> stats() const
     {
         QMutexLocker lock(&mutex_);
@@ -82,15 +83,26 @@ public:
 
     int stat(const QString& path, struct stat& info) override
     {
-        {
-            QMutexLocker lock(&mutex_);
-            stats_.push_back(
-                { QStringLiteral("stat ") + QFileInfo(path).fileName(), QThread::currentThread() });
-        }
+        look("stat", path);
         const int result = FileSystemCalls::stat(path, info);
         if (result == 0 && otherDevice.contains(path))
             info.st_dev += 1;
         return result;
+    }
+    int lstat(const QString& path, struct stat& info) override
+    {
+        look("lstat", path);
+        return FileSystemCalls::lstat(path, info);
+    }
+    int access(const QString& path, int mode) override
+    {
+        look("access", path);
+        return FileSystemCalls::access(path, mode);
+    }
+    QString canonicalPath(const QString& path) override
+    {
+        look("canonicalPath", path);
+        return FileSystemCalls::canonicalPath(path);
     }
     int flushFile(const QString& path) override
     {
@@ -106,6 +118,14 @@ public:
     }
 
 private:
+    void look(const char* kind, const QString& path)
+    {
+        QMutexLocker lock(&mutex_);
+        stats_.push_back(
+            { QString::fromLatin1(kind) + QLatin1Char(' ') + QFileInfo(path).fileName(),
+                QThread::currentThread() });
+    }
+
     template <typename Real> int run(const char* kind, const QStringList& paths, Real real)
     {
         QString text = QString::fromLatin1(kind);

@@ -1,5 +1,7 @@
 #include "Quorvane/core/FileNames.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,7 @@ std::optional<struct stat> statOf(const QString& path)
 {
     struct stat st {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (platform::foundation::FileSystemCalls::current().stat(path, st) != 0)
         return std::nullopt;
     return st;
 }
@@ -43,13 +45,14 @@ struct ResolvedEntry {
 
 ResolvedEntry resolve(const QString& path)
 {
+    platform::foundation::FileSystemCalls& calls = platform::foundation::FileSystemCalls::current();
     const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath(); // empty when it does not exist
+    const QString canonical = calls.canonicalPath(path); // empty when it does not exist
     if (!canonical.isEmpty()) {
         const QFileInfo resolved(canonical);
         return { resolved.path(), resolved.fileName() };
     }
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString folder = calls.canonicalPath(info.absolutePath());
     return { folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder, info.fileName() };
 }
 
@@ -110,15 +113,17 @@ QString backupPath(const QString& inputPath)
 
 bool isTemporaryName(const QString& fileName)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
-    return pattern.match(fileName).hasMatch();
+    // Never destroyed: the launch's recovery may still ask at exit.
+    static const auto* const pattern
+        = new QRegularExpression(QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
+    return pattern->match(fileName).hasMatch();
 }
 
 bool isBackupName(const QString& fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..*_backup_[0-9A-F]{8}(\\..+)?$"));
-    return pattern.match(fileName).hasMatch();
+    static const auto* const pattern
+        = new QRegularExpression(QStringLiteral("^\\..*_backup_[0-9A-F]{8}(\\..+)?$"));
+    return pattern->match(fileName).hasMatch();
 }
 
 bool isSameFile(const QString& a, const QString& b)

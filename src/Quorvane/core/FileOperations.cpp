@@ -48,8 +48,9 @@ FileError fileError(int errnoCode, const QString& what, const QString& path)
 
 FileOperations& FileOperations::system()
 {
-    static SystemFileOperations operations;
-    return operations;
+    // Never destroyed: a step of the file thread may still run at exit.
+    static SystemFileOperations* const operations = new SystemFileOperations;
+    return *operations;
 }
 
 bool SystemFileOperations::exists(const QString& path)

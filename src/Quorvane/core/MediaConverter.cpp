@@ -328,14 +328,38 @@ void MediaConverter::startFile()
                 return;
             }
             run_->file->planning = {};
+            // Stop pressed while the plan was on its way: the file is not
+            // converted; its temporary goes and the batch ends before it.
+            const bool stopped = !tracker_->isActive() || tracker_->cancellationRequested();
             try {
                 run_->file->placement = planned.result();
             } catch (...) {
+                if (stopped) {
+                    stopBeforeFile();
+                    return;
+                }
                 failFile(std::current_exception(), false);
+                return;
+            }
+            if (stopped) {
+                whenFinished(onFileThread([placement = *std::exchange(run_->file->placement, {})] {
+                    placement.discard();
+                }),
+                    this, [this, generation](const QFuture<void>&) {
+                        if (run_ && run_->generation == generation)
+                            stopBeforeFile();
+                    });
                 return;
             }
             convertFile(channel, engineDeinterlacing);
         });
+}
+
+void MediaConverter::stopBeforeFile()
+{
+    *run_->file->channelOpen = false;
+    run_->file.reset();
+    startFile(); // sees the stop and ends the batch before this file
 }
 
 void MediaConverter::convertFile(const ProgressChannel& channel,

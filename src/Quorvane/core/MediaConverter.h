@@ -30,7 +30,8 @@ using ConversionErrorCallback = std::function<void(const QString& message)>;
 // overwrite rules, converts through the audio or video engine, relays the
 // file's progress to its tracker and the bookkeeping, and puts the output in
 // place. The first failure ends the batch; Stop takes effect before the next
-// file; a paused bookkeeping holds the batch before its next file.
+// file (before this one while its placement is still being planned); a
+// paused bookkeeping holds the batch before its next file.
 //
 // A GUI-thread object. A batch is a chain of continuations on the GUI thread:
 // each file's placement (overwrite rules, the journal's record) and the
@@ -132,6 +133,8 @@ private:
     void startFile();
     void convertFile(const ProgressChannel& channel,
         const std::optional<ConversionEngine::DeinterlacingSettings>& engineDeinterlacing);
+    // Ends the batch before the current file, whose plan came after Stop.
+    void stopBeforeFile();
     void fileFinished(const QFuture<void>& future);
     void succeedFile(std::optional<int64_t> outputSize);
     void failFile(std::exception_ptr error, bool audioStep);

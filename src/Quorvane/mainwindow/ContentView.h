@@ -357,6 +357,18 @@ public:
     };
 
 private:
+    // What the overwrite question needs: whether the plain rule already
+    // answers it, else each output the batch would write with its input,
+    // for the look on disk (FileNames::isSameFile).
+    struct OverwriteClash {
+        bool byName = false;
+        QList<std::pair<QString, QString>> outputsAndInputs;
+    };
+    OverwriteClash overwriteClash(const QStringList& files, const ConversionSettings& settings,
+        const FileOptions& fileOptions) const;
+    static bool anyOutputIsItsInput(const QList<std::pair<QString, QString>>& outputsAndInputs);
+    void askOrConvert(bool wouldOverwrite, const PendingConversion& request);
+
     void installChangeHandlers();
     SettingsChangeHandlers* changeHandlers_ = nullptr;
 
@@ -367,7 +379,8 @@ public:
     void startConversion();
     // True when an output of `files` would replace its source: by the plain
     // rule (same folder, same extension, no settings in the name) or because
-    // the path the batch will write is the input itself on disk.
+    // the path the batch will write is the input itself on disk. Waits on
+    // the disk: Convert makes that look on the file thread instead.
     bool wouldOverwriteSourceFiles(const QStringList& files, const ConversionSettings& settings,
         const FileOptions& fileOptions) const;
     // Hands the metadata editor's values over (when it is open), then starts
@@ -377,10 +390,13 @@ public:
     // The batch's failure callback: shows the message on a later turn.
     void conversionCompletion(const QString& message);
     void showConversionResult(const QString& message);
-    // Stop: the running file ends, the batch stops before the next one.
+    // Stop: the running file ends, the batch stops before the next one; a
+    // Convert whose look at the disk has not answered yet starts nothing.
     void stopConversion();
     // Convert is pressable: files are listed and no batch is still running.
     bool canStartConversion() const;
+    // Convert was pressed and its look at the disk has not answered yet.
+    bool isCheckingForOverwrite() const { return overwriteLook_ != 0; }
     // Why Convert is not pressable while a stopped batch finishes its
     // running file: "Stopping after <file name>…"; empty at any other time.
     QString conversionStoppingReason() const;
@@ -523,6 +539,8 @@ private:
     bool showOverwriteWarning_ { false };
     // a conversion waiting for the overwrite confirmation
     std::optional<PendingConversion> pendingConversionSettings_;
+    // Convert's look at the disk is on the file thread (its number; 0: none)
+    quint64 overwriteLook_ { 0 };
     bool isMetadataEditorExpanded_ { false };
     bool metadataKeepOriginalDate_ { false };
     bool metadataUseCustomDate_ { false };

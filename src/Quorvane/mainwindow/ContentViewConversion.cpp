@@ -2,6 +2,7 @@
 
 #include "ConversionEngine/ConsoleText.h"
 #include "Quorvane/core/FileNames.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/RawValue.h"
 #include "Quorvane/core/SettingsMapping.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QPromise>
 
+#include <algorithm>
 #include <memory>
 
 // Starting and stopping a conversion: from the window's choices to one batch.
@@ -114,6 +116,10 @@ QString ContentView::conversionStoppingReason() const
 
 void ContentView::startConversion()
 {
+    // A press while the last one's look at the disk is under way is that
+    // same request; Stop drops it.
+    if (overwriteLook_ != 0)
+        return;
     Console::line(QStringLiteral("🚀 Starting conversion:"));
     Console::line(QStringLiteral("   Selected resolution: ") + resolutionText(selectedResolution_));
     Console::line(QStringLiteral("   Selected video codec: ") + rawValue(selectedVideoCodec_));
@@ -130,28 +136,59 @@ void ContentView::startConversion()
     Console::line(QStringLiteral("   videoSettings.resolution: ")
         + resolutionText(settings.videoSettings.resolution));
     const FileOptions options = buildFileOptions();
-    const DeinterlacingMap deinterlacing = buildDeinterlacingMap();
+    const PendingConversion request { settings, options, buildDeinterlacingMap() };
 
-    if (wouldOverwriteSourceFiles(selectedFiles_, settings, options) && overwriteExisting_) {
-        setPendingConversionSettings(PendingConversion { settings, options, deinterlacing });
+    // Without overwriting nothing is asked, so nothing needs a look.
+    if (!options.overwriteExisting) {
+        askOrConvert(false, request);
+        return;
+    }
+    OverwriteClash clash = overwriteClash(selectedFiles_, settings, options);
+    if (clash.byName || clash.outputsAndInputs.isEmpty()) {
+        askOrConvert(clash.byName, request);
+        return;
+    }
+    // Links and differently written folders only show on disk, which may be
+    // a stalled drive: the look runs on the file thread and the window goes
+    // on.
+    static quint64 lastLook = 0;
+    overwriteLook_ = ++lastLook;
+    whenFinished(onFileThread([outputsAndInputs = std::move(clash.outputsAndInputs)] {
+        return anyOutputIsItsInput(outputsAndInputs);
+    }),
+        this, [this, look = overwriteLook_, request](const QFuture<bool>& answer) {
+            if (overwriteLook_ != look)
+                return;
+            overwriteLook_ = 0;
+            askOrConvert(answer.result(), request);
+        });
+}
+
+void ContentView::askOrConvert(bool wouldOverwrite, const PendingConversion& request)
+{
+    if (wouldOverwrite && request.fileOptions.overwriteExisting) {
+        setPendingConversionSettings(request);
         setShowOverwriteWarning(true);
         return;
     }
-    performConversion(settings, options, deinterlacing);
+    performConversion(request.settings, request.fileOptions, request.deinterlacingSettings);
 }
 
-bool ContentView::wouldOverwriteSourceFiles(
+ContentView::OverwriteClash ContentView::overwriteClash(
     const QStringList& files, const ConversionSettings& settings, const FileOptions& options) const
 {
+    OverwriteClash clash;
     const QString container = SettingsMapping::fileExtension(settings.outputFormat);
     for (const QString& file : files) {
         const QFileInfo info(file);
         const QString folder = outputFolderFor(file);
         if (QDir::cleanPath(folder) == QDir::cleanPath(info.path())
             && FileNames::pathExtension(info.fileName()).toLower() == container
-            && !options.includeSettingsInFilename)
-            return true;
-        // The path the batch will really write, seen through links and
+            && !options.includeSettingsInFilename) {
+            clash.byName = true;
+            return clash;
+        }
+        // The path the batch will really write, to be seen through links and
         // differently written folders.
         std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
         if (settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive)
@@ -160,10 +197,22 @@ bool ContentView::wouldOverwriteSourceFiles(
             = OutputNaming::outputPath(file, settings.outputFormat, settings.videoSettings,
                 settings.audioSettings, settings.audioHandling, options, folder, deinterlacing,
                 settings.interlacingHandlingMode, selectedLevelProcessing_, filenameDateFor(file));
-        if (FileNames::isSameFile(output, file))
-            return true;
+        clash.outputsAndInputs.append({ output, file });
     }
-    return false;
+    return clash;
+}
+
+bool ContentView::anyOutputIsItsInput(const QList<std::pair<QString, QString>>& outputsAndInputs)
+{
+    return std::any_of(outputsAndInputs.begin(), outputsAndInputs.end(),
+        [](const auto& pair) { return FileNames::isSameFile(pair.first, pair.second); });
+}
+
+bool ContentView::wouldOverwriteSourceFiles(
+    const QStringList& files, const ConversionSettings& settings, const FileOptions& options) const
+{
+    const OverwriteClash clash = overwriteClash(files, settings, options);
+    return clash.byName || anyOutputIsItsInput(clash.outputsAndInputs);
 }
 
 void ContentView::performConversion(const ConversionSettings& settings,
@@ -213,6 +262,7 @@ void ContentView::showConversionResult(const QString& message)
 void ContentView::stopConversion()
 {
     Console::line(QStringLiteral("⏹️ User requested conversion cancellation"));
+    overwriteLook_ = 0;
     mediaConverter_->cancelConversion();
 }
 

@@ -60,9 +60,10 @@ void ContentView::initMetadataHandOff()
         &ContentView::originalCreationDatesChanged);
 
     // Entries left by an earlier run would land in an unrelated file of the
-    // same name (cameras reuse IMG_0001.MOV): start clean.
-    for (const QString& key : defaults_.keys(pendingMetadataPrefix))
-        defaults_.remove(key);
+    // same name (cameras reuse IMG_0001.MOV): start clean. In one write: a
+    // crashed large batch leaves thousands, and each write rewrites the file.
+    if (const QStringList leftovers = defaults_.keys(pendingMetadataPrefix); !leftovers.isEmpty())
+        defaults_.remove(leftovers);
 
     connect(this, &ContentView::fieldChanged, this, [this](Field field) {
         switch (field) {

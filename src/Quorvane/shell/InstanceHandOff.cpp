@@ -8,13 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,7 +28,47 @@ namespace Quorvane
 namespace
 {
 const QString socketName = QStringLiteral("quorvane.socket");
-}
+
+// The lock beside the socket that makes "ask a running program, else listen"
+// one step among launches. An flock rather than QLockFile: the kernel drops
+// it with its process, so nothing stale is left to judge, and taking it
+// writes nothing (QLockFile syncs its file to disk, which the program's
+// start would wait for on a slow drive).
+class SocketLock
+{
+public:
+    explicit SocketLock(const QString& path)
+        : fd_(::open(
+            QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+    }
+    ~SocketLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // the lock goes with it
+    }
+    SocketLock(const SocketLock&) = delete;
+    SocketLock& operator=(const SocketLock&) = delete;
+
+    bool tryLock(int waitMs)
+    {
+        if (fd_ < 0)
+            return false;
+        const QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
 
 InstanceHandOff::SocketPlace InstanceHandOff::defaultSocketPlace()
 {
@@ -88,7 +130,7 @@ InstanceHandOff::Outcome InstanceHandOff::run(const QStringList& files)
     // No safe place for the socket: the launch neither sends nor listens.
     if (socketPath_.isEmpty())
         return Outcome::standalone;
-    QLockFile lock(socketPath_ + QStringLiteral(".lock"));
+    SocketLock lock(socketPath_ + QStringLiteral(".lock"));
     if (!lock.tryLock(waitMs_)) {
         message_ = QStringLiteral("Could not take the lock file next to ") + socketPath_;
         return Outcome::standalone;

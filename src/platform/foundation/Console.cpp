@@ -6,18 +6,22 @@
 #include <cstdio>
 #include <vector>
 
-namespace platform::foundation {
+namespace platform::foundation
+{
 
-namespace {
+namespace
+{
+// Never destroyed: threads that are not joined (the file thread, the
+// launch's recovery) may still print while exit() destroys statics.
 QMutex& consoleMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 std::vector<Console::Capture*>& captures()
 {
-    static std::vector<Console::Capture*> list;
-    return list;
+    static auto* const list = new std::vector<Console::Capture*>;
+    return *list;
 }
 } // namespace
 

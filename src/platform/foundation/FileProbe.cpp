@@ -1,5 +1,7 @@
 #include "platform/foundation/FileProbe.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,14 +20,16 @@ namespace
 
 std::atomic<const FileProbe*> substitute { nullptr };
 
+// Through the file system calls' table, so tests see on which thread the
+// checks run.
 bool statPath(const QString& path, struct stat& info)
 {
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return !path.isEmpty() && FileSystemCalls::current().stat(path, info) == 0;
 }
 
 bool accessible(const QString& path, int mode)
 {
-    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), mode) == 0;
+    return !path.isEmpty() && FileSystemCalls::current().access(path, mode) == 0;
 }
 
 // statfs(2) f_type values (linux/magic.h and the drivers' own).
@@ -158,9 +162,9 @@ bool FileProbe::isWritable(const QString& path) const
 
 const FileProbe& FileProbe::current()
 {
-    static const FileProbe defaultProbe;
+    static const FileProbe* const defaultProbe = new FileProbe; // never destroyed
     const FileProbe* probe = substitute.load(std::memory_order_acquire);
-    return probe ? *probe : defaultProbe;
+    return probe ? *probe : *defaultProbe;
 }
 
 void FileProbe::setCurrentForTesting(const FileProbe* probe)

@@ -73,6 +73,16 @@ int FileSystemCalls::stat(const QString& path, struct stat& info)
     return result(::stat(encoded(path).constData(), &info));
 }
 
+int FileSystemCalls::access(const QString& path, int mode)
+{
+    return result(::access(encoded(path).constData(), mode));
+}
+
+QString FileSystemCalls::canonicalPath(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
 int FileSystemCalls::flushFile(const QString& path)
 {
     return flush(path, 0);
@@ -90,9 +100,11 @@ int FileSystemCalls::flushData(int fd)
 
 FileSystemCalls& FileSystemCalls::current()
 {
-    static FileSystemCalls system;
+    // Never destroyed: the file thread and the launch's recovery may still
+    // run a step while exit() destroys statics.
+    static FileSystemCalls* const system = new FileSystemCalls;
     FileSystemCalls* calls = installed.load(std::memory_order_acquire);
-    return calls ? *calls : system;
+    return calls ? *calls : *system;
 }
 
 ScopedFileSystemCalls::ScopedFileSystemCalls(FileSystemCalls& calls)

@@ -26,6 +26,11 @@ public:
     // lstat: the entry itself, a dangling link included.
     virtual int lstat(const QString& path, struct stat& info);
     virtual int stat(const QString& path, struct stat& info);
+    // access(2): 0 when `mode` (R_OK, W_OK, ...) is granted.
+    virtual int access(const QString& path, int mode);
+    // The path with every symbolic link and "."/".." resolved (realpath);
+    // empty when nothing is there.
+    virtual QString canonicalPath(const QString& path);
     // Makes the data of the file `path` durable.
     virtual int flushFile(const QString& path);
     // Makes the names in the folder `path` durable.

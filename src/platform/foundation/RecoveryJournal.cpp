@@ -54,14 +54,17 @@ bool isPlainAbsolute(const QString& path)
 // conversion's temporary and backup, a writer's unfinished output.
 const QRegularExpression& convertingName()
 {
-    static const QRegularExpression re(QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
-    return re;
+    // Never destroyed: the recovery thread is not joined and may still ask at exit.
+    static const auto* const re
+        = new QRegularExpression(QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
+    return *re;
 }
 
 const QRegularExpression& partName()
 {
-    static const QRegularExpression re(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
-    return re;
+    static const auto* const re
+        = new QRegularExpression(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
+    return *re;
 }
 
 bool named(const QString& path, const QRegularExpression& pattern)

@@ -1,15 +1,21 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Console.h"
 #include "platform/foundation/NotificationHub.h"
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QFile>
 #include <QLocale>
 #include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace platform::foundation
 {
@@ -17,41 +23,76 @@ namespace platform::foundation
 namespace
 {
 
+// Never destroyed, like the standard store: a thread that is not joined may
+// still read a setting while exit() destroys statics.
 QMutex& standardPathMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
 }
 
 QString& standardPathOverride()
 {
-    static QString path;
-    return path;
+    static QString* const path = new QString;
+    return *path;
+}
+
+// Whether the settings file can be read as one: absent (a first start) or a
+// regular file, through links too. A FIFO or a device in its place would
+// hold the read, and so the start, for ever; it is skipped (once said on the
+// console) and the program runs on its defaults, unable to keep changes.
+bool isSettingsFile(const QString& path)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return true;
+    static QSet<QString>* const told = new QSet<QString>; // outlives every caller
+    QMutexLocker lock(&standardPathMutex());
+    if (!told->contains(path)) {
+        told->insert(path);
+        Console::line(
+            QStringLiteral("⚠️ Skipped the settings file %1: not a regular file; starting with "
+                           "the default settings")
+                .arg(path));
+    }
+    return false;
 }
 
 // Every call gets its own QSettings: QSettings is reentrant (not thread-safe),
 // and separate objects on one file share Qt's cached copy, so this is cheap.
+// A file that is no settings file is never opened: the store is then empty
+// and takes no writes.
 class Store
 {
 public:
     explicit Store(const QString& path)
-        : settings_(path, QSettings::IniFormat)
     {
+        if (isSettingsFile(path))
+            settings_.emplace(path, QSettings::IniFormat);
+        else
+            skippedPath_ = path;
     }
-    QSettings* operator->() { return &settings_; }
+    bool usable() const { return settings_.has_value(); }
+    QSettings* operator->() { return &*settings_; }
     // A failed write is also posted, so the program can tell the person
     // that the setting will not last.
     bool syncAndCheck()
     {
-        settings_.sync();
-        if (settings_.status() == QSettings::NoError)
+        if (!settings_) {
+            NotificationHub::instance().postSettingsNotWritable(skippedPath_);
+            return false;
+        }
+        settings_->sync();
+        if (settings_->status() == QSettings::NoError)
             return true;
-        NotificationHub::instance().postSettingsNotWritable(settings_.fileName());
+        NotificationHub::instance().postSettingsNotWritable(settings_->fileName());
         return false;
     }
 
 private:
-    QSettings settings_;
+    std::optional<QSettings> settings_;
+    QString skippedPath_;
 };
 
 } // namespace
@@ -67,8 +108,8 @@ UserDefaults::UserDefaults(StandardTag)
 
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults store { StandardTag {} };
-    return store;
+    static UserDefaults* const store = new UserDefaults(StandardTag {});
+    return *store;
 }
 
 void UserDefaults::setStandardFileForTesting(const QString& iniFilePath)
@@ -137,7 +178,8 @@ bool UserDefaults::setValue(const QString& key, const QVariant& value)
     if (key.isEmpty())
         return false;
     Store store(filePath());
-    store->setValue(escapeKey(key), value);
+    if (store.usable())
+        store->setValue(escapeKey(key), value);
     return store.syncAndCheck();
 }
 
@@ -183,7 +225,7 @@ QVariant UserDefaults::object(const QString& key) const
     if (key.isEmpty())
         return {};
     Store store(filePath());
-    return store->value(escapeKey(key));
+    return store.usable() ? store->value(escapeKey(key)) : QVariant();
 }
 
 std::optional<QString> UserDefaults::string(const QString& key) const
@@ -258,7 +300,7 @@ bool UserDefaults::contains(const QString& key) const
     if (key.isEmpty())
         return false;
     Store store(filePath());
-    return store->contains(escapeKey(key));
+    return store.usable() && store->contains(escapeKey(key));
 }
 
 bool UserDefaults::remove(const QString& key)
@@ -266,7 +308,8 @@ bool UserDefaults::remove(const QString& key)
     if (key.isEmpty())
         return false;
     Store store(filePath());
-    store->remove(escapeKey(key));
+    if (store.usable())
+        store->remove(escapeKey(key));
     return store.syncAndCheck();
 }
 
@@ -274,7 +317,7 @@ bool UserDefaults::remove(const QStringList& keys)
 {
     Store store(filePath());
     for (const QString& key : keys) {
-        if (!key.isEmpty())
+        if (store.usable() && !key.isEmpty())
             store->remove(escapeKey(key));
     }
     return store.syncAndCheck();
@@ -284,6 +327,8 @@ QStringList UserDefaults::keys(const QString& prefix) const
 {
     Store store(filePath());
     QStringList result;
+    if (!store.usable())
+        return result;
     // Top-level keys only: escaped keys never contain a group separator.
     for (const QString& escaped : store->childKeys()) {
         QString key = unescapeKey(escaped);

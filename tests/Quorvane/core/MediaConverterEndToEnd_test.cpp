@@ -6,8 +6,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaProbe.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -184,6 +186,30 @@ TEST_F(MediaConverterEndToEndTest, InPlaceConversionOnceOverwritingIsConfirmed)
     };
     ASSERT_EQ(::stat(QFile::encodeName(take).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A stalled drive must not freeze the window: every look at the disk and
+// every change of it that a video batch makes (the converter's checks of its
+// paths, the overwrite rules, the journal, putting the output in place)
+// happens off the window's thread.
+TEST_F(MediaConverterEndToEndTest, AVideoBatchLeavesTheDiskToOtherThreads)
+{
+    const QString movie = clip(s("movie.mp4"), false);
+    const QString existing = writeFile(dir.file(s("out/movie.mov")), "old");
+    testsupport::RecordingFileSystemCalls calls;
+    EXPECT_TRUE(run({ movie }, movSettings(), options(true)).isEmpty());
+    EXPECT_EQ(testsupport::decodeVideo(existing).frameCount(), 10u);
+
+    std::vector<testsupport::RecordingFileSystemCalls::Call> all = calls.stats();
+    for (const auto& call : calls.calls())
+        all.push_back(call);
+    for (const char* expected : { "access movie.mp4", "access out", "canonicalPath movie.mp4" })
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& call) {
+            return call.text == s(expected);
+        })) << expected;
+    QThread* window = QCoreApplication::instance()->thread();
+    for (const auto& call : all)
+        EXPECT_NE(call.thread, window) << call.text.toStdString();
 }
 
 TEST_F(MediaConverterEndToEndTest, SubfoldersBesideEachSource)

@@ -385,6 +385,46 @@ TEST_P(StopDuringSecondFile, FinishesItAndStopsBeforeTheThird)
 INSTANTIATE_TEST_SUITE_P(MediaConverter, StopDuringSecondFile, ::testing::Bool(),
     [](const auto& info) { return info.param ? "AfterHeartbeat" : "BeforeHeartbeat"; });
 
+// Stop pressed while a file's placement is still on the file thread (a slow
+// drive): that file is not converted, its temporary goes, the batch ends
+// before it as a stopped one. For the first file, and for the second.
+class StopWhilePlanned : public MediaConverterTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StopWhilePlanned, StopsBeforeThatFileConverts)
+{
+    const int stoppedAt = GetParam();
+    QSemaphore fileThreadBusy;
+    if (stoppedAt == 0)
+        onFileThread([&fileThreadBusy] { fileThreadBusy.acquire(); });
+    const QFuture<void> batch = converter().convertFiles(makeInputs(3), wavSettings(),
+        overwriting(), outputFolder(), {}, AudioLevelTarget::none(), false, h.onError());
+    if (stoppedAt == 1) {
+        settleFileWork();
+        ASSERT_EQ(h.engine->calls.size(), 1u);
+        onFileThread([&fileThreadBusy] { fileThreadBusy.acquire(); });
+        h.engine->succeed(0);
+        processPendingEvents(); // the output goes in place behind the busy step
+    }
+    converter().cancelConversion();
+    fileThreadBusy.release();
+    ASSERT_TRUE(waitFor(batch));
+    settleFileWork();
+
+    EXPECT_EQ(h.engine->calls.size(), size_t(stoppedAt));
+    EXPECT_TRUE(console.contains(
+        s("⏹️ Conversion cancelled before processing file %1/3").arg(stoppedAt + 1)));
+    EXPECT_EQ(record(stoppedAt).status, FileConversionStatus::pending());
+    EXPECT_TRUE(h.errors.isEmpty());
+    EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+        stoppedAt == 1 ? QStringList { s("in1.wav") } : QStringList {})
+        << "no temporary is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaConverter, StopWhilePlanned, ::testing::Values(0, 1),
+    [](const auto& info) { return info.param == 0 ? "FirstFile" : "SecondFile"; });
+
 TEST_F(MediaConverterTest, StopDuringTheLastFileEndsAsSuccess)
 {
     const QFuture<void> batch = start(makeInputs(2));

@@ -1,5 +1,8 @@
 #include "MainWindowTestSupport.h"
 
+#include "Quorvane/core/FileThread.h"
+#include "support/RecordingFileSystemCalls.h"
+
 #include "ConversionEngine/ConversionError.h"
 #include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
@@ -9,6 +12,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -186,6 +190,59 @@ TEST(ConversionStart, ConfirmationOnlyWithOverwritingOnThenCancelOrOverwrite)
         << f.alerts.alerts.first().informativeText.toStdString();
 }
 
+// Whether an output is its own source through a link only shows on disk,
+// and a stalled drive must not freeze the window: Convert's look runs on the
+// file thread, the question (or the batch) comes when it answers, and Stop
+// pressed meanwhile starts nothing.
+TEST(ConversionStart, TheOverwriteQuestionLooksAtTheDiskOffTheWindowsThread)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    const QString source = f.makeFile(s("src/song.wav"));
+    const QString link = f.dir.file(s("link-to-src"));
+    ASSERT_TRUE(QFile::link(f.dir.file(s("src")), link));
+    m.setSelectedFiles({ source });
+    m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::wav));
+    m.setIncludeSettingsInFilename(false);
+    m.setCreateSubfolders(false);
+    m.setOutputDirectory(link);
+    testsupport::RecordingFileSystemCalls calls;
+
+    QSemaphore fileThreadBusy;
+    onFileThread([&fileThreadBusy] { fileThreadBusy.acquire(); });
+    m.startConversion();
+    m.startConversion(); // pressed again while the look is under way: one question
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(f.alerts.alerts.isEmpty()) << "the window went on while the drive stalled";
+    fileThreadBusy.release();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return !f.alerts.alerts.isEmpty(); }));
+    batchtests::processPendingEvents();
+    ASSERT_EQ(f.alerts.alerts.size(), 1);
+    EXPECT_EQ(f.alerts.alerts.first().title, s("Overwrite Original Files?"));
+    EXPECT_TRUE(f.alerts.press(s("Cancel")));
+
+    // Stop while the look is under way: neither question nor batch.
+    m.setOutputDirectory(f.dir.file(s("out")));
+    onFileThread([&fileThreadBusy] { fileThreadBusy.acquire(); });
+    m.startConversion();
+    m.stopConversion();
+    fileThreadBusy.release();
+    batchtests::settleFileWork();
+    batchtests::processPendingEvents();
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+    EXPECT_FALSE(m.mediaConverter().isBatchRunning());
+    EXPECT_TRUE(f.engine->calls.empty());
+
+    QThread* window = QCoreApplication::instance()->thread();
+    std::vector<testsupport::RecordingFileSystemCalls::Call> all = calls.stats();
+    for (const auto& call : calls.calls())
+        all.push_back(call);
+    EXPECT_TRUE(std::any_of(
+        all.begin(), all.end(), [](const auto& call) { return call.text == s("stat song.wav"); }));
+    for (const auto& call : all)
+        EXPECT_NE(call.thread, window) << call.text.toStdString();
+}
+
 TEST(ConversionStart, HandOverStoresEveryEntryBeforeTheBatchNamesItsFirstOutput)
 {
     BatchModelFixture f;
@@ -274,8 +331,8 @@ TEST(ConversionStart, FailureTextInTheAlertNoneAfterSuccessOrStop)
 
     // Stop: no alert.
     m.startConversion();
-    m.stopConversion();
     ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 6; }));
+    m.stopConversion();
     f.engine->succeed(5);
     EXPECT_TRUE(f.waitForBatchEnd());
     batchtests::processPendingEvents();
@@ -301,6 +358,9 @@ TEST(ConversionStart, StopDuringTheFirstOfThreeFilesAndConvertWaitsForTheBatch)
     Console::Capture console;
     m.startConversion();
     ASSERT_TRUE(batchtests::processEventsUntil([&] { return m.mediaConverter().isConverting(); }));
+    // The first file converting (a Stop while its placement is planned
+    // would end the batch before it).
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
     EXPECT_FALSE(m.canStartConversion());
     EXPECT_TRUE(convert->isHidden());
     EXPECT_FALSE(stop->isHidden());

@@ -130,6 +130,9 @@ TEST(KeyboardFocus, ConvertHandsFocusToStopAndStopToTheFilesList)
     QTest::keyClick(w.convert, Qt::Key_Space);
     ASSERT_TRUE(w.waitUntilConverting());
     EXPECT_EQ(w.focus(), w.stop) << describe(w.focus()).toStdString();
+    // The first file converting (a Stop while its placement is planned
+    // would end the batch before it).
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return w.f.engine->calls.size() == 1; }));
 
     QTest::keyClick(w.stop, Qt::Key_Space);
     batchtests::processPendingEvents();

@@ -108,10 +108,14 @@ struct BatchModelFixture {
         return path;
     }
 
+    // Convert's look at the disk and the editor's hand-off come first, each
+    // on a thread of its own: the batch starts once they have answered.
     bool waitForBatchEnd()
     {
-        return batchtests::processEventsUntil(
-            [this] { return !model->mediaConverter().isBatchRunning(); });
+        return batchtests::processEventsUntil([this] {
+            return !model->isCheckingForOverwrite() && !model->isStoringPendingMetadata()
+                && !model->mediaConverter().isBatchRunning();
+        });
     }
 };
 
@@ -142,10 +146,14 @@ struct RealModelFixture {
     }
     ~RealModelFixture() { platform::foundation::UserDefaults::setStandardFileForTesting({}); }
 
+    // Convert's look at the disk and the editor's hand-off come first, each
+    // on a thread of its own: the batch starts once they have answered.
     bool waitForBatchEnd()
     {
-        return batchtests::processEventsUntil(
-            [this] { return !model->mediaConverter().isBatchRunning(); });
+        return batchtests::processEventsUntil([this] {
+            return !model->isCheckingForOverwrite() && !model->isStoringPendingMetadata()
+                && !model->mediaConverter().isBatchRunning();
+        });
     }
 };
 

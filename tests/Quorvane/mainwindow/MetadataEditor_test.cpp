@@ -28,6 +28,7 @@
 #include <future>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -344,6 +345,99 @@ TEST(MetadataHandOff, EntriesLeaveWithTheirFileAndAreClearedAtLaunch)
         { { QStringLiteral("title"), QStringLiteral("old") } });
     ContentView next(fixture.presetStore, nullptr, &fixture.defaults);
     EXPECT_TRUE(fixture.defaults.keys(QStringLiteral("pendingMetadata_")).isEmpty());
+}
+
+namespace
+{
+
+// Counts the times a file of a folder is written anew, by name: QSettings
+// writes a new file and renames it into place.
+class WriteCounter
+{
+public:
+    explicit WriteCounter(const QString& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~WriteCounter() { ::close(fd_); }
+
+    int writesOf(const QString& name)
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    ++writes_[QFile::decodeName(event->name)];
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return writes_.value(name);
+    }
+
+private:
+    int fd_;
+    QHash<QString, int> writes_;
+};
+
+} // namespace
+
+// A large batch with the editor open, ended by a crash, leaves an entry per
+// file; the next start removes them all in one write of the settings file
+// (each write rewrites the whole file), and keeps every other setting.
+TEST(MetadataHandOff, TenThousandLeftoverEntriesGoInOneWrite)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("settings.ini"));
+    platform::foundation::UserDefaults defaults(path);
+    PresetStore presetStore;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nkeptSetting=kept\n");
+        for (int i = 0; i < 10'000; ++i)
+            file.write(QStringLiteral("pendingMetadata_IMG_%1.MOV=x\n")
+                           .arg(i, 5, 10, QLatin1Char('0'))
+                           .toUtf8());
+    }
+    ASSERT_EQ(defaults.keys(QStringLiteral("pendingMetadata_")).size(), 10'000);
+
+    WriteCounter counter(dir.path());
+    ContentView model(presetStore, nullptr, &defaults);
+    EXPECT_EQ(counter.writesOf(QStringLiteral("settings.ini")), 1);
+    EXPECT_TRUE(defaults.keys(QStringLiteral("pendingMetadata_")).isEmpty());
+    EXPECT_EQ(defaults.string(QStringLiteral("keptSetting")), QStringLiteral("kept"));
+
+    // Nothing left over: no write at all.
+    ContentView next(presetStore, nullptr, &defaults);
+    EXPECT_EQ(counter.writesOf(QStringLiteral("settings.ini")), 1);
+}
+
+// A FIFO in place of the settings file would hold the start for ever: it is
+// skipped with a console line, and the window starts on its defaults.
+TEST(MetadataHandOff, AFifoInPlaceOfTheSettingsFileStartsWithDefaults)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("Quorvane.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    platform::foundation::UserDefaults defaults(path);
+    PresetStore presetStore;
+    Console::Capture console;
+    ContentView model(presetStore, nullptr, &defaults);
+    EXPECT_TRUE(model.includeSettingsInFilename());
+    EXPECT_EQ(console.lines().count(QStringLiteral(
+                  "⚠️ Skipped the settings file %1: not a regular file; starting "
+                  "with the default settings")
+                                        .arg(path)),
+        1);
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
 }
 
 TEST(MetadataEditorPanel, HeaderBodyAndDateChoicesFollowTheModel)

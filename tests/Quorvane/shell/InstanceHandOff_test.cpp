@@ -299,7 +299,7 @@ TEST_F(InstanceHandOffTest, RequestOfMillionsOfPathsIsRefusedWithoutStallingTheP
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
-TEST_F(InstanceHandOffTest, SocketLeftByAnEndedProgramIsReplaced)
+TEST_F(InstanceHandOffTest, SocketAndLockLeftByAnEndedProgramAreNoObstacle)
 {
     // A socket file nobody listens on, as a crashed program leaves it.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -312,6 +312,12 @@ TEST_F(InstanceHandOffTest, SocketLeftByAnEndedProgramIsReplaced)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(QFileInfo::exists(socketPath()));
+    // And the lock file beside it, as a launch killed while deciding leaves
+    // it: the lock went with that process, the file stops nobody.
+    QFile lockFile(socketPath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+    lockFile.write("4242\nquorvane\nhost\n");
+    lockFile.close();
 
     QProcess* program = launch({ file("a.wav") });
     ASSERT_TRUE(waitForListener());

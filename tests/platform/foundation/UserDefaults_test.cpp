@@ -1,10 +1,13 @@
+#include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempDir.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,8 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace platform::foundation;
 
@@ -247,4 +252,24 @@ TEST_F(UserDefaultsTest, WritersOnSeveralThreadsLoseNothing)
                   ->value(QStringLiteral("index"))
                   .toInt(),
         24);
+}
+
+// Reading a FIFO (or a device) in place of the settings file would wait for
+// ever: the store skips it, says so once, and acts as an empty store that
+// keeps nothing (every write reports that it failed).
+TEST_F(UserDefaultsTest, ANonRegularFileIsSkippedAndReadsAsEmpty)
+{
+    QDir().mkpath(QFileInfo(iniPath).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(iniPath).constData(), 0600), 0);
+    Console::Capture console;
+    EXPECT_FALSE(defaults.string(QStringLiteral("theme")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("theme")));
+    EXPECT_TRUE(defaults.keys().isEmpty());
+    EXPECT_FALSE(defaults.setString(QStringLiteral("theme"), QStringLiteral("dark")));
+    EXPECT_FALSE(defaults.remove(QStringList { QStringLiteral("theme") }));
+    EXPECT_FALSE(defaults.string(QStringLiteral("theme")));
+    EXPECT_EQ(console.lines(),
+        QStringList { QStringLiteral("⚠️ Skipped the settings file %1: not a regular file; "
+                                     "starting with the default settings")
+                          .arg(iniPath) });
 }
