@@ -1,5 +1,7 @@
 #include "Quorvane/core/FileNames.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,8 @@ std::optional<struct stat> statOf(const QString& path)
 {
     struct stat st {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const auto encoded = platform::foundation::FileSystem::systemPath(path);
+    if (!encoded || ::stat(encoded->constData(), &st) != 0)
         return std::nullopt;
     return st;
 }

@@ -182,10 +182,12 @@ namespace
 
 using platform::foundation::Settlement;
 
-// An absolute path with nothing to resolve (no ".", "..", doubled separator).
+// An absolute path with nothing to resolve (no ".", "..", doubled separator)
+// and no NUL, which the system would take for the path's end.
 bool isPlainAbsolute(const QString& path)
 {
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path;
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path
+        && !path.contains(QChar(0));
 }
 
 // Whether the journal entry is one this replacement writes: anything else is

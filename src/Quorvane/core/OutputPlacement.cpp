@@ -100,7 +100,10 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
 void createFolders(const QString& folder)
 {
     std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (const auto encoded = platform::foundation::FileSystem::systemPath(folder))
+        std::filesystem::create_directories(encoded->toStdString(), error);
+    else
+        error = std::make_error_code(std::errc::invalid_argument);
     if (error)
         throw MediaException(fileError(error.value(),
             QStringLiteral("Could not create the folder “%1”").arg(fileName(folder)), folder));

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -248,8 +249,10 @@ bool RecoveryJournal::openLocked()
                       .arg(::getpid())
                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
                       .arg(QLatin1String(kJournalSuffix));
-            const int fd = ::open(QFile::encodeName(path).constData(),
-                O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+            const auto encoded = FileSystem::systemPath(path);
+            const int fd = encoded ? ::open(encoded->constData(),
+                               O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600)
+                                   : (errno = EINVAL, -1);
             if (fd < 0) {
                 error = errno;
                 if (error == EEXIST)
@@ -301,7 +304,8 @@ bool RecoveryJournal::append(const QByteArray& line, bool durable)
 
 void RecoveryJournal::closeAndDelete()
 {
-    ::unlink(QFile::encodeName(path_).constData());
+    if (const auto encoded = FileSystem::systemPath(path_))
+        ::unlink(encoded->constData());
     ::close(fd_); // the lock goes with it
     fd_ = -1;
     path_.clear();
@@ -340,8 +344,10 @@ void RecoveryJournal::recoverJournal(
             QStringLiteral("⚠️ Skipped %1: not a journal this program wrote").arg(path));
         return;
     }
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const auto encoded = FileSystem::systemPath(path);
+    if (!encoded)
+        return;
+    const int fd = ::open(encoded->constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -409,7 +415,7 @@ void RecoveryJournal::recoverJournal(
         if (append(lineFor(record, entry), true))
             live_.emplace(entry, record);
     }
-    ::unlink(encoded.constData());
+    ::unlink(encoded->constData());
     ::close(fd);
 }
 
@@ -424,6 +430,14 @@ bool folderIsTheRecordedOne(const QString& path, const std::optional<FolderIdent
     return now && (!recorded || *now == *recorded);
 }
 
+// Whether any path of the entry holds a NUL: the system would see only the
+// part before it, a file the entry does not name.
+bool holdsNul(const QStringList& paths)
+{
+    return std::any_of(
+        paths.begin(), paths.end(), [](const QString& path) { return path.contains(QChar(0)); });
+}
+
 void sayKept(const QString& what, const QString& path, const QString& why)
 {
     Console::line(QStringLiteral("⏳ Kept %1 %2 for a later launch: %3").arg(what, path, why));
@@ -434,6 +448,9 @@ void sayKept(const QString& what, const QString& path, const QString& why)
 Settlement RecoveryJournal::settle(
     const Record& record, const ReplacementSettler& settleReplacement)
 {
+    const JournaledReplacement& r = record.replacement;
+    if (holdsNul({ record.path, r.source, r.converted, r.backup }))
+        return Settlement::foreign;
     const QString& path = record.temporary ? record.path : record.replacement.source;
     if (record.temporary ? !isOwnTemporary(path) : !isPlainAbsolute(path))
         return Settlement::foreign;

@@ -54,7 +54,10 @@ QByteArray temporaryName(const QByteArray& path)
 OutputFile::OutputFile(const QString& path)
     : path_(path)
 {
-    const QByteArray target = QFile::encodeName(path);
+    const auto encoded = foundation::FileSystem::systemPath(path);
+    if (!encoded)
+        throw MediaException(WriterErrors::fileCreation(EINVAL, path));
+    const QByteArray& target = *encoded;
     // The output's own name is checked first, so a taken name fails as before
     // and no temporary is made for it.
     struct stat existing {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 
 using platform::foundation::Console;
@@ -255,4 +256,78 @@ TEST_F(RecoveryJournalTest, AReplacementWithAllItsFilesMissingIsKeptUntilTheyAre
         QStringList {
             s("↩️ Restored original file after an interrupted replacement: ") + take });
     EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// Lines written to fool the settlement: a path with a NUL (the system call
+// would stop there and act on the file named by what comes before), and
+// temporaries that are not beside the file they name or not named for it.
+// Whatever they say, no file of the user's is touched.
+TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
+{
+    const QString anywhere = dir_.file(s("anywhere"));
+    ASSERT_TRUE(QDir().mkpath(anywhere));
+    const QString gitconfig = file(".gitconfig");
+    const QString bashrc = file(".bashrc");
+    const QString take = file("take.wav");
+    const QString takeBackup = file(".take_backup_0123ABCD.wav");
+    const QString takeConverted = file(".take_converting_0123ABCD.wav");
+    const QString notesPart = anywhere + s("/.notes.Ab12Cd.part");
+    const QString homePart = file(".notes.Ab12Cd.part");
+    const QString homeConverting = file(".notes_converting_0123ABCD.wav");
+    const std::map<QString, QByteArray> decoys {
+        { gitconfig, "[user] name = u" },
+        { bashrc, "export PATH" },
+        { take, "the user's recording" },
+        { takeBackup, "a hidden file" },
+        { takeConverted, "another hidden file" },
+        { notesPart, "notes" },
+        { homePart, "more notes" },
+        { homeConverting, "a hidden file of notes" },
+    };
+    const QString gone = file("gone.wav");
+    struct Case {
+        const char* what;
+        QString line;
+    };
+    const QString sizes = s(R"("sourceSize":%1,"convertedSize":1)").arg(decoys.at(take).size());
+    const Case cases[] = {
+        { "NUL in a temporary before the converting mark",
+            s(R"({"temporary":"%1\u0000_converting_00000000","add":"1"})").arg(gitconfig) },
+        { "NUL in a temporary before the part mark",
+            s(R"({"temporary":"%1\u0000.abcdef.part","add":"1"})").arg(bashrc) },
+        { "NUL in the source of a replacement",
+            s(R"({"source":"%1\u0000","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeConverted, takeBackup, sizes) },
+        { "NUL in the converted file of a replacement",
+            s(R"({"source":"%1","converted":"%2\u0000_converting_0123ABCD.wav","backup":"%3","add":"1"})")
+                .arg(gone, bashrc, file(".gone_backup_0123ABCD.wav")) },
+        { "NUL in the backup of a replacement",
+            s(R"({"source":"%1","converted":"%2","backup":"%3\u0000_backup_AAAAAAAA","add":"1"})")
+                .arg(gone, file(".gone_converting_0123ABCD.wav"), bashrc) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [path, content] : decoys)
+            writeFile(path, content);
+        leaveJournal(s("1234-0000abcd.journal"), c.line.toUtf8() + '\n');
+
+        const QStringList lines = launch();
+
+        QStringList touched;
+        for (const auto& [path, content] : decoys)
+            if (readFile(path) != content)
+                touched << QFileInfo(path).fileName();
+        QStringList appeared = QDir(files_).entryList(QDir::Files | QDir::Hidden);
+        for (const auto& [path, content] : decoys)
+            appeared.removeAll(QFileInfo(path).fileName());
+        EXPECT_TRUE(touched.isEmpty()) << "touched: " << touched.join(s(", ")).toStdString();
+        EXPECT_TRUE(appeared.isEmpty()) << "appeared: " << appeared.join(s(", ")).toStdString();
+        ASSERT_EQ(lines.size(), 1) << lines.join(s("\n")).toStdString();
+        EXPECT_TRUE(lines.first().startsWith(
+            s("⚠️ Ignored a journal entry this program did not write: ")))
+            << lines.first().toStdString();
+        EXPECT_TRUE(journalFiles().isEmpty());
+        for (const QString& name : appeared)
+            QFile::remove(files_ + QLatin1Char('/') + name);
+    }
 }
