@@ -135,7 +135,8 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
             throw MediaException(outputExistsError());
         placement.writePath_ = OutputNaming::temporaryURL(inputPath, outputFormat);
         placement.finish_ = Finish::replaceInput;
-        placement.journalEntry_ = RecoveryJournal::shared().addTemporary(placement.writePath_);
+        placement.journalEntry_
+            = RecoveryJournal::shared().addTemporary(placement.writePath_, inputPath);
         Console::line(QStringLiteral("🔄 Output would overwrite input - using temp file: ")
             + fileName(placement.writePath_));
         return placement;
@@ -149,7 +150,8 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
         placement.writePath_
             = FileNames::temporaryPath(outputPath, SettingsMapping::fileExtension(outputFormat));
         placement.finish_ = Finish::replaceExisting;
-        placement.journalEntry_ = RecoveryJournal::shared().addTemporary(placement.writePath_);
+        placement.journalEntry_
+            = RecoveryJournal::shared().addTemporary(placement.writePath_, outputPath);
         Console::line(QStringLiteral("🔄 Output exists - writing to temp file first: ")
             + fileName(placement.writePath_));
     }

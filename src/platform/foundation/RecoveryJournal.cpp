@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -75,6 +76,44 @@ bool named(const QString& path, const QRegularExpression& pattern)
 bool isOwnTemporary(const QString& path)
 {
     return isPlainAbsolute(path) && (named(path, convertingName()) || named(path, partName()));
+}
+
+// A file name without its extension: the text after its last dot, unless
+// that dot is the name's first or last character.
+QString withoutExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 || dot == name.size() - 1 ? name : name.left(dot);
+}
+
+// Whether `temporary` is a name this program gives a temporary of `owner`:
+// beside it, and "." + its name + ".XXXXXX.part" (a long name shortened to
+// fit the file system's limit) or "." + its name without extension +
+// "_converting_" + 8 hex digits + an extension.
+bool isTemporaryOf(const QString& temporary, const QString& owner)
+{
+    if (!isPlainAbsolute(owner) || owner == temporary
+        || QFileInfo(owner).path() != QFileInfo(temporary).path())
+        return false;
+    const QString name = QFileInfo(temporary).fileName();
+    const QString ownerName = QFileInfo(owner).fileName();
+    // Never destroyed: recovery may still run while the program exits.
+    static const auto* part
+        = new QRegularExpression(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.part$"));
+    if (const auto match = part->match(name); match.hasMatch()) {
+        const QByteArray carried = QFile::encodeName(match.captured(1));
+        const QByteArray full = QFile::encodeName(ownerName);
+        if (carried == full)
+            return true;
+        // Shortened: cut to the room left, or up to 3 bytes less so as not
+        // to split a UTF-8 sequence.
+        constexpr qsizetype room = NAME_MAX - 1 - qsizetype(sizeof ".XXXXXX.part" - 1);
+        return full.size() > room && carried.size() > room - 4 && full.startsWith(carried);
+    }
+    static const auto* converting
+        = new QRegularExpression(QStringLiteral("^\\.(.*)_converting_[0-9A-F]{8}(\\..+)?$"));
+    const auto match = converting->match(name);
+    return match.hasMatch() && match.captured(1) == withoutExtension(ownerName);
 }
 
 // Whether the entry at `path` is something other than a regular file (a
@@ -178,10 +217,11 @@ void RecoveryJournal::setFolder(const QString& folder)
         folder_ = folder;
 }
 
-RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path)
+RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path, const QString& owner)
 {
     Record record;
     record.path = path;
+    record.owner = owner;
     record.folder = FileSystem::folderOf(path);
     return add(std::move(record));
 }
@@ -200,6 +240,8 @@ QByteArray RecoveryJournal::lineFor(const Record& record, Entry entry)
     QJsonObject line = record.temporary
         ? QJsonObject { { QStringLiteral("temporary"), record.path } }
         : toJson(record.replacement);
+    if (record.temporary && !record.owner.isEmpty())
+        line.insert(QStringLiteral("owner"), record.owner);
     if (record.folder)
         line.insert(QStringLiteral("folder"), folderToJson(*record.folder));
     line.insert(QStringLiteral("add"), QString::number(entry));
@@ -383,6 +425,7 @@ void RecoveryJournal::recoverJournal(
         Record record;
         if (object.contains(QStringLiteral("temporary"))) {
             record.path = object.value(QStringLiteral("temporary")).toString();
+            record.owner = object.value(QStringLiteral("owner")).toString();
         } else {
             record.temporary = false;
             record.replacement = replacementFromJson(object);
@@ -449,10 +492,14 @@ Settlement RecoveryJournal::settle(
     const Record& record, const ReplacementSettler& settleReplacement)
 {
     const JournaledReplacement& r = record.replacement;
-    if (holdsNul({ record.path, r.source, r.converted, r.backup }))
+    if (holdsNul({ record.path, record.owner, r.source, r.converted, r.backup }))
         return Settlement::foreign;
     const QString& path = record.temporary ? record.path : record.replacement.source;
     if (record.temporary ? !isOwnTemporary(path) : !isPlainAbsolute(path))
+        return Settlement::foreign;
+    // Older journals did not record a temporary's file: only its own name
+    // and folder can be checked then.
+    if (record.temporary && !record.owner.isEmpty() && !isTemporaryOf(path, record.owner))
         return Settlement::foreign;
     if (!folderIsTheRecordedOne(path, record.folder)) {
         sayKept(record.temporary ? QStringLiteral("the temporary file of an interrupted conversion")

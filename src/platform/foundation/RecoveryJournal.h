@@ -72,8 +72,9 @@ public:
     void setFolder(const QString& folder);
 
     // Before a temporary file at `path` is created (its name may still be
-    // refused): a kill leaves it to be deleted at the next launch.
-    Entry addTemporary(const QString& path);
+    // refused): a kill leaves it to be deleted at the next launch. `owner` is
+    // the file it is written for, which it stands beside and is named after.
+    Entry addTemporary(const QString& path, const QString& owner);
     // Before the first name of a replacement changes.
     Entry addReplacement(const JournaledReplacement& replacement);
     // The work has ended, one way or the other. Clearing twice is harmless.
@@ -81,7 +82,9 @@ public:
 
     // Settles the journals left in the folder by processes that are gone:
     // temporaries are deleted, with a console line; replacements go to
-    // `settleReplacement` (kept for a later launch without one). What sits in
+    // `settleReplacement` (kept for a later launch without one). A temporary
+    // is acted on only beside the file it was recorded for and named after
+    // it. What sits in
     // a folder that is not the recorded one now (a drive not mounted) is kept
     // for a later launch, with a console line each time. An entry this
     // program cannot have written, or that can never be settled, touches no
@@ -94,6 +97,7 @@ private:
     struct Record {
         bool temporary = true;
         QString path; // a temporary's
+        QString owner; // the file a temporary is written for; none in older journals
         JournaledReplacement replacement;
         std::optional<FolderIdentity> folder; // as recorded; none in older journals
         bool adopted = false; // taken over from a process that is gone

@@ -70,7 +70,7 @@ OutputFile::OutputFile(const QString& path)
     int error = 0;
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
         const QByteArray name = temporaryName(target);
-        journalEntry_ = journal.addTemporary(QFile::decodeName(name));
+        journalEntry_ = journal.addTemporary(QFile::decodeName(name), path);
         fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporaryPath_ = QFile::decodeName(name);

@@ -234,7 +234,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
 
     // A running program's journal is locked: another launch leaves it alone.
     auto running = std::make_unique<RecoveryJournal>(journalFolder_);
-    const RecoveryJournal::Entry entry = running->addTemporary(temporary);
+    const RecoveryJournal::Entry entry = running->addTemporary(temporary, dir_.file(s("clip.m4a")));
     ASSERT_NE(entry, 0u);
     {
         RecoveryJournal other(journalFolder_);
@@ -248,7 +248,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
 
     // What sits on a drive that is not there waits for a launch that sees it.
-    running->addTemporary(unmounted);
+    running->addTemporary(unmounted, s("/nonexistent-drive-%1/clip.m4a").arg(::getpid()));
     running.reset(); // a program that ends with work in flight
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
     {

@@ -295,6 +295,8 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
             s(R"({"temporary":"%1\u0000_converting_00000000","add":"1"})").arg(gitconfig) },
         { "NUL in a temporary before the part mark",
             s(R"({"temporary":"%1\u0000.abcdef.part","add":"1"})").arg(bashrc) },
+        { "NUL in the owner of a temporary",
+            s(R"({"temporary":"%1","owner":"%2\u0000","add":"1"})").arg(homePart, file("notes")) },
         { "NUL in the source of a replacement",
             s(R"({"source":"%1\u0000","converted":"%2","backup":"%3",%4,"add":"1"})")
                 .arg(take, takeConverted, takeBackup, sizes) },
@@ -304,6 +306,14 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
         { "NUL in the backup of a replacement",
             s(R"({"source":"%1","converted":"%2","backup":"%3\u0000_backup_AAAAAAAA","add":"1"})")
                 .arg(gone, file(".gone_converting_0123ABCD.wav"), bashrc) },
+        { "a temporary in another folder than its file",
+            s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(notesPart, file("notes")) },
+        { "a part file not named for its file",
+            s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(homePart, take) },
+        { "a converting file not named for its file",
+            s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(homeConverting, take) },
+        { "a temporary that is its own file",
+            s(R"({"temporary":"%1","owner":"%1","add":"1"})").arg(homePart) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,5 +339,43 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
         EXPECT_TRUE(journalFiles().isEmpty());
         for (const QString& name : appeared)
             QFile::remove(files_ + QLatin1Char('/') + name);
+    }
+}
+
+// What this program writes is still settled: a temporary beside its file
+// and named for it (a long name shortened as the writer shortens it), and
+// one from a journal that did not record its file.
+TEST_F(RecoveryJournalTest, TemporariesBesideTheirOwnFileAreRemoved)
+{
+    const QString longName = QString(240, QLatin1Char('n')) + s(".m4a");
+    const QString shortened = QLatin1Char('.') + longName.left(255 - 13) + s(".Ab12Cd.part");
+    struct Case {
+        const char* what;
+        QString temporary;
+        QString owner; // none: an older journal's line
+    };
+    const Case cases[] = {
+        { "a writer's part file", file(".clip.m4a.Ab12Cd.part"), file("clip.m4a") },
+        { "a part file of a hidden output", file("..clip_converting_0123ABCD.m4a.Ab12Cd.part"),
+            file(".clip_converting_0123ABCD.m4a") },
+        { "the part file of a long name", files_ + QLatin1Char('/') + shortened,
+            files_ + QLatin1Char('/') + longName },
+        { "an in-place conversion's file", file(".take_converting_0123ABCD.m4a"),
+            file("take.wav") },
+        { "a line without its file", file(".notes.Ab12Cd.part"), QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.temporary, "half an output");
+        QString line = s(R"({"temporary":"%1","add":"1"})").arg(c.temporary);
+        if (!c.owner.isEmpty())
+            line = s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(c.temporary, c.owner);
+        leaveJournal(s("1234-0000abcd.journal"), line.toUtf8() + '\n');
+
+        EXPECT_EQ(launch(),
+            QStringList {
+                s("🗑️ Removed temporary file of an interrupted conversion: ") + c.temporary });
+        EXPECT_FALSE(QFile::exists(c.temporary));
+        EXPECT_TRUE(journalFiles().isEmpty());
     }
 }
