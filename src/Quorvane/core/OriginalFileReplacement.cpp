@@ -272,7 +272,11 @@ Settlement settleInterruptedReplacement(
                               .arg(r.source));
             return Settlement::kept;
         }
-        return Settlement::settled;
+        Console::line(
+            QStringLiteral("⚠️ Dropped the interrupted replacement of %1: none of its "
+                           "files is there any more")
+                .arg(r.source));
+        return Settlement::dropped;
     }
 
     if (!files.exists(r.backup) && !files.exists(r.converted))

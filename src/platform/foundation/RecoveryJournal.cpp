@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/VolumeIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,10 +143,19 @@ QJsonObject toJson(const JournaledReplacement& r)
         { QStringLiteral("convertedSize"), r.convertedSize } };
 }
 
-QJsonObject folderToJson(const FolderIdentity& folder)
+QJsonObject folderToJson(const FolderIdentity& folder, const QString& volume)
 {
-    return { { QStringLiteral("device"), QString::number(folder.device) },
+    QJsonObject object { { QStringLiteral("device"), QString::number(folder.device) },
         { QStringLiteral("inode"), QString::number(folder.inode) } };
+    if (!volume.isEmpty())
+        object.insert(QStringLiteral("volume"), volume);
+    return object;
+}
+
+// The identity of the drive that holds `path`'s folder; none when unknown.
+QString volumeOf(const QString& path)
+{
+    return VolumeIdentities::current().of(QFileInfo(path).path());
 }
 
 std::optional<FolderIdentity> folderFromJson(const QJsonValue& value)
@@ -223,6 +233,8 @@ RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path, const 
     record.path = path;
     record.owner = owner;
     record.folder = FileSystem::folderOf(path);
+    if (record.folder)
+        record.volume = volumeOf(path);
     return add(std::move(record));
 }
 
@@ -232,6 +244,8 @@ RecoveryJournal::Entry RecoveryJournal::addReplacement(const JournaledReplacemen
     record.temporary = false;
     record.replacement = replacement;
     record.folder = FileSystem::folderOf(replacement.source);
+    if (record.folder)
+        record.volume = volumeOf(replacement.source);
     return add(std::move(record));
 }
 
@@ -243,7 +257,7 @@ QByteArray RecoveryJournal::lineFor(const Record& record, Entry entry)
     if (record.temporary && !record.owner.isEmpty())
         line.insert(QStringLiteral("owner"), record.owner);
     if (record.folder)
-        line.insert(QStringLiteral("folder"), folderToJson(*record.folder));
+        line.insert(QStringLiteral("folder"), folderToJson(*record.folder, record.volume));
     line.insert(QStringLiteral("add"), QString::number(entry));
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -431,6 +445,11 @@ void RecoveryJournal::recoverJournal(
             record.replacement = replacementFromJson(object);
         }
         record.folder = folderFromJson(object.value(QStringLiteral("folder")));
+        if (record.folder)
+            record.volume = object.value(QStringLiteral("folder"))
+                                .toObject()
+                                .value(QStringLiteral("volume"))
+                                .toString();
         pending[entry] = { record, line };
     }
     // Replacements first: a temporary may be the converted file of one.
@@ -465,14 +484,6 @@ void RecoveryJournal::recoverJournal(
 namespace
 {
 
-// Whether the folder of `path` is the one the entry was recorded in: there,
-// and (when the entry says which it was) the same folder of the same drive.
-bool folderIsTheRecordedOne(const QString& path, const std::optional<FolderIdentity>& recorded)
-{
-    const std::optional<FolderIdentity> now = FileSystem::folderOf(path);
-    return now && (!recorded || *now == *recorded);
-}
-
 // Whether any path of the entry holds a NUL: the system would see only the
 // part before it, a file the entry does not name.
 bool holdsNul(const QStringList& paths)
@@ -501,16 +512,28 @@ Settlement RecoveryJournal::settle(
     // and folder can be checked then.
     if (record.temporary && !record.owner.isEmpty() && !isTemporaryOf(path, record.owner))
         return Settlement::foreign;
-    if (!folderIsTheRecordedOne(path, record.folder)) {
+    if (const auto why = whyNotHere(record, path)) {
         sayKept(record.temporary ? QStringLiteral("the temporary file of an interrupted conversion")
                                  : QStringLiteral("the interrupted replacement of"),
-            path, QStringLiteral("its folder is not there now"));
+            path, *why);
         return Settlement::kept;
     }
     if (record.temporary)
         return settleTemporary(record);
     return settleReplacement ? settleReplacement(record.replacement, record.folder.has_value())
                              : Settlement::kept;
+}
+
+// The folder of `path` is the one the entry was recorded in when it is
+// there and (as far as the entry says) the same folder of the same drive.
+std::optional<QString> RecoveryJournal::whyNotHere(const Record& record, const QString& path)
+{
+    const std::optional<FolderIdentity> now = FileSystem::folderOf(path);
+    if (!now || (record.folder && *now != *record.folder))
+        return QStringLiteral("its folder is not there now");
+    if (!record.volume.isEmpty() && volumeOf(path) != record.volume)
+        return QStringLiteral("another drive is at its folder now");
+    return std::nullopt;
 }
 
 Settlement RecoveryJournal::settleTemporary(const Record& record)

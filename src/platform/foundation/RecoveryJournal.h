@@ -86,7 +86,10 @@ public:
     // is acted on only beside the file it was recorded for and named after
     // it. What sits in
     // a folder that is not the recorded one now (a drive not mounted) is kept
-    // for a later launch, with a console line each time. An entry this
+    // for a later launch, with a console line each time; so is what sits in
+    // that folder on another drive (by the drive's UUID or serial where the
+    // system knows it: two sticks in turn in one port have one device
+    // number, and their roots one inode). An entry this
     // program cannot have written, or that can never be settled, touches no
     // file: it is named on the console and dropped. A journal that is not a
     // regular file is never opened. Touches the files concerned, which may be
@@ -100,6 +103,7 @@ private:
         QString owner; // the file a temporary is written for; none in older journals
         JournaledReplacement replacement;
         std::optional<FolderIdentity> folder; // as recorded; none in older journals
+        QString volume; // the drive's own identity; none in older journals or when unknown
         bool adopted = false; // taken over from a process that is gone
     };
 
@@ -113,6 +117,8 @@ private:
     // names and keeps what has to wait.
     void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement);
     static Settlement settle(const Record& record, const ReplacementSettler& settleReplacement);
+    // Where the entry's folder and drive are now: the recorded ones, or why not.
+    static std::optional<QString> whyNotHere(const Record& record, const QString& path);
     static Settlement settleTemporary(const Record& record);
 
     mutable QMutex mutex_;

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RecoveryJournal.h"
+#include "platform/foundation/VolumeIdentity.h"
 #include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
@@ -378,4 +379,108 @@ TEST_F(RecoveryJournalTest, TemporariesBesideTheirOwnFileAreRemoved)
         EXPECT_FALSE(QFile::exists(c.temporary));
         EXPECT_TRUE(journalFiles().isEmpty());
     }
+}
+
+namespace
+{
+
+// Drives swapped under one folder: whatever the folder, the identity of the
+// drive that is in now. Two FAT sticks in turn in one port have one device
+// number and one root inode: only this tells them apart.
+class SwappedDrives final : public platform::foundation::VolumeIdentities
+{
+public:
+    QString in = QStringLiteral("uuid:1111-AAAA");
+    QString of(const QString&) override { return in; }
+
+private:
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
+};
+
+} // namespace
+
+// Killed between the two renames on a drive without the swap in one step:
+// the original is only in its backup. Another drive then sits at the folder
+// (holding files of the same hidden names): nothing of it is touched and the
+// entry waits, until the recorded drive is back and its original restored.
+TEST_F(RecoveryJournalTest, AnotherDriveAtTheRecordedFolderIsNotTakenForIt)
+{
+    SwappedDrives drives;
+    const QString song = file("song4.wav");
+    const QString backup = file(".song4_backup_0123ABCD.wav");
+    const QString converted = file(".song4_converting_89ABCDEF.wav");
+    const QString stash = dir_.file(s("first-drive"));
+    ASSERT_TRUE(QDir().mkpath(stash));
+    writeFile(converted, "converted");
+    {
+        RecoveryJournal killed(journals_);
+        ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+    }
+    writeFile(backup, "the user's recording");
+
+    // The first drive goes; another, with its own files, is mounted there.
+    ASSERT_TRUE(QFile::rename(backup, stash + s("/backup")));
+    ASSERT_TRUE(QFile::rename(converted, stash + s("/converted")));
+    drives.in = s("uuid:2222-BBBB");
+    writeFile(backup, "the other drive's file");
+    writeFile(converted, "the other drive's other file");
+    for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
+        EXPECT_EQ(launch(),
+            QStringList { s("⏳ Kept the interrupted replacement of %1 for a later launch: another "
+                            "drive is at its folder now")
+                              .arg(song) });
+        ASSERT_EQ(journalFiles().size(), 1);
+        EXPECT_FALSE(QFile::exists(song));
+        EXPECT_EQ(readFile(backup), QByteArray("the other drive's file"));
+        EXPECT_EQ(readFile(converted), QByteArray("the other drive's other file"));
+    }
+
+    // The first drive is back.
+    ASSERT_TRUE(QFile::remove(backup));
+    ASSERT_TRUE(QFile::remove(converted));
+    ASSERT_TRUE(QFile::rename(stash + s("/backup"), backup));
+    ASSERT_TRUE(QFile::rename(stash + s("/converted"), converted));
+    drives.in = s("uuid:1111-AAAA");
+    EXPECT_EQ(launch(),
+        QStringList {
+            s("↩️ Restored original file after an interrupted replacement: ") + song });
+    EXPECT_EQ(readFile(song), QByteArray("the user's recording"));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(converted));
+    EXPECT_TRUE(journalFiles().isEmpty());
+
+    // On its own drive, an entry whose files are all gone is forgotten, and
+    // the console says so.
+    {
+        RecoveryJournal killed(journals_);
+        ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+    }
+    ASSERT_TRUE(QFile::remove(song));
+    EXPECT_EQ(launch(),
+        QStringList { s("⚠️ Dropped the interrupted replacement of %1: none of its files is "
+                        "there any more")
+                          .arg(song) });
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// A temporary recorded on one drive waits for it as well.
+TEST_F(RecoveryJournalTest, ATemporaryOnAnotherDriveAtItsFolderWaits)
+{
+    SwappedDrives drives;
+    const QString part = file(".clip.m4a.Ab12Cd.part");
+    {
+        RecoveryJournal killed(journals_);
+        ASSERT_NE(killed.addTemporary(part, file("clip.m4a")), 0u);
+    }
+    drives.in = s("uuid:2222-BBBB");
+    writeFile(part, "the other drive's file");
+    EXPECT_EQ(launch(),
+        QStringList { s("⏳ Kept the temporary file of an interrupted conversion %1 for a later "
+                        "launch: another drive is at its folder now")
+                          .arg(part) });
+    EXPECT_EQ(readFile(part), QByteArray("the other drive's file"));
+    drives.in = s("uuid:1111-AAAA");
+    EXPECT_EQ(launch(),
+        QStringList { s("🗑️ Removed temporary file of an interrupted conversion: ") + part });
+    EXPECT_TRUE(journalFiles().isEmpty());
 }
