@@ -460,8 +460,16 @@ void RecoveryJournal::recoverJournal(
     for (const auto& [entry, item] : pending)
         if (item.first.temporary)
             ordered.push_back(item);
+    // The hidden files a replacement of this journal names are its own to
+    // settle (after the swap in one step, the temporary holds the original):
+    // the temporary pass leaves them alone, whatever the replacement did.
+    QStringList replacementFiles;
     for (auto& [record, line] : ordered) {
+        if (record.temporary && replacementFiles.contains(record.path))
+            continue;
         const Settlement settlement = settle(record, settleReplacement);
+        if (!record.temporary && settlement != Settlement::foreign)
+            replacementFiles << record.replacement.converted << record.replacement.backup;
         if (settlement == Settlement::foreign)
             Console::line(
                 QStringLiteral("⚠️ Ignored a journal entry this program did not write: ")

@@ -484,3 +484,47 @@ TEST_F(RecoveryJournalTest, ATemporaryOnAnotherDriveAtItsFolderWaits)
         QStringList { s("🗑️ Removed temporary file of an interrupted conversion: ") + part });
     EXPECT_TRUE(journalFiles().isEmpty());
 }
+
+// The file under the source's name has changed since a replacement was
+// killed: its hidden files are kept, the temporary the conversion wrote
+// included (after the swap in one step it holds the original).
+TEST_F(RecoveryJournalTest, HiddenFilesKeptByAReplacementAreNotRemovedAsTemporaries)
+{
+    const QString clip = file("clip.wav");
+    const QString converted = file(".clip_converting_89ABCDEF.wav");
+    const QString backup = file(".clip_backup_0123ABCD.wav");
+    struct Case {
+        const char* what;
+        bool backedUp; // the two renames through the backup, not the swap
+    };
+    for (const Case& c : { Case { "killed just after the swap", false },
+             Case { "killed after the original went to its backup", true } }) {
+        SCOPED_TRACE(c.what);
+        {
+            RecoveryJournal killed(journals_);
+            ASSERT_NE(killed.addTemporary(converted, clip), 0u);
+            ASSERT_NE(killed.addReplacement({ clip, converted, backup, 20, 9 }), 0u);
+        }
+        if (c.backedUp) {
+            writeFile(backup, "the user's recording");
+            writeFile(converted, "converted");
+        } else {
+            writeFile(converted, "the user's recording");
+        }
+        writeFile(clip, "changed since then");
+
+        EXPECT_EQ(launch(),
+            QStringList {
+                s("⚠️ Kept the hidden files of an interrupted replacement of %1 (the "
+                  "file there has changed since): %2, %3")
+                    .arg(clip, QFileInfo(backup).fileName(), QFileInfo(converted).fileName()) });
+        EXPECT_EQ(readFile(clip), QByteArray("changed since then"));
+        EXPECT_EQ(readFile(c.backedUp ? backup : converted), QByteArray("the user's recording"));
+        if (c.backedUp) {
+            EXPECT_EQ(readFile(converted), QByteArray("converted"));
+        }
+        EXPECT_TRUE(journalFiles().isEmpty());
+        QFile::remove(backup);
+        QFile::remove(converted);
+    }
+}
