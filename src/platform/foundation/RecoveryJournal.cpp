@@ -34,6 +34,45 @@ constexpr char kJournalSuffix[] = ".journal";
 // A journal file with nothing in it may belong to a process that has just
 // made it and is about to lock it: only an older one is an orphan.
 constexpr qint64 kEmptyJournalGraceSeconds = 60;
+// A journal holds a few lines of a few paths each. Anything larger is not
+// one this program wrote, and reading it whole would hold up the journals
+// after it.
+constexpr qsizetype kMaxJournalBytes = 1024 * 1024;
+constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+// Up to `limit` + 1 bytes of the open file `fd`: more than `limit` says the
+// file is over it. Empty on a read error.
+std::optional<QByteArray> readAtMost(int fd, qsizetype limit)
+{
+    QByteArray content(limit + 1, Qt::Uninitialized);
+    qsizetype read = 0;
+    while (read < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + read, size_t(content.size() - read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        read += n;
+    }
+    content.truncate(read);
+    return content;
+}
+
+bool hasLineLongerThan(const QByteArray& content, qsizetype limit)
+{
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0)
+            end = content.size();
+        if (end - start > limit)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 QString errnoText(int error)
 {
@@ -410,13 +449,26 @@ void RecoveryJournal::recoverJournal(
         ::close(fd); // replaced meanwhile, or its process is alive
         return;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    // Over the cap: left as it is, for whoever made it.
+    const auto tooLarge = [&] {
+        Console::line(QStringLiteral("⚠️ Skipped %1: larger than a journal this program writes")
+                          .arg(path));
+        ::close(fd);
+    };
+    if (info.st_size > kMaxJournalBytes) {
+        tooLarge();
+        return;
+    }
+    const std::optional<QByteArray> read = readAtMost(fd, kMaxJournalBytes);
+    if (!read) {
         ::close(fd);
         return;
     }
-    const QByteArray content = file.readAll();
-    file.close();
+    if (read->size() > kMaxJournalBytes || hasLineLongerThan(*read, kMaxLineBytes)) {
+        tooLarge();
+        return;
+    }
+    const QByteArray& content = *read;
     if (content.isEmpty()
         && QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime())
             < kEmptyJournalGraceSeconds) {

@@ -92,7 +92,8 @@ public:
     // number, and their roots one inode). An entry this
     // program cannot have written, or that can never be settled, touches no
     // file: it is named on the console and dropped. A journal that is not a
-    // regular file is never opened. Touches the files concerned, which may be
+    // regular file is never opened; one over 1 MiB, or with a line over
+    // 64 KiB, is left as it is, with a console line. Touches the files concerned, which may be
     // on slow or dead drives: never call it on the GUI thread.
     void recoverInterrupted(const ReplacementSettler& settleReplacement = {});
 

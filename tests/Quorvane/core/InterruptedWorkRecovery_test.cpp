@@ -160,6 +160,47 @@ TEST_F(RecoveryJournalTest, AFifoInTheJournalFolderIsSkippedAndTheOthersAreSettl
     EXPECT_EQ(journalFiles(), QStringList { s("1111-00000000.journal") });
 }
 
+// Journals are a few short lines: one over the cap (in all, or in one line)
+// is not read, is left as it is, and does not hold up the one after it.
+TEST_F(RecoveryJournalTest, AJournalOverTheCapIsSkippedAndTheNextOneSettled)
+{
+    const QString kept = file(".kept.m4a.AbCdEf.part");
+    const QString removed = file(".clip.m4a.AbCdEf.part");
+    const QByteArray keptLine = s(R"({"temporary":"%1","add":"1"})").arg(kept).toUtf8() + '\n';
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        { "over 1 MiB in short lines", keptLine + QByteArray(1024 * 1024, '\n') },
+        { "one line over 64 KiB",
+            keptLine + R"({"temporary":")" + QByteArray(64 * 1024, 'x') + R"(","add":"2"})"
+                + '\n' },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(kept, "half an output");
+        writeFile(removed, "half an output");
+        leaveJournal(s("1111-00000000.journal"), c.content);
+        leaveJournal(s("2222-00000000.journal"),
+            s(R"({"temporary":"%1","add":"1"})").arg(removed).toUtf8() + '\n');
+
+        const QStringList lines = launch();
+
+        const QString big = journals_ + s("/1111-00000000.journal");
+        EXPECT_EQ(lines,
+            QStringList(
+                { s("⚠️ Skipped %1: larger than a journal this program writes").arg(big),
+                    s("🗑️ Removed temporary file of an interrupted conversion: ")
+                        + removed }));
+        EXPECT_EQ(readFile(big), c.content);
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_FALSE(QFile::exists(removed));
+        EXPECT_EQ(journalFiles(), QStringList { s("1111-00000000.journal") });
+        QFile::remove(big);
+    }
+}
+
 // A drive mounted at a fixed folder that is not mounted at launch: the folder
 // is there, empty, on another device. The replacement waits for the drive.
 TEST_F(RecoveryJournalTest, AReplacementWhoseDriveIsNotThereWaitsForIt)
