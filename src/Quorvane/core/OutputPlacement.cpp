@@ -173,7 +173,7 @@ void OutputPlacement::complete() const
     // gone); a replacement of the input records itself meanwhile.
     struct ClearEntry {
         RecoveryJournal::Entry entry;
-        ~ClearEntry() { RecoveryJournal::shared().clear(entry); }
+        ~ClearEntry() { RecoveryJournal::shared().clearOnceGone(entry); }
     } clearEntry { journalEntry_ };
 
     switch (finish_) {
@@ -187,7 +187,7 @@ void OutputPlacement::complete() const
         // rename never replaces a folder, so one that appeared meanwhile stays.
         auto& calls = platform::foundation::FileSystemCalls::current();
         if (const int err = calls.rename(writePath_, outputPath_)) {
-            discard();
+            FileOperations::system().remove(writePath_); // the entry goes once it has
             throw MediaException(fileError(err,
                 QStringLiteral("Could not move “%1” to “%2”")
                     .arg(fileName(writePath_), fileName(outputPath_)),
@@ -205,7 +205,8 @@ void OutputPlacement::discard() const
 {
     if (usesTemporary())
         FileOperations::system().remove(writePath_); // best effort: the failure is what counts
-    RecoveryJournal::shared().clear(journalEntry_);
+    // A temporary that could not be removed stays known to the next launch.
+    RecoveryJournal::shared().clearOnceGone(journalEntry_);
 }
 
 } // namespace Quorvane

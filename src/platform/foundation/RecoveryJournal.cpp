@@ -329,6 +329,29 @@ void RecoveryJournal::clear(Entry entry)
     append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n', false);
 }
 
+void RecoveryJournal::clearOnceGone(Entry entry)
+{
+    QString path;
+    {
+        QMutexLocker lock(&mutex_);
+        const auto found = live_.find(entry);
+        if (found == live_.end())
+            return;
+        if (found->second.temporary)
+            path = found->second.path;
+    }
+    // Looked at outside the lock: the drive may be slow.
+    struct stat info {
+    };
+    const int error = path.isEmpty() ? ENOENT : FileSystemCalls::current().lstat(path, info);
+    if (error != ENOENT && error != ENOTDIR) {
+        Console::line(
+            QStringLiteral("⏳ Kept the temporary file %1 for a later launch to remove").arg(path));
+        return;
+    }
+    clear(entry);
+}
+
 bool RecoveryJournal::openLocked()
 {
     if (fd_ >= 0)

@@ -79,6 +79,10 @@ public:
     Entry addReplacement(const JournaledReplacement& replacement);
     // The work has ended, one way or the other. Clearing twice is harmless.
     void clear(Entry entry);
+    // A temporary's work has ended: its entry goes once its file is gone.
+    // One still there (it could not be removed) keeps its entry, with a
+    // console line, so that a later launch removes it.
+    void clearOnceGone(Entry entry);
 
     // Settles the journals left in the folder by processes that are gone:
     // temporaries are deleted, with a console line; replacements go to

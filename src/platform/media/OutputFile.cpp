@@ -195,11 +195,12 @@ void OutputFile::discard()
         fd_ = -1;
     }
     if (!temporaryPath_.isEmpty()) {
-        QFile::remove(temporaryPath_);
+        foundation::FileSystemCalls::current().unlink(temporaryPath_);
         foundation::TemporaryFiles::forget(temporaryPath_);
     }
     temporaryPath_.clear();
-    foundation::RecoveryJournal::shared().clear(journalEntry_);
+    // A temporary that could not be removed stays known to the next launch.
+    foundation::RecoveryJournal::shared().clearOnceGone(journalEntry_);
     journalEntry_ = 0;
 }
 
