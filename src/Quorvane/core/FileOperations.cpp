@@ -62,16 +62,18 @@ std::optional<mode_t> SystemFileOperations::permissions(const QString& path)
 {
     struct stat st {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const auto encoded = FileSystem::systemPath(path);
+    if (!encoded || ::stat(encoded->constData(), &st) != 0)
         return std::nullopt;
     return st.st_mode & 07777;
 }
 
 FileResult SystemFileOperations::setPermissions(const QString& path, mode_t mode)
 {
-    if (::chmod(QFile::encodeName(path).constData(), mode) == 0)
+    const auto encoded = FileSystem::systemPath(path);
+    if (encoded && ::chmod(encoded->constData(), mode) == 0)
         return std::nullopt;
-    const int err = errno;
+    const int err = encoded ? errno : EINVAL;
     return fileError(err,
         QStringLiteral("Could not set the permissions of “%1”").arg(QFileInfo(path).fileName()),
         path);
@@ -84,8 +86,15 @@ FileResult SystemFileOperations::moveNoReplace(const QString& from, const QStrin
 
 FileResult SystemFileOperations::exchange(const QString& a, const QString& b)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD,
-            QFile::encodeName(b).constData(), RENAME_EXCHANGE)
+    const auto encodedA = FileSystem::systemPath(a);
+    const auto encodedB = FileSystem::systemPath(b);
+    if (!encodedA || !encodedB)
+        return fileError(EINVAL,
+            QStringLiteral("Could not swap “%1” and “%2”")
+                .arg(QFileInfo(a).fileName(), QFileInfo(b).fileName()),
+            a);
+    if (::renameat2(
+            AT_FDCWD, encodedA->constData(), AT_FDCWD, encodedB->constData(), RENAME_EXCHANGE)
         == 0)
         return std::nullopt;
     const int err = errno;

@@ -182,10 +182,12 @@ namespace
 
 using platform::foundation::Settlement;
 
-// An absolute path with nothing to resolve (no ".", "..", doubled separator).
+// An absolute path with nothing to resolve (no ".", "..", doubled separator)
+// and no NUL, which the system would take for the path's end.
 bool isPlainAbsolute(const QString& path)
 {
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path;
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path
+        && !path.contains(QChar(0));
 }
 
 // Whether the journal entry is one this replacement writes: anything else is
@@ -270,7 +272,11 @@ Settlement settleInterruptedReplacement(
                               .arg(r.source));
             return Settlement::kept;
         }
-        return Settlement::settled;
+        Console::line(
+            QStringLiteral("⚠️ Dropped the interrupted replacement of %1: none of its "
+                           "files is there any more")
+                .arg(r.source));
+        return Settlement::dropped;
     }
 
     if (!files.exists(r.backup) && !files.exists(r.converted))

@@ -40,7 +40,8 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
 // deleted otherwise, each with a console line. Only an entry with this
 // program's hidden names beside the source, each a different file, is acted
 // on (else: foreign); one that names a folder is dropped. With none of its
-// files there and a folder the journal could not identify, it is kept.
+// files there it is dropped with a console line, or kept when the journal
+// could not identify the folder.
 platform::foundation::Settlement settleInterruptedReplacement(
     const platform::foundation::JournaledReplacement& replacement, bool folderIdentified,
     FileOperations& files = FileOperations::system());

@@ -100,7 +100,10 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
 void createFolders(const QString& folder)
 {
     std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (const auto encoded = platform::foundation::FileSystem::systemPath(folder))
+        std::filesystem::create_directories(encoded->toStdString(), error);
+    else
+        error = std::make_error_code(std::errc::invalid_argument);
     if (error)
         throw MediaException(fileError(error.value(),
             QStringLiteral("Could not create the folder “%1”").arg(fileName(folder)), folder));
@@ -132,7 +135,8 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
             throw MediaException(outputExistsError());
         placement.writePath_ = OutputNaming::temporaryURL(inputPath, outputFormat);
         placement.finish_ = Finish::replaceInput;
-        placement.journalEntry_ = RecoveryJournal::shared().addTemporary(placement.writePath_);
+        placement.journalEntry_
+            = RecoveryJournal::shared().addTemporary(placement.writePath_, inputPath);
         Console::line(QStringLiteral("🔄 Output would overwrite input - using temp file: ")
             + fileName(placement.writePath_));
         return placement;
@@ -146,7 +150,8 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
         placement.writePath_
             = FileNames::temporaryPath(outputPath, SettingsMapping::fileExtension(outputFormat));
         placement.finish_ = Finish::replaceExisting;
-        placement.journalEntry_ = RecoveryJournal::shared().addTemporary(placement.writePath_);
+        placement.journalEntry_
+            = RecoveryJournal::shared().addTemporary(placement.writePath_, outputPath);
         Console::line(QStringLiteral("🔄 Output exists - writing to temp file first: ")
             + fileName(placement.writePath_));
     }
@@ -168,7 +173,7 @@ void OutputPlacement::complete() const
     // gone); a replacement of the input records itself meanwhile.
     struct ClearEntry {
         RecoveryJournal::Entry entry;
-        ~ClearEntry() { RecoveryJournal::shared().clear(entry); }
+        ~ClearEntry() { RecoveryJournal::shared().clearOnceGone(entry); }
     } clearEntry { journalEntry_ };
 
     switch (finish_) {
@@ -182,7 +187,7 @@ void OutputPlacement::complete() const
         // rename never replaces a folder, so one that appeared meanwhile stays.
         auto& calls = platform::foundation::FileSystemCalls::current();
         if (const int err = calls.rename(writePath_, outputPath_)) {
-            discard();
+            FileOperations::system().remove(writePath_); // the entry goes once it has
             throw MediaException(fileError(err,
                 QStringLiteral("Could not move “%1” to “%2”")
                     .arg(fileName(writePath_), fileName(outputPath_)),
@@ -200,7 +205,8 @@ void OutputPlacement::discard() const
 {
     if (usesTemporary())
         FileOperations::system().remove(writePath_); // best effort: the failure is what counts
-    RecoveryJournal::shared().clear(journalEntry_);
+    // A temporary that could not be removed stays known to the next launch.
+    RecoveryJournal::shared().clearOnceGone(journalEntry_);
 }
 
 } // namespace Quorvane

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::foundation
 {
@@ -16,19 +17,31 @@ namespace platform::foundation
 namespace
 {
 
-QByteArray encoded(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 int result(int returned)
 {
     return returned == 0 ? 0 : errno;
 }
 
+// Runs `call` with the system's bytes of each path; EINVAL for a path that
+// holds a NUL, without a call.
+template <typename Call> int withPaths(std::initializer_list<QString> paths, Call call)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString& path : paths) {
+        auto encoded = FileSystem::systemPath(path);
+        if (!encoded)
+            return EINVAL;
+        bytes.push_back(std::move(*encoded));
+    }
+    return result(call(bytes));
+}
+
 int flush(const QString& path, int flags)
 {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    const auto encoded = FileSystem::systemPath(path);
+    if (!encoded)
+        return EINVAL;
+    const int fd = ::open(encoded->constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return errno;
     int error = 0;
@@ -44,42 +57,48 @@ std::atomic<FileSystemCalls*> installed { nullptr };
 
 int FileSystemCalls::renameNoReplace(const QString& from, const QString& to)
 {
-    return result(::renameat2(
-        AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE));
+    return withPaths({ from, to }, [](const auto& p) {
+        return ::renameat2(
+            AT_FDCWD, p[0].constData(), AT_FDCWD, p[1].constData(), RENAME_NOREPLACE);
+    });
 }
 
 int FileSystemCalls::rename(const QString& from, const QString& to)
 {
-    return result(std::rename(encoded(from).constData(), encoded(to).constData()));
+    return withPaths({ from, to },
+        [](const auto& p) { return std::rename(p[0].constData(), p[1].constData()); });
 }
 
 int FileSystemCalls::link(const QString& from, const QString& to)
 {
-    return result(::link(encoded(from).constData(), encoded(to).constData()));
+    return withPaths(
+        { from, to }, [](const auto& p) { return ::link(p[0].constData(), p[1].constData()); });
 }
 
 int FileSystemCalls::unlink(const QString& path)
 {
-    return result(::unlink(encoded(path).constData()));
+    return withPaths({ path }, [](const auto& p) { return ::unlink(p[0].constData()); });
 }
 
 int FileSystemCalls::lstat(const QString& path, struct stat& info)
 {
-    return result(::lstat(encoded(path).constData(), &info));
+    return withPaths({ path }, [&](const auto& p) { return ::lstat(p[0].constData(), &info); });
 }
 
 int FileSystemCalls::stat(const QString& path, struct stat& info)
 {
-    return result(::stat(encoded(path).constData(), &info));
+    return withPaths({ path }, [&](const auto& p) { return ::stat(p[0].constData(), &info); });
 }
 
 int FileSystemCalls::access(const QString& path, int mode)
 {
-    return result(::access(encoded(path).constData(), mode));
+    return withPaths({ path }, [&](const auto& p) { return ::access(p[0].constData(), mode); });
 }
 
 QString FileSystemCalls::canonicalPath(const QString& path)
 {
+    if (!FileSystem::systemPath(path))
+        return {};
     return QFileInfo(path).canonicalFilePath();
 }
 
@@ -119,6 +138,13 @@ ScopedFileSystemCalls::~ScopedFileSystemCalls()
 
 namespace FileSystem
 {
+
+std::optional<QByteArray> systemPath(const QString& path)
+{
+    if (path.contains(QChar(0)))
+        return std::nullopt;
+    return QFile::encodeName(path);
+}
 
 bool renameUnsupported(int error)
 {

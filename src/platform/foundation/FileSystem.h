@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -13,7 +14,8 @@ namespace platform::foundation
 // recovers files, behind one table: tests put a double in its place to
 // record the order of flushes and renames, to play a drive without links
 // or without the no-replace rename, or to fake which device a folder is on.
-// Each returns 0 or the errno value.
+// Each returns 0 or the errno value; a path that holds a NUL is refused with
+// EINVAL before it reaches the system.
 class FileSystemCalls
 {
 public:
@@ -67,6 +69,11 @@ struct FolderIdentity {
 // The file operations every path of the program shares.
 namespace FileSystem
 {
+
+// The bytes the system is given for `path`: the whole path, or none when it
+// holds a NUL. No Linux path can; a call would stop at it and act on the
+// file named by what comes before.
+std::optional<QByteArray> systemPath(const QString& path);
 
 // Whether the no-replace rename failed only because the file system has no
 // such rename (FUSE, some network shares answer with any of these).

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/VolumeIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -31,6 +34,45 @@ constexpr char kJournalSuffix[] = ".journal";
 // A journal file with nothing in it may belong to a process that has just
 // made it and is about to lock it: only an older one is an orphan.
 constexpr qint64 kEmptyJournalGraceSeconds = 60;
+// A journal holds a few lines of a few paths each. Anything larger is not
+// one this program wrote, and reading it whole would hold up the journals
+// after it.
+constexpr qsizetype kMaxJournalBytes = 1024 * 1024;
+constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+// Up to `limit` + 1 bytes of the open file `fd`: more than `limit` says the
+// file is over it. Empty on a read error.
+std::optional<QByteArray> readAtMost(int fd, qsizetype limit)
+{
+    QByteArray content(limit + 1, Qt::Uninitialized);
+    qsizetype read = 0;
+    while (read < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + read, size_t(content.size() - read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        read += n;
+    }
+    content.truncate(read);
+    return content;
+}
+
+bool hasLineLongerThan(const QByteArray& content, qsizetype limit)
+{
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0)
+            end = content.size();
+        if (end - start > limit)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 QString errnoText(int error)
 {
@@ -79,6 +121,44 @@ bool isOwnTemporary(const QString& path)
     return isPlainAbsolute(path) && (named(path, convertingName()) || named(path, partName()));
 }
 
+// A file name without its extension: the text after its last dot, unless
+// that dot is the name's first or last character.
+QString withoutExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 || dot == name.size() - 1 ? name : name.left(dot);
+}
+
+// Whether `temporary` is a name this program gives a temporary of `owner`:
+// beside it, and "." + its name + ".XXXXXX.part" (a long name shortened to
+// fit the file system's limit) or "." + its name without extension +
+// "_converting_" + 8 hex digits + an extension.
+bool isTemporaryOf(const QString& temporary, const QString& owner)
+{
+    if (!isPlainAbsolute(owner) || owner == temporary
+        || QFileInfo(owner).path() != QFileInfo(temporary).path())
+        return false;
+    const QString name = QFileInfo(temporary).fileName();
+    const QString ownerName = QFileInfo(owner).fileName();
+    // Never destroyed: recovery may still run while the program exits.
+    static const auto* part
+        = new QRegularExpression(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.part$"));
+    if (const auto match = part->match(name); match.hasMatch()) {
+        const QByteArray carried = QFile::encodeName(match.captured(1));
+        const QByteArray full = QFile::encodeName(ownerName);
+        if (carried == full)
+            return true;
+        // Shortened: cut to the room left, or up to 3 bytes less so as not
+        // to split a UTF-8 sequence.
+        constexpr qsizetype room = NAME_MAX - 1 - qsizetype(sizeof ".XXXXXX.part" - 1);
+        return full.size() > room && carried.size() > room - 4 && full.startsWith(carried);
+    }
+    static const auto* converting
+        = new QRegularExpression(QStringLiteral("^\\.(.*)_converting_[0-9A-F]{8}(\\..+)?$"));
+    const auto match = converting->match(name);
+    return match.hasMatch() && match.captured(1) == withoutExtension(ownerName);
+}
+
 // Whether the entry at `path` is something other than a regular file (a
 // folder, a device): the journal never names one, and nothing is done to it.
 bool isOtherThanFile(const QString& path)
@@ -105,10 +185,19 @@ QJsonObject toJson(const JournaledReplacement& r)
         { QStringLiteral("convertedSize"), r.convertedSize } };
 }
 
-QJsonObject folderToJson(const FolderIdentity& folder)
+QJsonObject folderToJson(const FolderIdentity& folder, const QString& volume)
 {
-    return { { QStringLiteral("device"), QString::number(folder.device) },
+    QJsonObject object { { QStringLiteral("device"), QString::number(folder.device) },
         { QStringLiteral("inode"), QString::number(folder.inode) } };
+    if (!volume.isEmpty())
+        object.insert(QStringLiteral("volume"), volume);
+    return object;
+}
+
+// The identity of the drive that holds `path`'s folder; none when unknown.
+QString volumeOf(const QString& path)
+{
+    return VolumeIdentities::current().of(QFileInfo(path).path());
 }
 
 std::optional<FolderIdentity> folderFromJson(const QJsonValue& value)
@@ -180,11 +269,14 @@ void RecoveryJournal::setFolder(const QString& folder)
         folder_ = folder;
 }
 
-RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path)
+RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path, const QString& owner)
 {
     Record record;
     record.path = path;
+    record.owner = owner;
     record.folder = FileSystem::folderOf(path);
+    if (record.folder)
+        record.volume = volumeOf(path);
     return add(std::move(record));
 }
 
@@ -194,6 +286,8 @@ RecoveryJournal::Entry RecoveryJournal::addReplacement(const JournaledReplacemen
     record.temporary = false;
     record.replacement = replacement;
     record.folder = FileSystem::folderOf(replacement.source);
+    if (record.folder)
+        record.volume = volumeOf(replacement.source);
     return add(std::move(record));
 }
 
@@ -202,8 +296,10 @@ QByteArray RecoveryJournal::lineFor(const Record& record, Entry entry)
     QJsonObject line = record.temporary
         ? QJsonObject { { QStringLiteral("temporary"), record.path } }
         : toJson(record.replacement);
+    if (record.temporary && !record.owner.isEmpty())
+        line.insert(QStringLiteral("owner"), record.owner);
     if (record.folder)
-        line.insert(QStringLiteral("folder"), folderToJson(*record.folder));
+        line.insert(QStringLiteral("folder"), folderToJson(*record.folder, record.volume));
     line.insert(QStringLiteral("add"), QString::number(entry));
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -236,6 +332,29 @@ void RecoveryJournal::clear(Entry entry)
     append(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n', false);
 }
 
+void RecoveryJournal::clearOnceGone(Entry entry)
+{
+    QString path;
+    {
+        QMutexLocker lock(&mutex_);
+        const auto found = live_.find(entry);
+        if (found == live_.end())
+            return;
+        if (found->second.temporary)
+            path = found->second.path;
+    }
+    // Looked at outside the lock: the drive may be slow.
+    struct stat info {
+    };
+    const int error = path.isEmpty() ? ENOENT : FileSystemCalls::current().lstat(path, info);
+    if (error != ENOENT && error != ENOTDIR) {
+        Console::line(
+            QStringLiteral("⏳ Kept the temporary file %1 for a later launch to remove").arg(path));
+        return;
+    }
+    clear(entry);
+}
+
 bool RecoveryJournal::openLocked()
 {
     if (fd_ >= 0)
@@ -251,8 +370,10 @@ bool RecoveryJournal::openLocked()
                       .arg(::getpid())
                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
                       .arg(QLatin1String(kJournalSuffix));
-            const int fd = ::open(QFile::encodeName(path).constData(),
-                O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+            const auto encoded = FileSystem::systemPath(path);
+            const int fd = encoded ? ::open(encoded->constData(),
+                               O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600)
+                                   : (errno = EINVAL, -1);
             if (fd < 0) {
                 error = errno;
                 if (error == EEXIST)
@@ -304,7 +425,8 @@ bool RecoveryJournal::append(const QByteArray& line, bool durable)
 
 void RecoveryJournal::closeAndDelete()
 {
-    ::unlink(QFile::encodeName(path_).constData());
+    if (const auto encoded = FileSystem::systemPath(path_))
+        ::unlink(encoded->constData());
     ::close(fd_); // the lock goes with it
     fd_ = -1;
     path_.clear();
@@ -343,21 +465,36 @@ void RecoveryJournal::recoverJournal(
             QStringLiteral("⚠️ Skipped %1: not a journal this program wrote").arg(path));
         return;
     }
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const auto encoded = FileSystem::systemPath(path);
+    if (!encoded)
+        return;
+    const int fd = ::open(encoded->constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd); // replaced meanwhile, or its process is alive
         return;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    // Over the cap: left as it is, for whoever made it.
+    const auto tooLarge = [&] {
+        Console::line(QStringLiteral("⚠️ Skipped %1: larger than a journal this program writes")
+                          .arg(path));
+        ::close(fd);
+    };
+    if (info.st_size > kMaxJournalBytes) {
+        tooLarge();
+        return;
+    }
+    const std::optional<QByteArray> read = readAtMost(fd, kMaxJournalBytes);
+    if (!read) {
         ::close(fd);
         return;
     }
-    const QByteArray content = file.readAll();
-    file.close();
+    if (read->size() > kMaxJournalBytes || hasLineLongerThan(*read, kMaxLineBytes)) {
+        tooLarge();
+        return;
+    }
+    const QByteArray& content = *read;
     if (content.isEmpty()
         && QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime())
             < kEmptyJournalGraceSeconds) {
@@ -380,11 +517,17 @@ void RecoveryJournal::recoverJournal(
         Record record;
         if (object.contains(QStringLiteral("temporary"))) {
             record.path = object.value(QStringLiteral("temporary")).toString();
+            record.owner = object.value(QStringLiteral("owner")).toString();
         } else {
             record.temporary = false;
             record.replacement = replacementFromJson(object);
         }
         record.folder = folderFromJson(object.value(QStringLiteral("folder")));
+        if (record.folder)
+            record.volume = object.value(QStringLiteral("folder"))
+                                .toObject()
+                                .value(QStringLiteral("volume"))
+                                .toString();
         pending[entry] = { record, line };
     }
     // Replacements first: a temporary may be the converted file of one.
@@ -395,8 +538,16 @@ void RecoveryJournal::recoverJournal(
     for (const auto& [entry, item] : pending)
         if (item.first.temporary)
             ordered.push_back(item);
+    // The hidden files a replacement of this journal names are its own to
+    // settle (after the swap in one step, the temporary holds the original):
+    // the temporary pass leaves them alone, whatever the replacement did.
+    QStringList replacementFiles;
     for (auto& [record, line] : ordered) {
+        if (record.temporary && replacementFiles.contains(record.path))
+            continue;
         const Settlement settlement = settle(record, settleReplacement);
+        if (!record.temporary && settlement != Settlement::foreign)
+            replacementFiles << record.replacement.converted << record.replacement.backup;
         if (settlement == Settlement::foreign)
             Console::line(
                 QStringLiteral("⚠️ Ignored a journal entry this program did not write: ")
@@ -412,19 +563,19 @@ void RecoveryJournal::recoverJournal(
         if (append(lineFor(record, entry), true))
             live_.emplace(entry, record);
     }
-    ::unlink(encoded.constData());
+    ::unlink(encoded->constData());
     ::close(fd);
 }
 
 namespace
 {
 
-// Whether the folder of `path` is the one the entry was recorded in: there,
-// and (when the entry says which it was) the same folder of the same drive.
-bool folderIsTheRecordedOne(const QString& path, const std::optional<FolderIdentity>& recorded)
+// Whether any path of the entry holds a NUL: the system would see only the
+// part before it, a file the entry does not name.
+bool holdsNul(const QStringList& paths)
 {
-    const std::optional<FolderIdentity> now = FileSystem::folderOf(path);
-    return now && (!recorded || *now == *recorded);
+    return std::any_of(
+        paths.begin(), paths.end(), [](const QString& path) { return path.contains(QChar(0)); });
 }
 
 void sayKept(const QString& what, const QString& path, const QString& why)
@@ -437,19 +588,38 @@ void sayKept(const QString& what, const QString& path, const QString& why)
 Settlement RecoveryJournal::settle(
     const Record& record, const ReplacementSettler& settleReplacement)
 {
+    const JournaledReplacement& r = record.replacement;
+    if (holdsNul({ record.path, record.owner, r.source, r.converted, r.backup }))
+        return Settlement::foreign;
     const QString& path = record.temporary ? record.path : record.replacement.source;
     if (record.temporary ? !isOwnTemporary(path) : !isPlainAbsolute(path))
         return Settlement::foreign;
-    if (!folderIsTheRecordedOne(path, record.folder)) {
+    // Older journals did not record a temporary's file: only its own name
+    // and folder can be checked then.
+    if (record.temporary && !record.owner.isEmpty() && !isTemporaryOf(path, record.owner))
+        return Settlement::foreign;
+    if (const auto why = whyNotHere(record, path)) {
         sayKept(record.temporary ? QStringLiteral("the temporary file of an interrupted conversion")
                                  : QStringLiteral("the interrupted replacement of"),
-            path, QStringLiteral("its folder is not there now"));
+            path, *why);
         return Settlement::kept;
     }
     if (record.temporary)
         return settleTemporary(record);
     return settleReplacement ? settleReplacement(record.replacement, record.folder.has_value())
                              : Settlement::kept;
+}
+
+// The folder of `path` is the one the entry was recorded in when it is
+// there and (as far as the entry says) the same folder of the same drive.
+std::optional<QString> RecoveryJournal::whyNotHere(const Record& record, const QString& path)
+{
+    const std::optional<FolderIdentity> now = FileSystem::folderOf(path);
+    if (!now || (record.folder && *now != *record.folder))
+        return QStringLiteral("its folder is not there now");
+    if (!record.volume.isEmpty() && volumeOf(path) != record.volume)
+        return QStringLiteral("another drive is at its folder now");
+    return std::nullopt;
 }
 
 Settlement RecoveryJournal::settleTemporary(const Record& record)

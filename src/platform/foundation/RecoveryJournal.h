@@ -72,21 +72,32 @@ public:
     void setFolder(const QString& folder);
 
     // Before a temporary file at `path` is created (its name may still be
-    // refused): a kill leaves it to be deleted at the next launch.
-    Entry addTemporary(const QString& path);
+    // refused): a kill leaves it to be deleted at the next launch. `owner` is
+    // the file it is written for, which it stands beside and is named after.
+    Entry addTemporary(const QString& path, const QString& owner);
     // Before the first name of a replacement changes.
     Entry addReplacement(const JournaledReplacement& replacement);
     // The work has ended, one way or the other. Clearing twice is harmless.
     void clear(Entry entry);
+    // A temporary's work has ended: its entry goes once its file is gone.
+    // One still there (it could not be removed) keeps its entry, with a
+    // console line, so that a later launch removes it.
+    void clearOnceGone(Entry entry);
 
     // Settles the journals left in the folder by processes that are gone:
     // temporaries are deleted, with a console line; replacements go to
-    // `settleReplacement` (kept for a later launch without one). What sits in
+    // `settleReplacement` (kept for a later launch without one). A temporary
+    // is acted on only beside the file it was recorded for and named after
+    // it. What sits in
     // a folder that is not the recorded one now (a drive not mounted) is kept
-    // for a later launch, with a console line each time. An entry this
+    // for a later launch, with a console line each time; so is what sits in
+    // that folder on another drive (by the drive's UUID or serial where the
+    // system knows it: two sticks in turn in one port have one device
+    // number, and their roots one inode). An entry this
     // program cannot have written, or that can never be settled, touches no
     // file: it is named on the console and dropped. A journal that is not a
-    // regular file is never opened. Touches the files concerned, which may be
+    // regular file is never opened; one over 1 MiB, or with a line over
+    // 64 KiB, is left as it is, with a console line. Touches the files concerned, which may be
     // on slow or dead drives: never call it on the GUI thread.
     void recoverInterrupted(const ReplacementSettler& settleReplacement = {});
 
@@ -94,8 +105,10 @@ private:
     struct Record {
         bool temporary = true;
         QString path; // a temporary's
+        QString owner; // the file a temporary is written for; none in older journals
         JournaledReplacement replacement;
         std::optional<FolderIdentity> folder; // as recorded; none in older journals
+        QString volume; // the drive's own identity; none in older journals or when unknown
         bool adopted = false; // taken over from a process that is gone
     };
 
@@ -109,6 +122,8 @@ private:
     // names and keeps what has to wait.
     void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement);
     static Settlement settle(const Record& record, const ReplacementSettler& settleReplacement);
+    // Where the entry's folder and drive are now: the recorded ones, or why not.
+    static std::optional<QString> whyNotHere(const Record& record, const QString& path);
     static Settlement settleTemporary(const Record& record);
 
     mutable QMutex mutex_;

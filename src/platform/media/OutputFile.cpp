@@ -54,7 +54,10 @@ QByteArray temporaryName(const QByteArray& path)
 OutputFile::OutputFile(const QString& path)
     : path_(path)
 {
-    const QByteArray target = QFile::encodeName(path);
+    const auto encoded = foundation::FileSystem::systemPath(path);
+    if (!encoded)
+        throw MediaException(WriterErrors::fileCreation(EINVAL, path));
+    const QByteArray& target = *encoded;
     // The output's own name is checked first, so a taken name fails as before
     // and no temporary is made for it.
     struct stat existing {
@@ -67,7 +70,7 @@ OutputFile::OutputFile(const QString& path)
     int error = 0;
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
         const QByteArray name = temporaryName(target);
-        journalEntry_ = journal.addTemporary(QFile::decodeName(name));
+        journalEntry_ = journal.addTemporary(QFile::decodeName(name), path);
         fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporaryPath_ = QFile::decodeName(name);
@@ -192,11 +195,12 @@ void OutputFile::discard()
         fd_ = -1;
     }
     if (!temporaryPath_.isEmpty()) {
-        QFile::remove(temporaryPath_);
+        foundation::FileSystemCalls::current().unlink(temporaryPath_);
         foundation::TemporaryFiles::forget(temporaryPath_);
     }
     temporaryPath_.clear();
-    foundation::RecoveryJournal::shared().clear(journalEntry_);
+    // A temporary that could not be removed stays known to the next launch.
+    foundation::RecoveryJournal::shared().clearOnceGone(journalEntry_);
     journalEntry_ = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/media/OutputFile.h"
 #include "support/FileContents.h"
 #include "support/RealFileOperations.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -234,7 +235,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
 
     // A running program's journal is locked: another launch leaves it alone.
     auto running = std::make_unique<RecoveryJournal>(journalFolder_);
-    const RecoveryJournal::Entry entry = running->addTemporary(temporary);
+    const RecoveryJournal::Entry entry = running->addTemporary(temporary, dir_.file(s("clip.m4a")));
     ASSERT_NE(entry, 0u);
     {
         RecoveryJournal other(journalFolder_);
@@ -248,7 +249,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
 
     // What sits on a drive that is not there waits for a launch that sees it.
-    running->addTemporary(unmounted);
+    running->addTemporary(unmounted, s("/nonexistent-drive-%1/clip.m4a").arg(::getpid()));
     running.reset(); // a program that ends with work in flight
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
     {
@@ -259,4 +260,45 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     RecoveryJournal later(journalFolder_);
     OutputNaming::recoverInterrupted(later);
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
+}
+
+// A temporary that cannot be removed when its work fails (its folder made
+// read-only meanwhile) stays in the journal, and a later launch removes it.
+TEST_F(InterruptedReplacementTest, ATemporaryThatCannotBeRemovedStaysInTheJournal)
+{
+    QFile::remove(converted_);
+    const QString output = dir_.file(s("p2.m4a"));
+    ASSERT_TRUE(killedInChild([&] {
+        RecoveryJournal::shared().setFolder(journalFolder_);
+        FileOptions options;
+        options.overwriteExisting = true;
+        const OutputPlacement placement = OutputPlacement::plan(
+            input_, input_, OutputFormat::audio(AudioFormat::m4a), options, { input_ }, {});
+        writeFile(placement.writePath(), result_);
+        platform::media::OutputFile file(output);
+        writeFile(file.temporaryPath(), QByteArray(100000, 'x'));
+        {
+            testsupport::RecordingFileSystemCalls calls;
+            calls.failing[s("unlink")] = EPERM;
+            file.discard(); // the writer failed
+            placement.discard(); // and so did the conversion
+        }
+        die(); // ended later, however it ends
+    }));
+    const QStringList left = hiddenFiles(dir_.path());
+    ASSERT_EQ(left.size(), 2) << left.join(s(", ")).toStdString();
+    ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
+
+    Console::Capture console;
+    RecoveryJournal next(journalFolder_);
+    OutputNaming::recoverInterrupted(next);
+
+    EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
+        << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
+    EXPECT_EQ(readFile(input_), original_);
+    EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+    for (const QString& name : left)
+        EXPECT_TRUE(console.lines().contains(
+            s("🗑️ Removed temporary file of an interrupted conversion: ") + dir_.file(name)))
+            << name.toStdString();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RecoveryJournal.h"
+#include "platform/foundation/VolumeIdentity.h"
 #include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 
 using platform::foundation::Console;
@@ -158,6 +160,47 @@ TEST_F(RecoveryJournalTest, AFifoInTheJournalFolderIsSkippedAndTheOthersAreSettl
     EXPECT_EQ(journalFiles(), QStringList { s("1111-00000000.journal") });
 }
 
+// Journals are a few short lines: one over the cap (in all, or in one line)
+// is not read, is left as it is, and does not hold up the one after it.
+TEST_F(RecoveryJournalTest, AJournalOverTheCapIsSkippedAndTheNextOneSettled)
+{
+    const QString kept = file(".kept.m4a.AbCdEf.part");
+    const QString removed = file(".clip.m4a.AbCdEf.part");
+    const QByteArray keptLine = s(R"({"temporary":"%1","add":"1"})").arg(kept).toUtf8() + '\n';
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        { "over 1 MiB in short lines", keptLine + QByteArray(1024 * 1024, '\n') },
+        { "one line over 64 KiB",
+            keptLine + R"({"temporary":")" + QByteArray(64 * 1024, 'x') + R"(","add":"2"})"
+                + '\n' },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(kept, "half an output");
+        writeFile(removed, "half an output");
+        leaveJournal(s("1111-00000000.journal"), c.content);
+        leaveJournal(s("2222-00000000.journal"),
+            s(R"({"temporary":"%1","add":"1"})").arg(removed).toUtf8() + '\n');
+
+        const QStringList lines = launch();
+
+        const QString big = journals_ + s("/1111-00000000.journal");
+        EXPECT_EQ(lines,
+            QStringList(
+                { s("⚠️ Skipped %1: larger than a journal this program writes").arg(big),
+                    s("🗑️ Removed temporary file of an interrupted conversion: ")
+                        + removed }));
+        EXPECT_EQ(readFile(big), c.content);
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_FALSE(QFile::exists(removed));
+        EXPECT_EQ(journalFiles(), QStringList { s("1111-00000000.journal") });
+        QFile::remove(big);
+    }
+}
+
 // A drive mounted at a fixed folder that is not mounted at launch: the folder
 // is there, empty, on another device. The replacement waits for the drive.
 TEST_F(RecoveryJournalTest, AReplacementWhoseDriveIsNotThereWaitsForIt)
@@ -255,4 +298,274 @@ TEST_F(RecoveryJournalTest, AReplacementWithAllItsFilesMissingIsKeptUntilTheyAre
         QStringList {
             s("↩️ Restored original file after an interrupted replacement: ") + take });
     EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// Lines written to fool the settlement: a path with a NUL (the system call
+// would stop there and act on the file named by what comes before), and
+// temporaries that are not beside the file they name or not named for it.
+// Whatever they say, no file of the user's is touched.
+TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
+{
+    const QString anywhere = dir_.file(s("anywhere"));
+    ASSERT_TRUE(QDir().mkpath(anywhere));
+    const QString gitconfig = file(".gitconfig");
+    const QString bashrc = file(".bashrc");
+    const QString take = file("take.wav");
+    const QString takeBackup = file(".take_backup_0123ABCD.wav");
+    const QString takeConverted = file(".take_converting_0123ABCD.wav");
+    const QString notesPart = anywhere + s("/.notes.Ab12Cd.part");
+    const QString homePart = file(".notes.Ab12Cd.part");
+    const QString homeConverting = file(".notes_converting_0123ABCD.wav");
+    const std::map<QString, QByteArray> decoys {
+        { gitconfig, "[user] name = u" },
+        { bashrc, "export PATH" },
+        { take, "the user's recording" },
+        { takeBackup, "a hidden file" },
+        { takeConverted, "another hidden file" },
+        { notesPart, "notes" },
+        { homePart, "more notes" },
+        { homeConverting, "a hidden file of notes" },
+    };
+    const QString gone = file("gone.wav");
+    struct Case {
+        const char* what;
+        QString line;
+    };
+    const QString sizes = s(R"("sourceSize":%1,"convertedSize":1)").arg(decoys.at(take).size());
+    const Case cases[] = {
+        { "NUL in a temporary before the converting mark",
+            s(R"({"temporary":"%1\u0000_converting_00000000","add":"1"})").arg(gitconfig) },
+        { "NUL in a temporary before the part mark",
+            s(R"({"temporary":"%1\u0000.abcdef.part","add":"1"})").arg(bashrc) },
+        { "NUL in the owner of a temporary",
+            s(R"({"temporary":"%1","owner":"%2\u0000","add":"1"})").arg(homePart, file("notes")) },
+        { "NUL in the source of a replacement",
+            s(R"({"source":"%1\u0000","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeConverted, takeBackup, sizes) },
+        { "NUL in the converted file of a replacement",
+            s(R"({"source":"%1","converted":"%2\u0000_converting_0123ABCD.wav","backup":"%3","add":"1"})")
+                .arg(gone, bashrc, file(".gone_backup_0123ABCD.wav")) },
+        { "NUL in the backup of a replacement",
+            s(R"({"source":"%1","converted":"%2","backup":"%3\u0000_backup_AAAAAAAA","add":"1"})")
+                .arg(gone, file(".gone_converting_0123ABCD.wav"), bashrc) },
+        { "a temporary in another folder than its file",
+            s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(notesPart, file("notes")) },
+        { "a part file not named for its file",
+            s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(homePart, take) },
+        { "a converting file not named for its file",
+            s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(homeConverting, take) },
+        { "a temporary that is its own file",
+            s(R"({"temporary":"%1","owner":"%1","add":"1"})").arg(homePart) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [path, content] : decoys)
+            writeFile(path, content);
+        leaveJournal(s("1234-0000abcd.journal"), c.line.toUtf8() + '\n');
+
+        const QStringList lines = launch();
+
+        QStringList touched;
+        for (const auto& [path, content] : decoys)
+            if (readFile(path) != content)
+                touched << QFileInfo(path).fileName();
+        QStringList appeared = QDir(files_).entryList(QDir::Files | QDir::Hidden);
+        for (const auto& [path, content] : decoys)
+            appeared.removeAll(QFileInfo(path).fileName());
+        EXPECT_TRUE(touched.isEmpty()) << "touched: " << touched.join(s(", ")).toStdString();
+        EXPECT_TRUE(appeared.isEmpty()) << "appeared: " << appeared.join(s(", ")).toStdString();
+        ASSERT_EQ(lines.size(), 1) << lines.join(s("\n")).toStdString();
+        EXPECT_TRUE(lines.first().startsWith(
+            s("⚠️ Ignored a journal entry this program did not write: ")))
+            << lines.first().toStdString();
+        EXPECT_TRUE(journalFiles().isEmpty());
+        for (const QString& name : appeared)
+            QFile::remove(files_ + QLatin1Char('/') + name);
+    }
+}
+
+// What this program writes is still settled: a temporary beside its file
+// and named for it (a long name shortened as the writer shortens it), and
+// one from a journal that did not record its file.
+TEST_F(RecoveryJournalTest, TemporariesBesideTheirOwnFileAreRemoved)
+{
+    const QString longName = QString(240, QLatin1Char('n')) + s(".m4a");
+    const QString shortened = QLatin1Char('.') + longName.left(255 - 13) + s(".Ab12Cd.part");
+    struct Case {
+        const char* what;
+        QString temporary;
+        QString owner; // none: an older journal's line
+    };
+    const Case cases[] = {
+        { "a writer's part file", file(".clip.m4a.Ab12Cd.part"), file("clip.m4a") },
+        { "a part file of a hidden output", file("..clip_converting_0123ABCD.m4a.Ab12Cd.part"),
+            file(".clip_converting_0123ABCD.m4a") },
+        { "the part file of a long name", files_ + QLatin1Char('/') + shortened,
+            files_ + QLatin1Char('/') + longName },
+        { "an in-place conversion's file", file(".take_converting_0123ABCD.m4a"),
+            file("take.wav") },
+        { "a line without its file", file(".notes.Ab12Cd.part"), QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.temporary, "half an output");
+        QString line = s(R"({"temporary":"%1","add":"1"})").arg(c.temporary);
+        if (!c.owner.isEmpty())
+            line = s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(c.temporary, c.owner);
+        leaveJournal(s("1234-0000abcd.journal"), line.toUtf8() + '\n');
+
+        EXPECT_EQ(launch(),
+            QStringList {
+                s("🗑️ Removed temporary file of an interrupted conversion: ") + c.temporary });
+        EXPECT_FALSE(QFile::exists(c.temporary));
+        EXPECT_TRUE(journalFiles().isEmpty());
+    }
+}
+
+namespace
+{
+
+// Drives swapped under one folder: whatever the folder, the identity of the
+// drive that is in now. Two FAT sticks in turn in one port have one device
+// number and one root inode: only this tells them apart.
+class SwappedDrives final : public platform::foundation::VolumeIdentities
+{
+public:
+    QString in = QStringLiteral("uuid:1111-AAAA");
+    QString of(const QString&) override { return in; }
+
+private:
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
+};
+
+} // namespace
+
+// Killed between the two renames on a drive without the swap in one step:
+// the original is only in its backup. Another drive then sits at the folder
+// (holding files of the same hidden names): nothing of it is touched and the
+// entry waits, until the recorded drive is back and its original restored.
+TEST_F(RecoveryJournalTest, AnotherDriveAtTheRecordedFolderIsNotTakenForIt)
+{
+    SwappedDrives drives;
+    const QString song = file("song4.wav");
+    const QString backup = file(".song4_backup_0123ABCD.wav");
+    const QString converted = file(".song4_converting_89ABCDEF.wav");
+    const QString stash = dir_.file(s("first-drive"));
+    ASSERT_TRUE(QDir().mkpath(stash));
+    writeFile(converted, "converted");
+    {
+        RecoveryJournal killed(journals_);
+        ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+    }
+    writeFile(backup, "the user's recording");
+
+    // The first drive goes; another, with its own files, is mounted there.
+    ASSERT_TRUE(QFile::rename(backup, stash + s("/backup")));
+    ASSERT_TRUE(QFile::rename(converted, stash + s("/converted")));
+    drives.in = s("uuid:2222-BBBB");
+    writeFile(backup, "the other drive's file");
+    writeFile(converted, "the other drive's other file");
+    for (int launchNumber = 0; launchNumber < 2; ++launchNumber) {
+        EXPECT_EQ(launch(),
+            QStringList { s("⏳ Kept the interrupted replacement of %1 for a later launch: another "
+                            "drive is at its folder now")
+                              .arg(song) });
+        ASSERT_EQ(journalFiles().size(), 1);
+        EXPECT_FALSE(QFile::exists(song));
+        EXPECT_EQ(readFile(backup), QByteArray("the other drive's file"));
+        EXPECT_EQ(readFile(converted), QByteArray("the other drive's other file"));
+    }
+
+    // The first drive is back.
+    ASSERT_TRUE(QFile::remove(backup));
+    ASSERT_TRUE(QFile::remove(converted));
+    ASSERT_TRUE(QFile::rename(stash + s("/backup"), backup));
+    ASSERT_TRUE(QFile::rename(stash + s("/converted"), converted));
+    drives.in = s("uuid:1111-AAAA");
+    EXPECT_EQ(launch(),
+        QStringList {
+            s("↩️ Restored original file after an interrupted replacement: ") + song });
+    EXPECT_EQ(readFile(song), QByteArray("the user's recording"));
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(converted));
+    EXPECT_TRUE(journalFiles().isEmpty());
+
+    // On its own drive, an entry whose files are all gone is forgotten, and
+    // the console says so.
+    {
+        RecoveryJournal killed(journals_);
+        ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+    }
+    ASSERT_TRUE(QFile::remove(song));
+    EXPECT_EQ(launch(),
+        QStringList { s("⚠️ Dropped the interrupted replacement of %1: none of its files is "
+                        "there any more")
+                          .arg(song) });
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// A temporary recorded on one drive waits for it as well.
+TEST_F(RecoveryJournalTest, ATemporaryOnAnotherDriveAtItsFolderWaits)
+{
+    SwappedDrives drives;
+    const QString part = file(".clip.m4a.Ab12Cd.part");
+    {
+        RecoveryJournal killed(journals_);
+        ASSERT_NE(killed.addTemporary(part, file("clip.m4a")), 0u);
+    }
+    drives.in = s("uuid:2222-BBBB");
+    writeFile(part, "the other drive's file");
+    EXPECT_EQ(launch(),
+        QStringList { s("⏳ Kept the temporary file of an interrupted conversion %1 for a later "
+                        "launch: another drive is at its folder now")
+                          .arg(part) });
+    EXPECT_EQ(readFile(part), QByteArray("the other drive's file"));
+    drives.in = s("uuid:1111-AAAA");
+    EXPECT_EQ(launch(),
+        QStringList { s("🗑️ Removed temporary file of an interrupted conversion: ") + part });
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// The file under the source's name has changed since a replacement was
+// killed: its hidden files are kept, the temporary the conversion wrote
+// included (after the swap in one step it holds the original).
+TEST_F(RecoveryJournalTest, HiddenFilesKeptByAReplacementAreNotRemovedAsTemporaries)
+{
+    const QString clip = file("clip.wav");
+    const QString converted = file(".clip_converting_89ABCDEF.wav");
+    const QString backup = file(".clip_backup_0123ABCD.wav");
+    struct Case {
+        const char* what;
+        bool backedUp; // the two renames through the backup, not the swap
+    };
+    for (const Case& c : { Case { "killed just after the swap", false },
+             Case { "killed after the original went to its backup", true } }) {
+        SCOPED_TRACE(c.what);
+        {
+            RecoveryJournal killed(journals_);
+            ASSERT_NE(killed.addTemporary(converted, clip), 0u);
+            ASSERT_NE(killed.addReplacement({ clip, converted, backup, 20, 9 }), 0u);
+        }
+        if (c.backedUp) {
+            writeFile(backup, "the user's recording");
+            writeFile(converted, "converted");
+        } else {
+            writeFile(converted, "the user's recording");
+        }
+        writeFile(clip, "changed since then");
+
+        EXPECT_EQ(launch(),
+            QStringList {
+                s("⚠️ Kept the hidden files of an interrupted replacement of %1 (the "
+                  "file there has changed since): %2, %3")
+                    .arg(clip, QFileInfo(backup).fileName(), QFileInfo(converted).fileName()) });
+        EXPECT_EQ(readFile(clip), QByteArray("changed since then"));
+        EXPECT_EQ(readFile(c.backedUp ? backup : converted), QByteArray("the user's recording"));
+        if (c.backedUp) {
+            EXPECT_EQ(readFile(converted), QByteArray("converted"));
+        }
+        EXPECT_TRUE(journalFiles().isEmpty());
+        QFile::remove(backup);
+        QFile::remove(converted);
+    }
 }

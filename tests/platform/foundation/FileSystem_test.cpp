@@ -92,3 +92,37 @@ TEST(MoveNoReplace, ARealFailureIsReportedWithoutTryingOtherWays)
     EXPECT_EQ(readFile(from), QByteArray("A"));
     EXPECT_FALSE(QFile::exists(to));
 }
+
+// A NUL ends a path for the system: a call given "a\0b" would act on "a".
+// Every call refuses such a path whole and touches nothing.
+TEST(FileSystemCalls, APathWithANulIsRefusedWhole)
+{
+    testsupport::TempDir dir;
+    const QString kept = dir.file(s("kept"));
+    const QString other = dir.file(s("other"));
+    writeFile(kept, "the user's file");
+    const QString withNul = kept + QChar(0) + s(".abcdef.part");
+    platform::foundation::FileSystemCalls calls;
+    struct stat info {
+    };
+
+    EXPECT_EQ(calls.unlink(withNul), EINVAL);
+    EXPECT_EQ(calls.lstat(withNul, info), EINVAL);
+    EXPECT_EQ(calls.stat(withNul, info), EINVAL);
+    EXPECT_EQ(calls.rename(withNul, other), EINVAL);
+    EXPECT_EQ(calls.renameNoReplace(withNul, other), EINVAL);
+    EXPECT_EQ(calls.link(withNul, other), EINVAL);
+    EXPECT_EQ(calls.rename(other, withNul), EINVAL);
+    EXPECT_EQ(calls.flushFile(withNul), EINVAL);
+    EXPECT_EQ(moveNoReplace(withNul, other), EINVAL);
+    EXPECT_FALSE(platform::foundation::FileSystem::exists(withNul));
+    EXPECT_FALSE(platform::foundation::FileSystem::systemPath(withNul).has_value());
+
+    EXPECT_EQ(readFile(kept), QByteArray("the user's file"));
+    EXPECT_FALSE(QFile::exists(other));
+    // Any other byte is part of a name and reaches the system as it is.
+    const QString tab = dir.file(s("a\tb\nc"));
+    writeFile(tab, "x");
+    EXPECT_EQ(calls.unlink(tab), 0);
+    EXPECT_FALSE(QFile::exists(tab));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace platform::foundation
+{
+
+// Which drive a folder is on, by the drive's own identity. A folder's device
+// number and inode do not tell two drives mounted in turn at one folder
+// apart (two USB sticks in one port get the same device number, every ext4
+// root is inode 2, FAT and exFAT roots have a fixed one): the file system's
+// UUID or serial does. Behind a table of its own so that tests can play
+// drives that are swapped under a folder.
+class VolumeIdentities
+{
+public:
+    virtual ~VolumeIdentities() = default;
+
+    // The identity of the drive that holds the folder `folder`: "uuid:" and
+    // the UUID or serial the system names the file system by (udev's
+    // by-uuid links: an ext4 or btrfs UUID, a FAT or exFAT serial), else
+    // "fsid:" and statfs's file system id; empty when neither is known (a
+    // FUSE drive reports an id of 0).
+    virtual QString of(const QString& folder);
+
+    // The table in use: the real system unless a test has installed its own.
+    // Never destroyed: the recovery thread may still ask while the program
+    // exits.
+    static VolumeIdentities& current();
+
+protected:
+    // Where udev names block devices by file system UUID.
+    virtual QString byUuidFolder() const;
+    // The mount table of this process.
+    virtual QByteArray mountInfo() const;
+};
+
+// Installs `identities` for as long as it lives (tests only; one at a time).
+class ScopedVolumeIdentities
+{
+public:
+    explicit ScopedVolumeIdentities(VolumeIdentities& identities);
+    ~ScopedVolumeIdentities();
+    ScopedVolumeIdentities(const ScopedVolumeIdentities&) = delete;
+    ScopedVolumeIdentities& operator=(const ScopedVolumeIdentities&) = delete;
+
+private:
+    VolumeIdentities* previous_;
+};
+
+// The mount source (for a drive, its device node) of the file system whose
+// device number is `device`, from the text of /proc/self/mountinfo; empty
+// when none is listed.
+QString mountSourceOf(const QByteArray& mountInfo, dev_t device);
+
+} // namespace platform::foundation
