@@ -271,6 +271,8 @@ void RecoveryJournal::setFolder(const QString& folder)
 
 RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path, const QString& owner)
 {
+    if (folder().isEmpty())
+        return 0; // recording nothing: no need to look at the drive
     Record record;
     record.path = path;
     record.owner = owner;
@@ -282,6 +284,8 @@ RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path, const 
 
 RecoveryJournal::Entry RecoveryJournal::addReplacement(const JournaledReplacement& replacement)
 {
+    if (folder().isEmpty())
+        return 0;
     Record record;
     record.temporary = false;
     record.replacement = replacement;
