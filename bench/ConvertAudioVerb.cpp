@@ -8,8 +8,8 @@
 #include "BenchVerb.h"
 #include "SoundOptions.h"
 
-#include "ConversionEngine/AudioConverter.h"
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/audio/AudioConverter.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "platform/media/Asset.h"
 
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 #include "Interlacing.h"
 #include "SoundOptions.h"
 
-#include "ConversionEngine/ConversionError.h"
-#include "ConversionEngine/VideoConverter.h"
+#include "ConversionEngine/errors/ConversionError.h"
+#include "ConversionEngine/video/VideoConverter.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MediaError.h"
 

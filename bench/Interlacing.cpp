@@ -1,6 +1,6 @@
 #include "Interlacing.h"
 
-#include "ConversionEngine/MediaFile.h"
+#include "ConversionEngine/source/MediaFile.h"
 
 #include <exception>
 

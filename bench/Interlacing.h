@@ -2,7 +2,7 @@
 
 #include "BenchVerb.h"
 
-#include "ConversionEngine/DeinterlacingSettings.h"
+#include "ConversionEngine/settings/DeinterlacingSettings.h"
 
 #include <QString>
 

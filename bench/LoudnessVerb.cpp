@@ -5,7 +5,7 @@
 
 #include "BenchVerb.h"
 
-#include "ConversionEngine/AudioLevelAnalysis.h"
+#include "ConversionEngine/levels/AudioLevelAnalysis.h"
 #include "platform/media/Asset.h"
 
 #include <cstdio>

@@ -7,8 +7,8 @@
 
 #include "BenchVerb.h"
 
-#include "ConversionEngine/AudioLevelAnalysis.h"
-#include "ConversionEngine/AudioLevelTarget.h"
+#include "ConversionEngine/levels/AudioLevelAnalysis.h"
+#include "ConversionEngine/settings/AudioLevelTarget.h"
 #include "Quorvane/mainwindow/FileMetadataReader.h"
 #include "platform/media/Asset.h"
 

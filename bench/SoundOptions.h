@@ -2,7 +2,7 @@
 
 #include "BenchVerb.h"
 
-#include "ConversionEngine/AudioSettings.h"
+#include "ConversionEngine/settings/AudioSettings.h"
 
 #include <QString>
 

@@ -1,8 +1,11 @@
 # One library target per source folder. Sources are globbed so that adding a
 # file to a folder needs no edit here.
 #
-#   quorvane_library(NAME <target> [DEPS <targets...>])
-#   quorvane_test(NAME <target> [DEPS <targets...>])
+#   quorvane_library(NAME <target> [RECURSE] [DEPS <targets...>])
+#   quorvane_test(NAME <target> [RECURSE] [DEPS <targets...>])
+#
+# RECURSE takes the sources of the folder's subfolders too, for a target whose
+# folder is grouped into a subfolder per part.
 include(GoogleTest)
 
 # The Qt and standard headers nearly every file includes: most of the build's
@@ -43,11 +46,26 @@ add_library(quorvane_library_pch OBJECT ${QUORVANE_PCH_SOURCE})
 target_link_libraries(quorvane_library_pch PRIVATE Qt6::Core)
 target_precompile_headers(quorvane_library_pch PRIVATE ${QUORVANE_COMMON_HEADERS})
 
-function(quorvane_library)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+# The .cpp and .h files of the current folder (and, with RECURSE, of its
+# subfolders) into `out`.
+function(quorvane_glob_sources out recurse)
+  if(recurse)
+    set(mode GLOB_RECURSE)
+  else()
+    set(mode GLOB)
+  endif()
+  file(${mode} files CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(quorvane_library)
+  cmake_parse_arguments(ARG "RECURSE" "NAME" "DEPS" ${ARGN})
+  quorvane_glob_sources(files ${ARG_RECURSE})
+  set(sources ${files})
+  set(headers ${files})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(FILTER headers INCLUDE REGEX "\\.h$")
   if(NOT sources)
     # A folder with headers only (or nothing yet) still offers its target.
     add_library(${ARG_NAME} INTERFACE)
@@ -55,7 +73,6 @@ function(quorvane_library)
     target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${ARG_NAME} STATIC ${sources} ${headers})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
@@ -65,9 +82,8 @@ endfunction()
 # A test executable per test folder; every *_test.cpp in it is part of it.
 # Each GoogleTest case becomes one CTest test.
 function(quorvane_test)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "RECURSE" "NAME" "DEPS" ${ARGN})
+  quorvane_glob_sources(sources ${ARG_RECURSE})
   if(NOT sources)
     return()
   endif()

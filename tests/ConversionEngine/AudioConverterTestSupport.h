@@ -4,8 +4,8 @@
 // thread's event loop running, reading the outcome, and writing float WAV
 // files of exact samples (including values no encoder would produce).
 
-#include "ConversionEngine/AudioConverter.h"
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/audio/AudioConverter.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "platform/media/MediaError.h"
 
 #include <QEventLoop>

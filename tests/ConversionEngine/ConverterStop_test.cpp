@@ -5,7 +5,7 @@
 #include "AudioConverterTestSupport.h"
 #include "VideoConverterTestSupport.h"
 
-#include "ConversionEngine/AudioLevelAnalysis.h"
+#include "ConversionEngine/levels/AudioLevelAnalysis.h"
 #include "platform/foundation/Console.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConversionEngine/ConversionError.h"
-#include "ConversionEngine/RawValue.h"
+#include "ConversionEngine/errors/ConversionError.h"
+#include "ConversionEngine/settings/RawValue.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // sequences of both with a continuous phase, and a sample-buffer source that
 // hands a signal out in reader-sized pieces.
 
-#include "ConversionEngine/ConversionError.h"
-#include "ConversionEngine/SampleBufferSource.h"
+#include "ConversionEngine/errors/ConversionError.h"
+#include "ConversionEngine/levels/SampleBufferSource.h"
 #include "platform/media/SampleBuffer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConversionEngine/ConversionError.h"
-#include "ConversionEngine/VideoConverter.h"
+#include "ConversionEngine/errors/ConversionError.h"
+#include "ConversionEngine/video/VideoConverter.h"
 #include "EngineTestSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ConversionEngine/AudioFormat.h"
-#include "ConversionEngine/AudioSettings.h"
-#include "ConversionEngine/DeinterlacingSettings.h"
-#include "ConversionEngine/VideoConversionSettings.h"
+#include "ConversionEngine/settings/AudioFormat.h"
+#include "ConversionEngine/settings/AudioSettings.h"
+#include "ConversionEngine/settings/DeinterlacingSettings.h"
+#include "ConversionEngine/settings/VideoConversionSettings.h"
 
 #include <QFuture>
 #include <QString>

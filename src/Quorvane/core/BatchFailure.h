@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionEngine/ConversionPhase.h"
-#include "ConversionEngine/MemoryManager.h"
-#include "ConversionEngine/MemoryStats.h"
+#include "ConversionEngine/progress/ConversionPhase.h"
+#include "ConversionEngine/progress/MemoryManager.h"
+#include "ConversionEngine/progress/MemoryStats.h"
 #include "Quorvane/core/BatchConversionStats.h"
 #include "Quorvane/core/FileConversionProgress.h"
 #include "platform/foundation/Clock.h"

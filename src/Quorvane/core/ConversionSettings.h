@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ConversionEngine/AudioLevelPreset.h"
-#include "ConversionEngine/AudioLevelTarget.h"
-#include "ConversionEngine/InterlacingHandlingMode.h"
-#include "ConversionEngine/VideoFrameRate.h"
+#include "ConversionEngine/settings/AudioLevelPreset.h"
+#include "ConversionEngine/settings/AudioLevelTarget.h"
+#include "ConversionEngine/settings/InterlacingHandlingMode.h"
+#include "ConversionEngine/settings/VideoFrameRate.h"
 #include "Quorvane/core/OutputFormat.h"
 #include "Quorvane/core/QualityMode.h"
 #include "Quorvane/core/SettingsEnumerations.h"

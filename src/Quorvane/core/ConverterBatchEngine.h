@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionEngine/AudioConverter.h"
-#include "ConversionEngine/MemoryManager.h"
-#include "ConversionEngine/VideoConverter.h"
+#include "ConversionEngine/audio/AudioConverter.h"
+#include "ConversionEngine/progress/MemoryManager.h"
+#include "ConversionEngine/video/VideoConverter.h"
 #include "Quorvane/core/BatchEngine.h"
 #include "platform/foundation/Clock.h"
 

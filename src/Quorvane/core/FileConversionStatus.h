@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionEngine/ConversionPhase.h"
+#include "ConversionEngine/progress/ConversionPhase.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionEngine/FileSystemError.h"
+#include "ConversionEngine/errors/FileSystemError.h"
 #include "platform/media/MediaError.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Quorvane/core/MediaConverter.h"
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
 #include "Quorvane/core/ConverterBatchEngine.h"
 #include "Quorvane/core/FileConversionProgress.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionEngine/DeinterlacingSettings.h"
-#include "ConversionEngine/EnhancedProgressTracker.h"
-#include "ConversionEngine/MemoryManager.h"
+#include "ConversionEngine/progress/EnhancedProgressTracker.h"
+#include "ConversionEngine/progress/MemoryManager.h"
+#include "ConversionEngine/settings/DeinterlacingSettings.h"
 #include "Quorvane/core/BatchEngine.h"
 #include "Quorvane/core/BatchProgressManager.h"
 #include "Quorvane/core/ConversionSettings.h"

@@ -1,6 +1,6 @@
 #include "Quorvane/core/OriginalFileReplacement.h"
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileSystem.h"

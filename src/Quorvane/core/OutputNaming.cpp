@@ -1,7 +1,7 @@
 #include "Quorvane/core/OutputNaming.h"
 
 #include "ConversionEngine/ConsoleText.h"
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"

@@ -1,6 +1,6 @@
 #include "Quorvane/core/OutputPlacement.h"
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/FileOperations.h"
 #include "Quorvane/core/OriginalFileReplacement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionEngine/RawValue.h"
+#include "ConversionEngine/settings/RawValue.h"
 
 #include <array>
 #include <string_view>

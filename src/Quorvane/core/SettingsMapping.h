@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionEngine/AudioFormat.h"
-#include "ConversionEngine/AudioSettings.h"
-#include "ConversionEngine/VideoConversionSettings.h"
+#include "ConversionEngine/settings/AudioFormat.h"
+#include "ConversionEngine/settings/AudioSettings.h"
+#include "ConversionEngine/settings/VideoConversionSettings.h"
 #include "Quorvane/core/ConversionSettings.h"
 
 #include <QString>

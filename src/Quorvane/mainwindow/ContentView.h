@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionEngine/DeinterlacingSettings.h"
+#include "ConversionEngine/settings/DeinterlacingSettings.h"
 #include "Quorvane/core/ConversionSettings.h"
 #include "Quorvane/core/MediaConverter.h"
 #include "Quorvane/core/PresetStore.h"

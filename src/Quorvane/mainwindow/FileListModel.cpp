@@ -1,6 +1,6 @@
 #include "Quorvane/mainwindow/FileListModel.h"
 
-#include "ConversionEngine/MediaFile.h"
+#include "ConversionEngine/source/MediaFile.h"
 #include "Quorvane/mainwindow/ContentView.h"
 
 #include <QFileInfo>

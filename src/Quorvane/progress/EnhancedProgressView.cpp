@@ -1,6 +1,6 @@
 #include "Quorvane/progress/EnhancedProgressView.h"
 
-#include "ConversionEngine/EnhancedProgressTracker.h"
+#include "ConversionEngine/progress/EnhancedProgressTracker.h"
 #include "Quorvane/progress/HeartbeatDot.h"
 #include "Quorvane/progress/MetricView.h"
 #include "Quorvane/progress/ProgressColors.h"

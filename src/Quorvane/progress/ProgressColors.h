@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionEngine/ConversionPhase.h"
+#include "ConversionEngine/progress/ConversionPhase.h"
 #include "Quorvane/core/FileConversionStatus.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "Quorvane/progress/ProgressIndicatorView.h"
 
-#include "ConversionEngine/EnhancedProgressTracker.h"
+#include "ConversionEngine/progress/EnhancedProgressTracker.h"
 #include "Quorvane/progress/HeartbeatDot.h"
 #include "Quorvane/progress/ProgressColors.h"
 #include "Quorvane/progress/ProgressStyle.h"

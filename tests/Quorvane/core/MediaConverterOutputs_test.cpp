@@ -2,7 +2,7 @@
 
 #include "BatchTestSupport.h"
 #include "BookkeepingPrinters.h"
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
 #include "Quorvane/core/OutputClash.h"
 #include "Quorvane/core/OutputPlacement.h"

@@ -2,7 +2,7 @@
 
 #include "BatchTestSupport.h"
 #include "BookkeepingPrinters.h"
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "platform/foundation/Console.h"
 #include "platform/media/MediaError.h"
 #include "support/RecordingFileSystemCalls.h"

@@ -1,7 +1,7 @@
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/OriginalFileReplacement.h"
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "platform/foundation/Console.h"
 #include "support/FileContents.h"
 #include "support/RealFileOperations.h"

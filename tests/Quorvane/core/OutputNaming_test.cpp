@@ -1,7 +1,7 @@
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/OutputNaming.h"
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempDir.h"

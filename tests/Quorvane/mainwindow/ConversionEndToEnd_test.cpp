@@ -1,6 +1,6 @@
 #include "MainWindowTestSupport.h"
 
-#include "ConversionEngine/AudioLevelAnalysis.h"
+#include "ConversionEngine/levels/AudioLevelAnalysis.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "support/MediaFixtures.h"

@@ -3,7 +3,7 @@
 #include "Quorvane/core/FileThread.h"
 #include "support/RecordingFileSystemCalls.h"
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 #include "Quorvane/mainwindow/MainWindowView.h"

@@ -1,6 +1,6 @@
 #include "MainWindowTestSupport.h"
 
-#include "ConversionEngine/ConversionError.h"
+#include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/mainwindow/CardSurface.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "Quorvane/mainwindow/OutputPreviewBox.h"

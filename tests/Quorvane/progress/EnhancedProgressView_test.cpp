@@ -1,4 +1,4 @@
-#include "ConversionEngine/EnhancedProgressTracker.h"
+#include "ConversionEngine/progress/EnhancedProgressTracker.h"
 #include "Quorvane/progress/EnhancedProgressView.h"
 #include "Quorvane/progress/HeartbeatDot.h"
 #include "Quorvane/progress/MetricView.h"
