@@ -1,11 +1,11 @@
 #include "Quorvane/mainwindow/AudioSettingsCardWidget.h"
 
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/AudioBitrateOffer.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/LevelProcessingPanel.h"
 #include "Quorvane/mainwindow/MenuPicker.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
+#include "Quorvane/controls/SpokenNotice.h"
 #include "Quorvane/core/MediaConverter.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/ConversionButton.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
-#include "Quorvane/mainwindow/SpokenNotice.h"
 
 #include <QBoxLayout>
 #include <QTimer>

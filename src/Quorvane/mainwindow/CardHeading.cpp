@@ -1,5 +1,5 @@
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QLabel>
 

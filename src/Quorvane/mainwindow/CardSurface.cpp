@@ -1,6 +1,6 @@
 #include "Quorvane/mainwindow/CardSurface.h"
 
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/TextStyles.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "Quorvane/mainwindow/ConversionButton.h"
 
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/TextStyles.h"
 
 namespace Quorvane
 {

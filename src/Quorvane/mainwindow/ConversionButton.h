@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/mainwindow/ProminentButton.h"
+#include "Quorvane/controls/ProminentButton.h"
 
 namespace Quorvane
 {

@@ -1,8 +1,8 @@
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/core/MediaConverter.h"
 #include "Quorvane/mainwindow/StatusDot.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QBoxLayout>
 #include <QLabel>

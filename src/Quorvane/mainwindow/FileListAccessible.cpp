@@ -1,6 +1,6 @@
 #include "Quorvane/mainwindow/FileListAccessible.h"
 
-#include "Quorvane/mainwindow/AccessibleEvents.h"
+#include "Quorvane/controls/AccessibleEvents.h"
 #include "Quorvane/mainwindow/FileListModel.h"
 #include "Quorvane/mainwindow/FileListView.h"
 

@@ -1,10 +1,10 @@
 #include "Quorvane/mainwindow/FileRowDelegate.h"
 
+#include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/FileListModel.h"
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FileSymbols.h"
-#include "Quorvane/mainwindow/FocusIndicator.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 #include "Quorvane/symbols/Symbols.h"
 
 #include <QApplication>

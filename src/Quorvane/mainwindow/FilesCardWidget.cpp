@@ -1,11 +1,11 @@
 #include "Quorvane/mainwindow/FilesCardWidget.h"
 
+#include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/controls/SpokenNotice.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
-#include "Quorvane/mainwindow/FocusIndicator.h"
-#include "Quorvane/mainwindow/SpokenNotice.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
 
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/symbols/Symbols.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Quorvane/mainwindow/LevelProcessingPanel.h"
 
-#include "Quorvane/mainwindow/ControlAccessibility.h"
+#include "Quorvane/controls/ControlAccessibility.h"
+#include "Quorvane/controls/SegmentedControl.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/MenuPicker.h"
-#include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QLabel>
 #include <QSignalBlocker>

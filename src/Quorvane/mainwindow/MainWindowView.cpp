@@ -1,12 +1,12 @@
 #include "Quorvane/mainwindow/MainWindowView.h"
 
+#include "Quorvane/controls/FocusFollowingScroll.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/CardSurface.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FilesCardWidget.h"
-#include "Quorvane/mainwindow/FocusFollowingScroll.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

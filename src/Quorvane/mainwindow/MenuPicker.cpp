@@ -1,6 +1,6 @@
 #include "Quorvane/mainwindow/MenuPicker.h"
 
-#include "Quorvane/mainwindow/ControlAccessibility.h"
+#include "Quorvane/controls/ControlAccessibility.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
 
 #include <QSignalBlocker>

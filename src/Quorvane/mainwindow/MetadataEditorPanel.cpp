@@ -1,8 +1,8 @@
 #include "Quorvane/mainwindow/MetadataEditorPanel.h"
 
+#include "Quorvane/controls/ControlAccessibility.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/ContentView.h"
-#include "Quorvane/mainwindow/ControlAccessibility.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

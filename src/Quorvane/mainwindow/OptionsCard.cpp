@@ -1,7 +1,7 @@
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/MainWindowCards.h"
 #include "Quorvane/mainwindow/OutputDirectoryGroup.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

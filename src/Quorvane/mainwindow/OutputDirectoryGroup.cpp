@@ -1,8 +1,8 @@
 #include "Quorvane/mainwindow/OutputDirectoryGroup.h"
 
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/MiddleElidedLabel.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,10 +1,10 @@
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
 
+#include "Quorvane/controls/ControlAccessibility.h"
+#include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/ContentView.h"
-#include "Quorvane/mainwindow/ControlAccessibility.h"
-#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/MiddleElidedLabel.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QBoxLayout>
 #include <QEvent>

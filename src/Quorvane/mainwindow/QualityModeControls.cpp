@@ -1,9 +1,9 @@
 #include "Quorvane/mainwindow/QualityModeControls.h"
 
-#include "Quorvane/mainwindow/ControlAccessibility.h"
+#include "Quorvane/controls/ControlAccessibility.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/CrfDescription.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

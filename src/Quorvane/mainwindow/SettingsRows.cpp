@@ -1,8 +1,8 @@
 #include "Quorvane/mainwindow/SettingsRows.h"
 
-#include "Quorvane/mainwindow/ControlAccessibility.h"
+#include "Quorvane/controls/ControlAccessibility.h"
 
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/TextStyles.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,13 +1,13 @@
 #include "Quorvane/mainwindow/VideoSettingsCardWidget.h"
 
+#include "Quorvane/controls/SegmentedControl.h"
+#include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/AudioBitrateOffer.h"
 #include "Quorvane/mainwindow/ContentView.h"
 #include "Quorvane/mainwindow/LevelProcessingPanel.h"
 #include "Quorvane/mainwindow/MenuPicker.h"
 #include "Quorvane/mainwindow/QualityModeControls.h"
-#include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
-#include "Quorvane/mainwindow/TextStyles.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Quorvane/shell/FocusRingStyle.h"
 
-#include "Quorvane/mainwindow/FocusIndicator.h"
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/controls/TextStyles.h"
 
 #include <QPainter>
 #include <QStyleFactory>

@@ -1,8 +1,8 @@
 #include "Quorvane/shell/HelpView.h"
 
-#include "Quorvane/mainwindow/ControlAccessibility.h"
-#include "Quorvane/mainwindow/FocusIndicator.h"
-#include "Quorvane/mainwindow/SpokenNotice.h"
+#include "Quorvane/controls/ControlAccessibility.h"
+#include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/controls/SpokenNotice.h"
 #include "Quorvane/symbols/Symbols.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "Quorvane/shell/PresetEditorForm.h"
 
+#include "Quorvane/controls/ControlAccessibility.h"
 #include "Quorvane/core/CrfDescription.h"
-#include "Quorvane/mainwindow/ControlAccessibility.h"
 
 #include <QCheckBox>
 #include <QComboBox>

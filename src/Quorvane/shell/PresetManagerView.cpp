@@ -1,7 +1,7 @@
 #include "Quorvane/shell/PresetManagerView.h"
 
-#include "Quorvane/mainwindow/FocusFollowingScroll.h"
-#include "Quorvane/mainwindow/ProminentButton.h"
+#include "Quorvane/controls/FocusFollowingScroll.h"
+#include "Quorvane/controls/ProminentButton.h"
 #include "Quorvane/shell/MessageBoxConfirmation.h"
 #include "Quorvane/shell/PresetEditorForm.h"
 #include "Quorvane/shell/PresetManagerModel.h"

@@ -1,6 +1,6 @@
 #include "Quorvane/shell/PresetSidebar.h"
 
-#include "Quorvane/mainwindow/ControlAccessibility.h"
+#include "Quorvane/controls/ControlAccessibility.h"
 #include "Quorvane/shell/PresetManagerModel.h"
 #include "Quorvane/symbols/Symbols.h"
 

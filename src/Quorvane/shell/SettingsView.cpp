@@ -1,7 +1,7 @@
 #include "Quorvane/shell/SettingsView.h"
 
-#include "Quorvane/mainwindow/FocusFollowingScroll.h"
-#include "Quorvane/mainwindow/SegmentedControl.h"
+#include "Quorvane/controls/FocusFollowingScroll.h"
+#include "Quorvane/controls/SegmentedControl.h"
 #include "Quorvane/shell/AppearanceMode.h"
 #include "Quorvane/symbols/Symbols.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvane/shell/WindowManager.h"
 
-#include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/controls/FocusIndicator.h"
 #include "Quorvane/shell/WindowAccessibility.h"
 #include "Quorvane/shell/WindowPlacement.h"
 

@@ -1,14 +1,14 @@
 #include "MainWindowTestSupport.h"
 
+#include "Quorvane/controls/ControlAccessibility.h"
+#include "Quorvane/controls/SegmentedControl.h"
 #include "Quorvane/mainwindow/AudioSettingsCardWidget.h"
-#include "Quorvane/mainwindow/ControlAccessibility.h"
 #include "Quorvane/mainwindow/LevelProcessingPanel.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "Quorvane/mainwindow/MenuPicker.h"
 #include "Quorvane/mainwindow/MetadataEditorPanel.h"
 #include "Quorvane/mainwindow/OutputDirectoryGroup.h"
 #include "Quorvane/mainwindow/PresetPicker.h"
-#include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/mainwindow/VideoSettingsCardWidget.h"
 
 #include <QAbstractButton>

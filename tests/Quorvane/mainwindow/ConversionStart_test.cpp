@@ -4,7 +4,7 @@
 #include "support/RecordingFileSystemCalls.h"
 
 #include "ConversionEngine/errors/ConversionError.h"
-#include "Quorvane/mainwindow/AccessibleEvents.h"
+#include "Quorvane/controls/AccessibleEvents.h"
 #include "Quorvane/mainwindow/ConversionProgressColumn.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "platform/foundation/Console.h"

@@ -1,6 +1,6 @@
 #include "MainWindowTestSupport.h"
 
-#include "Quorvane/mainwindow/AccessibleEvents.h"
+#include "Quorvane/controls/AccessibleEvents.h"
 #include "Quorvane/mainwindow/ElidedLabel.h"
 #include "Quorvane/mainwindow/FileListAccessible.h"
 #include "Quorvane/mainwindow/FileListModel.h"

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "Quorvane/controls/SegmentedControl.h"
 #include "Quorvane/mainwindow/AudioSettingsCardWidget.h"
 #include "Quorvane/mainwindow/CardSurface.h"
 #include "Quorvane/mainwindow/LevelProcessingPanel.h"
@@ -8,7 +9,6 @@
 #include "Quorvane/mainwindow/PresetMenuModel.h"
 #include "Quorvane/mainwindow/PresetPicker.h"
 #include "Quorvane/mainwindow/QualityModeControls.h"
-#include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/mainwindow/VideoSettingsCardWidget.h"
 
 #include <QAbstractButton>

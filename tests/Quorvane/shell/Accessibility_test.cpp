@@ -1,7 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "Quorvane/controls/AccessibleEvents.h"
 #include "Quorvane/core/PresetStore.h"
-#include "Quorvane/mainwindow/AccessibleEvents.h"
 #include "Quorvane/shell/HelpView.h"
 #include "Quorvane/shell/MainWindow.h"
 #include "Quorvane/shell/PresetManagerView.h"

@@ -1,11 +1,11 @@
 #include "AppearanceTestSupport.h"
 #include "ShellTestSupport.h"
 
+#include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/controls/SegmentedControl.h"
 #include "Quorvane/mainwindow/FileListView.h"
-#include "Quorvane/mainwindow/FocusIndicator.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
-#include "Quorvane/mainwindow/SegmentedControl.h"
 #include "Quorvane/shell/FocusRingStyle.h"
 #include "Quorvane/shell/PresetManagerModel.h"
 #include "Quorvane/shell/PresetManagerView.h"

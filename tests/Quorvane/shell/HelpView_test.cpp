@@ -1,6 +1,6 @@
 #include "Quorvane/shell/HelpView.h"
 
-#include "Quorvane/mainwindow/SpokenNotice.h"
+#include "Quorvane/controls/SpokenNotice.h"
 #include "platform/foundation/NotificationHub.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/mainwindow/LabelledGroup.h"
+#include "Quorvane/controls/LabelledGroup.h"
 
 #include <QStringList>
 

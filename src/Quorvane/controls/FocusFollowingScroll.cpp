@@ -1,4 +1,4 @@
-#include "Quorvane/mainwindow/FocusFollowingScroll.h"
+#include "Quorvane/controls/FocusFollowingScroll.h"
 
 #include <QApplication>
 #include <QPointer>

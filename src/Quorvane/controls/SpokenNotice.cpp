@@ -1,7 +1,7 @@
-#include "Quorvane/mainwindow/SpokenNotice.h"
+#include "Quorvane/controls/SpokenNotice.h"
 
-#include "Quorvane/mainwindow/AccessibleEvents.h"
-#include "Quorvane/mainwindow/ControlAccessibility.h"
+#include "Quorvane/controls/AccessibleEvents.h"
+#include "Quorvane/controls/ControlAccessibility.h"
 
 #include <QAccessible>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/mainwindow/LabelledGroup.h"
+#include "Quorvane/controls/LabelledGroup.h"
 
 #include <QEvent>
 

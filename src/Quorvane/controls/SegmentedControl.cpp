@@ -1,7 +1,7 @@
-#include "Quorvane/mainwindow/SegmentedControl.h"
+#include "Quorvane/controls/SegmentedControl.h"
 
-#include "Quorvane/mainwindow/FocusIndicator.h"
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/controls/TextStyles.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/TextStyles.h"
 
 #include <QApplication>
 

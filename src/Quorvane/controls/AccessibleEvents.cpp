@@ -1,4 +1,4 @@
-#include "Quorvane/mainwindow/AccessibleEvents.h"
+#include "Quorvane/controls/AccessibleEvents.h"
 
 #include <QAccessible>
 #include <QWidget>

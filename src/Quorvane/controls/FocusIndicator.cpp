@@ -1,6 +1,6 @@
-#include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/controls/FocusIndicator.h"
 
-#include "Quorvane/mainwindow/TextStyles.h"
+#include "Quorvane/controls/TextStyles.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Quorvane/mainwindow/ScrollWheelGuard.h"
+#include "Quorvane/controls/ScrollWheelGuard.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>

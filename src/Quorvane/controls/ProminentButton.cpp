@@ -1,6 +1,6 @@
-#include "Quorvane/mainwindow/ProminentButton.h"
+#include "Quorvane/controls/ProminentButton.h"
 
-#include "Quorvane/mainwindow/FocusIndicator.h"
+#include "Quorvane/controls/FocusIndicator.h"
 
 #include <QApplication>
 #include <QPainter>
