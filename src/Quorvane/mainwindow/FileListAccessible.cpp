@@ -2,9 +2,9 @@
 
 #include "Quorvane/controls/AccessibleEvents.h"
 #include "Quorvane/mainwindow/FileListModel.h"
-#include "Quorvane/mainwindow/FileListView.h"
 
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QWindow>
 
 #include <algorithm>
@@ -15,33 +15,40 @@ namespace Quorvane
 namespace
 {
 
-QAccessibleInterface* fileListFactory(const QString& className, QObject* object)
+// The file list is the list view that offers its rows' buttons.
+AccessibleFileRows* rowsOf(QObject* object)
 {
-    if (className == QLatin1String(FileListView::staticMetaObject.className())) {
-        if (auto* view = qobject_cast<FileListView*>(object))
-            return new FileListAccessible(view);
-    }
-    return nullptr;
+    return qobject_cast<QListView*>(object) ? dynamic_cast<AccessibleFileRows*>(object) : nullptr;
 }
 
-int rowCount(const FileListView* view)
+QAccessibleInterface* fileListFactory(const QString&, QObject* object)
 {
-    return view ? view->fileListModel()->rowCount() : 0;
+    return rowsOf(object) ? new FileListAccessible(static_cast<QListView*>(object)) : nullptr;
 }
 
-QRect onScreen(const FileListView* view, const QRect& rect)
+int rowCount(const QListView* view)
+{
+    return view && view->model() ? view->model()->rowCount() : 0;
+}
+
+QModelIndex rowIndex(const QListView* view, int row)
+{
+    return view->model()->index(row, 0);
+}
+
+QRect onScreen(const QListView* view, const QRect& rect)
 {
     return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
-QWindow* windowOf(const FileListView* view)
+QWindow* windowOf(const QListView* view)
 {
     return view ? view->window()->windowHandle() : nullptr;
 }
 
 } // namespace
 
-void announceFileRows(FileListView* view, FileRowsChange change, int first, int last)
+void announceFileRows(QListView* view, FileRowsChange change, int first, int last)
 {
     if (!accessibleEventsWanted())
         return;
@@ -73,7 +80,7 @@ void announceFileRows(FileListView* view, FileRowsChange change, int first, int 
     }
 }
 
-void announceFocusedFileRow(FileListView* view)
+void announceFocusedFileRow(QListView* view)
 {
     if (!accessibleEventsWanted())
         return;
@@ -94,7 +101,7 @@ void installFileListAccessibility()
     Q_UNUSED(installed);
 }
 
-FileListAccessible::FileListAccessible(FileListView* view)
+FileListAccessible::FileListAccessible(QListView* view)
     : QAccessibleWidget(view, QAccessible::List)
 {
 }
@@ -117,9 +124,9 @@ void FileListAccessible::forgetRowsFrom(int first)
     }
 }
 
-FileListView* FileListAccessible::view() const
+QListView* FileListAccessible::view() const
 {
-    return static_cast<FileListView*>(widget());
+    return static_cast<QListView*>(widget());
 }
 
 int FileListAccessible::childCount() const
@@ -161,7 +168,7 @@ QAccessibleInterface* FileListAccessible::focusChild() const
     return child(view()->currentIndex().row());
 }
 
-FileRowAccessible::FileRowAccessible(FileListView* view, int row)
+FileRowAccessible::FileRowAccessible(QListView* view, int row)
     : view_(view)
     , row_(row)
 {
@@ -214,14 +221,14 @@ QAccessibleInterface* FileRowAccessible::childAt(int x, int y) const
     if (!isValid())
         return nullptr;
     const QPoint position = view_->viewport()->mapFromGlobal(QPoint(x, y));
-    return view_->removeButtonRect(row_).contains(position) ? child(0) : nullptr;
+    return rowsOf(view_)->removeButtonRect(row_).contains(position) ? child(0) : nullptr;
 }
 
 QString FileRowAccessible::text(QAccessible::Text type) const
 {
     if (!isValid())
         return {};
-    const QModelIndex index = view_->fileListModel()->index(row_);
+    const QModelIndex index = rowIndex(view_, row_);
     switch (type) {
     case QAccessible::Name:
         return index.data(FileListModel::nameRole).toString();
@@ -241,7 +248,7 @@ QRect FileRowAccessible::rect() const
 {
     if (!isValid())
         return {};
-    return onScreen(view_, view_->visualRect(view_->fileListModel()->index(row_)));
+    return onScreen(view_, view_->visualRect(rowIndex(view_, row_)));
 }
 
 QAccessible::State FileRowAccessible::state() const
@@ -253,15 +260,15 @@ QAccessible::State FileRowAccessible::state() const
     }
     state.focusable = true;
     state.selectable = true;
-    state.focused = view_->showsKeyboardFocus(row_);
+    state.focused = rowsOf(view_)->showsKeyboardFocus(row_);
     state.active = view_->currentIndex().row() == row_;
     state.selected = view_->selectionModel()->isRowSelected(row_);
-    const QRect shown = view_->visualRect(view_->fileListModel()->index(row_));
+    const QRect shown = view_->visualRect(rowIndex(view_, row_));
     state.offscreen = !view_->viewport()->rect().intersects(shown);
     return state;
 }
 
-FileRowRemoveAccessible::FileRowRemoveAccessible(FileListView* view, int row)
+FileRowRemoveAccessible::FileRowRemoveAccessible(QListView* view, int row)
     : view_(view)
     , row_(row)
 {
@@ -290,12 +297,12 @@ QString FileRowRemoveAccessible::text(QAccessible::Text type) const
     if (type != QAccessible::Name || !isValid())
         return {};
     return QStringLiteral("Remove ")
-        + view_->fileListModel()->index(row_).data(FileListModel::nameRole).toString();
+        + rowIndex(view_, row_).data(FileListModel::nameRole).toString();
 }
 
 QRect FileRowRemoveAccessible::rect() const
 {
-    return isValid() ? onScreen(view_, view_->removeButtonRect(row_)) : QRect();
+    return isValid() ? onScreen(view_, rowsOf(view_)->removeButtonRect(row_)) : QRect();
 }
 
 QAccessible::State FileRowRemoveAccessible::state() const
@@ -320,7 +327,7 @@ QStringList FileRowRemoveAccessible::actionNames() const
 void FileRowRemoveAccessible::doAction(const QString& actionName)
 {
     if (actionName == pressAction() && isValid())
-        view_->removeRow(row_);
+        rowsOf(view_)->removeRow(row_);
 }
 
 } // namespace Quorvane

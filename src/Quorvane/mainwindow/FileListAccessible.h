@@ -4,10 +4,26 @@
 #include <QHash>
 #include <QPointer>
 
+class QListView;
+
 namespace Quorvane
 {
 
-class FileListView;
+// What the accessible rows need of the file list beyond what any list view
+// offers: where a row's remove button lies (in viewport coordinates), whether
+// the row wears the keyboard's focus ring, and the button's action. The list
+// implements it: it knows these interfaces, and they know it only as a list
+// view that offers this.
+class AccessibleFileRows
+{
+public:
+    virtual QRect removeButtonRect(int row) const = 0;
+    virtual bool showsKeyboardFocus(int row) const = 0;
+    virtual void removeRow(int row) = 0;
+
+protected:
+    ~AccessibleFileRows() = default;
+};
 
 // Lets screen readers see the file list as a person does: a list named
 // "Files" whose rows are named by their file, each row holding a button
@@ -25,7 +41,7 @@ void installFileListAccessibility();
 // the Linux bridge passes those on to no one. Costs nothing while no
 // assistive tool is listening.
 enum class FileRowsChange { inserted, removing, removed, rearranged };
-void announceFileRows(FileListView* view, FileRowsChange change, int first, int last = -1);
+void announceFileRows(QListView* view, FileRowsChange change, int first, int last = -1);
 
 // Beyond this many rows added at once, a tool learns of the rest from the
 // list's row count: ten thousand signals would hold the bus for seconds.
@@ -35,12 +51,12 @@ inline constexpr int announcedRowsLimit = 200;
 // has taken it: Qt names the list alone then ("Files, list with 4 items"),
 // not the row that wears the ring; it names a row only when the current row
 // changes. Nothing while the list has no focus or no current row.
-void announceFocusedFileRow(FileListView* view);
+void announceFocusedFileRow(QListView* view);
 
 class FileListAccessible : public QAccessibleWidget
 {
 public:
-    explicit FileListAccessible(FileListView* view);
+    explicit FileListAccessible(QListView* view);
     ~FileListAccessible() override;
 
     int childCount() const override;
@@ -55,7 +71,7 @@ public:
     void forgetRowsFrom(int first);
 
 private:
-    FileListView* view() const;
+    QListView* view() const;
 
     // One interface per row position, made when first asked for: rows
     // belong to positions in the list, as the view draws them.
@@ -66,7 +82,7 @@ private:
 class FileRowAccessible : public QAccessibleInterface
 {
 public:
-    FileRowAccessible(FileListView* view, int row);
+    FileRowAccessible(QListView* view, int row);
     ~FileRowAccessible() override;
 
     bool isValid() const override;
@@ -83,11 +99,11 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
 
-    FileListView* view() const { return view_; }
+    QListView* view() const { return view_; }
     int row() const { return row_; }
 
 private:
-    QPointer<FileListView> view_;
+    QPointer<QListView> view_;
     int row_;
     mutable QAccessible::Id removeButton_ = 0;
 };
@@ -96,7 +112,7 @@ private:
 class FileRowRemoveAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    FileRowRemoveAccessible(FileListView* view, int row);
+    FileRowRemoveAccessible(QListView* view, int row);
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
@@ -118,7 +134,7 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<FileListView> view_;
+    QPointer<QListView> view_;
     int row_;
 };
 

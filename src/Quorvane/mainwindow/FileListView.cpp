@@ -84,7 +84,7 @@ FileListView::FileListView(ContentView& files, QWidget* parent)
         });
     connect(model_, &QAbstractItemModel::modelReset, this,
         [this] { announceFileRows(this, FileRowsChange::rearranged, 0); });
-    delegate_ = new FileRowDelegate(*this);
+    delegate_ = new FileRowDelegate(*this, *this);
     setItemDelegate(delegate_);
 
     // Every row is as high as the next: the view places 100,000 rows without

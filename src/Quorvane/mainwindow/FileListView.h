@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Quorvane/mainwindow/FileListAccessible.h"
+#include "Quorvane/mainwindow/FileRowDelegate.h"
+
 #include <QListView>
 
 class QDrag;
@@ -11,7 +14,6 @@ namespace Quorvane
 
 class ContentView;
 class FileListModel;
-class FileRowDelegate;
 
 // The files of the batch, one painted row each, in conversion order. One
 // focus stop ("Files") with a current row: Up and Down move the current
@@ -20,7 +22,7 @@ class FileRowDelegate;
 // there; the drag carries the row's position as plain text, so text dropped
 // from another program is read the same way. Drags that carry file URLs
 // are file drops, also over a row: the files card takes them.
-class FileListView : public QListView
+class FileListView : public QListView, public FileRowLooks, public AccessibleFileRows
 {
     Q_OBJECT
 
@@ -31,20 +33,20 @@ public:
 
     // What the rows look like at the moment (read by the row delegate).
     int hoveredRow() const { return hoveredRow_; }
-    qreal hoverAmount(int row) const;
-    int draggingRow() const { return draggingRow_; }
-    int dropTargetRow() const { return dropTargetRow_; }
+    qreal hoverAmount(int row) const override;
+    int draggingRow() const override { return draggingRow_; }
+    int dropTargetRow() const override { return dropTargetRow_; }
     // The current row while the list has keyboard focus: outlined, with its
     // remove button shown.
-    bool showsKeyboardFocus(int row) const;
+    bool showsKeyboardFocus(int row) const override;
 
     // Where a row's parts lie, in viewport coordinates.
     QRect nameRect(int row) const;
     QRect folderRect(int row) const;
-    QRect removeButtonRect(int row) const;
+    QRect removeButtonRect(int row) const override;
 
     // The remove button's action: every entry of the row's file leaves.
-    void removeRow(int row);
+    void removeRow(int row) override;
     // Moves the current row's file one place up (-1) or down (+1), as a drag
     // onto the neighbouring row would.
     void moveCurrentFile(int step);

@@ -3,10 +3,10 @@
 #include "Quorvane/controls/FocusIndicator.h"
 #include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/FileListModel.h"
-#include "Quorvane/mainwindow/FileListView.h"
 #include "Quorvane/mainwindow/FileSymbols.h"
 #include "Quorvane/symbols/Symbols.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -100,9 +100,10 @@ FileRowDelegate::Layout FileRowDelegate::layout(const QRect& rowRect, const QStr
     return parts;
 }
 
-FileRowDelegate::FileRowDelegate(FileListView& view)
+FileRowDelegate::FileRowDelegate(QAbstractItemView& view, const FileRowLooks& looks)
     : QStyledItemDelegate(&view)
     , view_(view)
+    , looks_(looks)
 {
 }
 
@@ -123,10 +124,10 @@ void FileRowDelegate::paint(
     const QPalette& colors = option.palette;
     const QColor primary = colors.color(QPalette::WindowText);
     const QColor secondary = colors.color(QPalette::PlaceholderText);
-    const qreal hover = view_.hoverAmount(row);
-    const bool isDragging = view_.draggingRow() == row;
-    const bool isDropTarget = view_.dropTargetRow() == row;
-    const bool isFocused = view_.showsKeyboardFocus(row);
+    const qreal hover = looks_.hoverAmount(row);
+    const bool isDragging = looks_.draggingRow() == row;
+    const bool isDropTarget = looks_.dropTargetRow() == row;
+    const bool isFocused = looks_.showsKeyboardFocus(row);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

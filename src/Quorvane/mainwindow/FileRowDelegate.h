@@ -3,16 +3,31 @@
 #include <QRectF>
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+
 namespace Quorvane
 {
 
-class FileListView;
+// How the rows look at the moment: the list tracks the pointer's hover (and
+// its fading), a row's drag, a drop's target row and the keyboard's current
+// row; the delegate reads them as it paints.
+class FileRowLooks
+{
+public:
+    virtual qreal hoverAmount(int row) const = 0;
+    virtual int draggingRow() const = 0;
+    virtual int dropTargetRow() const = 0;
+    virtual bool showsKeyboardFocus(int row) const = 0;
+
+protected:
+    ~FileRowLooks() = default;
+};
 
 // Paints one row of the file list: the drag grip and the file's type
 // symbol, its name and folder, its size on a faint badge, and the remove
 // button, which shows while the pointer is over the row or the row is the
 // keyboard's current one. The row's looks while hovered, dragged or
-// targeted by a drop come from the view, which tracks them.
+// targeted by a drop come from `looks`, which the view provides.
 class FileRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -36,7 +51,7 @@ public:
     static QFont nameFont();
     static QFont detailFont();
 
-    explicit FileRowDelegate(FileListView& view);
+    FileRowDelegate(QAbstractItemView& view, const FileRowLooks& looks);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
@@ -46,7 +61,8 @@ public:
     QPixmap rowPixmap(const QModelIndex& index) const;
 
 private:
-    FileListView& view_;
+    QAbstractItemView& view_;
+    const FileRowLooks& looks_;
 };
 
 } // namespace Quorvane
