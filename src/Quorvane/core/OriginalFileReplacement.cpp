@@ -13,7 +13,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace Quorvane::OutputNaming
+namespace Quorvane::OriginalReplacement
 {
 
 using ConversionEngine::ConversionError;
@@ -307,4 +307,4 @@ void recoverInterrupted(RecoveryJournal& journal)
     });
 }
 
-} // namespace Quorvane::OutputNaming
+} // namespace Quorvane::OriginalReplacement

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace Quorvane::OutputNaming
+namespace Quorvane::OriginalReplacement
 {
 
 // Puts the converted file at `convertedPath` (the hidden temporary file of an
@@ -49,4 +49,4 @@ platform::foundation::Settlement settleInterruptedReplacement(
 void recoverInterrupted(platform::foundation::RecoveryJournal& journal
     = platform::foundation::RecoveryJournal::shared());
 
-} // namespace Quorvane::OutputNaming
+} // namespace Quorvane::OriginalReplacement

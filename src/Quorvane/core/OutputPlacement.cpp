@@ -180,7 +180,7 @@ void OutputPlacement::complete() const
     case Finish::none:
         return;
     case Finish::replaceInput:
-        OutputNaming::replaceOriginalFile(inputPath_, writePath_);
+        OriginalReplacement::replaceOriginalFile(inputPath_, writePath_);
         return;
     case Finish::replaceExisting: {
         // The writer flushed the data before the temporary got its name; a

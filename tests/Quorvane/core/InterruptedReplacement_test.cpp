@@ -166,7 +166,7 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
             files.canSwap = c.canSwap;
             files.killAfter = c.killAfter;
             try {
-                OutputNaming::replaceOriginalFile(input_, converted_, journal);
+                OriginalReplacement::replaceOriginalFile(input_, converted_, journal);
             } catch (...) {
             }
         }));
@@ -177,7 +177,7 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
         // The next launch.
         Console::Capture console;
         RecoveryJournal next(journalFolder_);
-        OutputNaming::recoverInterrupted(next);
+        OriginalReplacement::recoverInterrupted(next);
 
         EXPECT_EQ(readFile(input_), c.convertedInPlace ? result_ : original_);
         EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
@@ -216,7 +216,7 @@ TEST_F(InterruptedReplacementTest, AKilledRunsTemporariesAreRemovedAtTheNextLaun
 
     Console::Capture console;
     RecoveryJournal next(journalFolder_);
-    OutputNaming::recoverInterrupted(next);
+    OriginalReplacement::recoverInterrupted(next);
 
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
         << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
@@ -242,7 +242,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_NE(entry, 0u);
     {
         RecoveryJournal other(journalFolder_);
-        OutputNaming::recoverInterrupted(other);
+        OriginalReplacement::recoverInterrupted(other);
     }
     EXPECT_TRUE(QFile::exists(temporary));
 
@@ -257,11 +257,11 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
     {
         RecoveryJournal next(journalFolder_);
-        OutputNaming::recoverInterrupted(next);
+        OriginalReplacement::recoverInterrupted(next);
         ASSERT_EQ(journalFiles(journalFolder_).size(), 1); // now next's own
     }
     RecoveryJournal later(journalFolder_);
-    OutputNaming::recoverInterrupted(later);
+    OriginalReplacement::recoverInterrupted(later);
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
 }
 
@@ -294,7 +294,7 @@ TEST_F(InterruptedReplacementTest, ATemporaryThatCannotBeRemovedStaysInTheJourna
 
     Console::Capture console;
     RecoveryJournal next(journalFolder_);
-    OutputNaming::recoverInterrupted(next);
+    OriginalReplacement::recoverInterrupted(next);
 
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
         << hiddenFiles(dir_.path()).join(s(", ")).toStdString();

@@ -141,7 +141,7 @@ TEST_F(ReplaceOriginalFileTest, SuccessLeavesTheConvertedFileWithTheOriginalsPer
 {
     Console::Capture capture;
     FaultyFileSystem files;
-    OutputNaming::replaceOriginalFile(input_, converted_);
+    OriginalReplacement::replaceOriginalFile(input_, converted_);
 
     EXPECT_EQ(readFile(input_), result_);
     EXPECT_EQ(modeOf(input_), mode_t(0640));
@@ -160,7 +160,7 @@ TEST_F(ReplaceOriginalFileTest, NamesSwappedInOneStepEndTheSameWay)
     Console::Capture capture;
     FaultyFileSystem files;
     files.canSwap = true;
-    OutputNaming::replaceOriginalFile(input_, converted_);
+    OriginalReplacement::replaceOriginalFile(input_, converted_);
 
     EXPECT_EQ(readFile(input_), result_);
     EXPECT_EQ(modeOf(input_), mode_t(0640));
@@ -187,7 +187,7 @@ TEST_F(ReplaceOriginalFileTest, ADriveWithoutPermissionsIsNoReasonToFail)
         FaultyFileSystem files;
         files.failing = { Step::copyPermissions };
         files.chmodError = error;
-        OutputNaming::replaceOriginalFile(input_, converted_);
+        OriginalReplacement::replaceOriginalFile(input_, converted_);
 
         EXPECT_EQ(readFile(input_), result_);
         EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty());
@@ -231,7 +231,7 @@ TEST_F(ReplaceOriginalFileTest, AFailureAtAnyStepLeavesACompleteFileUnderTheOrig
         files.failing = c.failing;
         bool threw = false;
         try {
-            OutputNaming::replaceOriginalFile(input_, converted_);
+            OriginalReplacement::replaceOriginalFile(input_, converted_);
         } catch (const ConversionError& error) {
             threw = true;
             EXPECT_EQ(error.errorCase(), ConversionError::Case::conversionFailed);
@@ -261,7 +261,7 @@ TEST_F(ReplaceOriginalFileTest, AnOriginalThatCannotBeRestoredIsKeptAndNamed)
     FaultyFileSystem files;
     files.failing = { Step::moveConvertedIn, Step::restoreBackup };
     try {
-        OutputNaming::replaceOriginalFile(input_, converted_);
+        OriginalReplacement::replaceOriginalFile(input_, converted_);
         FAIL() << "replacement succeeded";
     } catch (const ConversionError& error) {
         const QStringList backups = hiddenFiles(dir_.path()).filter(s("_backup_"));
@@ -275,7 +275,7 @@ TEST_F(ReplaceOriginalFileTest, AFileThatAppearsUnderTheOriginalNameIsNeverOverw
 {
     FaultyFileSystem files;
     files.afterOriginalMovedAside = [this] { writeFile(input_, "someone else's file", 0644); };
-    EXPECT_THROW(OutputNaming::replaceOriginalFile(input_, converted_), ConversionError);
+    EXPECT_THROW(OriginalReplacement::replaceOriginalFile(input_, converted_), ConversionError);
     EXPECT_EQ(readFile(input_), QByteArray("someone else's file"));
     const QStringList backups = hiddenFiles(dir_.path()).filter(s("_backup_"));
     ASSERT_EQ(backups.size(), 1);
@@ -286,7 +286,7 @@ TEST_F(ReplaceOriginalFileTest, AVanishedInputIsSimplyReplaced)
 {
     ASSERT_TRUE(QFile::remove(input_));
     Console::Capture capture;
-    OutputNaming::replaceOriginalFile(input_, converted_);
+    OriginalReplacement::replaceOriginalFile(input_, converted_);
     EXPECT_EQ(readFile(input_), result_);
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty());
     EXPECT_EQ(capture.lines(), QStringList { s("✅ Moved converted file to original location") });
@@ -296,7 +296,7 @@ TEST_F(ReplaceOriginalFileTest, AMissingConvertedFileLeavesTheInputUntouched)
 {
     ASSERT_TRUE(QFile::remove(converted_));
     try {
-        OutputNaming::replaceOriginalFile(input_, converted_);
+        OriginalReplacement::replaceOriginalFile(input_, converted_);
         FAIL() << "replacement succeeded";
     } catch (const ConversionError& error) {
         EXPECT_EQ(error,

@@ -69,7 +69,7 @@ TEST(LaunchRecovery, TheProgramPutsBackAnOriginalThatAKillLeftInItsBackup)
             config + QStringLiteral("/Quorvane/in-flight"));
         KilledBetweenRenames killed;
         try {
-            OutputNaming::replaceOriginalFile(input, converted, journal);
+            OriginalReplacement::replaceOriginalFile(input, converted, journal);
         } catch (...) {
         }
         ::_exit(3);
