@@ -9,14 +9,19 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace testsupport
 {
 
 // The real system calls, each one recorded ("flushFile <name>", "rename
 // <from> <to>", ...: file names only) with the thread that made it. A test
-// can make one kind of call fail with an errno through `failing`, and see
-// a folder on another drive through `otherDevice`. Installed while it lives.
+// can make one kind of call fail with an errno through `failing`, or any
+// call it picks by its paths through `before` (which may also stop the
+// process there), act after a call through `after`, refuse or grant access
+// to a path through `access`, see a folder on another drive through
+// `otherDevice`, and play another kind of drive through `driveType` and
+// `mounts`. Installed while it lives.
 class RecordingFileSystemCalls : public platform::foundation::FileSystemCalls
 {
 public:
@@ -32,8 +37,22 @@ public:
 
     // errno values that calls of a kind ("renameNoReplace", "link", ...) return.
     std::map<QString, int> failing;
+    // Called before each call that changes the disk ("rename", "unlink",
+    // "chmod", "exchange", "writeNewFile", ...) with its kind and full
+    // paths: an errno value makes the call fail with it, 0 lets it run.
+    std::function<int(const QString& kind, const QStringList& paths)> before;
+    // Called after such a call has run, with what it returned.
+    std::function<void(const QString& kind, const QStringList& paths, int result)> after;
     // Folders whose stat reports another device.
     QStringList otherDevice;
+    // What access() answers for a path (an errno value, or 0 to grant it),
+    // whatever the system would.
+    std::map<QString, int> accessAnswers;
+    // The file system type statfs() reports (its f_type), whatever the
+    // drive is.
+    std::optional<long> driveType;
+    // The mount table read instead of the system's.
+    std::optional<QByteArray> mounts;
 
     QStringList texts() const
     {
@@ -72,9 +91,23 @@ public:
     {
         return run("unlink", { path }, [&] { return FileSystemCalls::unlink(path); });
     }
+    int exchange(const QString& a, const QString& b) override
+    {
+        return run("exchange", { a, b }, [&] { return FileSystemCalls::exchange(a, b); });
+    }
+    int chmod(const QString& path, mode_t mode) override
+    {
+        return run("chmod", { path }, [&] { return FileSystemCalls::chmod(path, mode); });
+    }
+    int writeNewFile(const QString& path, const QByteArray& data) override
+    {
+        return run(
+            "writeNewFile", { path }, [&] { return FileSystemCalls::writeNewFile(path, data); });
+    }
     // The looks at the disk ("stat <name>", "lstat <name>", "access <name>",
-    // "canonicalPath <name>", with their threads), kept apart from the other
-    // calls: many steps look at the disk, few change it.
+    // "canonicalPath <name>", "statfs <name>", "mountTable", with their
+    // threads), kept apart from the other calls: many steps look at the
+    // disk, few change it.
     std::vector<Call> stats() const
     {
         QMutexLocker lock(&mutex_);
@@ -97,7 +130,22 @@ public:
     int access(const QString& path, int mode) override
     {
         look("access", path);
+        if (const auto answer = accessAnswers.find(path); answer != accessAnswers.end())
+            return answer->second;
         return FileSystemCalls::access(path, mode);
+    }
+    int statfs(const QString& path, struct statfs& info) override
+    {
+        look("statfs", path);
+        const int result = FileSystemCalls::statfs(path, info);
+        if (result == 0 && driveType)
+            info.f_type = *driveType;
+        return result;
+    }
+    QByteArray mountTable() override
+    {
+        look("mountTable", QString());
+        return mounts ? *mounts : FileSystemCalls::mountTable();
     }
     QString canonicalPath(const QString& path) override
     {
@@ -121,9 +169,10 @@ private:
     void look(const char* kind, const QString& path)
     {
         QMutexLocker lock(&mutex_);
-        stats_.push_back(
-            { QString::fromLatin1(kind) + QLatin1Char(' ') + QFileInfo(path).fileName(),
-                QThread::currentThread() });
+        QString text = QString::fromLatin1(kind);
+        if (!path.isEmpty())
+            text += QLatin1Char(' ') + QFileInfo(path).fileName();
+        stats_.push_back({ text, QThread::currentThread() });
     }
 
     template <typename Real> int run(const char* kind, const QStringList& paths, Real real)
@@ -137,7 +186,14 @@ private:
         }
         if (const auto found = failing.find(QString::fromLatin1(kind)); found != failing.end())
             return found->second;
-        return real();
+        if (before) {
+            if (const int refused = before(QString::fromLatin1(kind), paths))
+                return refused;
+        }
+        const int result = real();
+        if (after)
+            after(QString::fromLatin1(kind), paths, result);
+        return result;
     }
 
     mutable QMutex mutex_;

@@ -13,7 +13,7 @@ namespace ConversionEngine
 {
 
 using platform::foundation::Console;
-using platform::foundation::FileProbe;
+namespace FileProbe = platform::foundation::FileProbe;
 using platform::media::MediaError;
 using platform::media::MediaException;
 namespace MediaErrorCode = platform::media::MediaErrorCode;
@@ -56,8 +56,7 @@ ConversionError ErrorHandler::handleAVError(const MediaError& error)
         if (error.path) {
             // FAT32's 4 GB, unless the drive says it stops sooner (FAT
             // through FUSE, at 2 GB).
-            const int64_t largest
-                = FileProbe::largestFile(FileProbe::current().driveKind(*error.path));
+            const int64_t largest = FileProbe::largestFile(FileProbe::driveKind(*error.path));
             return ConversionError::fileTooLargeForDrive(
                 *error.path, largest > 0 ? static_cast<int>((largest + 1) >> 30) : 4);
         }
@@ -145,10 +144,9 @@ void ErrorHandler::checkDiskSpace(const platform::foundation::DiskSpaceReading& 
 
 void ErrorHandler::validateInputFile(const QString& path)
 {
-    const FileProbe& probe = FileProbe::current();
-    if (!probe.exists(path))
+    if (!FileProbe::exists(path))
         throw ConversionError::inputFileNotFound(path);
-    if (!probe.isReadable(path))
+    if (!FileProbe::isReadable(path))
         throw ConversionError::permissionDenied(QStringLiteral("Cannot read input file"));
 }
 
@@ -166,9 +164,8 @@ ConversionError ErrorHandler::sourceValidationFailed(
 void ErrorHandler::validateOutputLocation(const QString& path)
 {
     const QString directory = parentDirectory(path);
-    const FileProbe& probe = FileProbe::current();
     // A regular file in the folder's place cannot take the output either.
-    if (probe.isDirectory(directory) && probe.isWritable(directory))
+    if (FileProbe::isDirectory(directory) && FileProbe::isWritable(directory))
         return;
     throw ConversionError::outputLocationNotWritable(directory);
 }

@@ -13,7 +13,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace Quorvane::OutputNaming
+namespace Quorvane::OriginalReplacement
 {
 
 using ConversionEngine::ConversionError;
@@ -35,10 +35,10 @@ qint64 sizeOf(const QString& path)
 }
 
 // Drops the converted file and reports why the replacement failed.
-[[noreturn]] void fail(FileOperations& files, const QString& convertedPath, const FileError& error,
-    const QString& extra = QString())
+[[noreturn]] void fail(
+    const QString& convertedPath, const FileError& error, const QString& extra = QString())
 {
-    files.remove(convertedPath); // best effort: the failure below is what counts
+    FileOperations::remove(convertedPath); // best effort: the failure below is what counts
     throw ConversionError::conversionFailed(
         QStringLiteral("Failed to replace original file: ") + error.description + extra);
 }
@@ -77,18 +77,18 @@ private:
 
 // The renames are durable before the journal entry goes: a power cut must
 // not bring back names that the next launch no longer knows to settle.
-void flushNames(FileOperations& files, const QString& inputPath, JournalEntry& entry)
+void flushNames(const QString& inputPath, JournalEntry& entry)
 {
-    if (const auto error = files.flushFolderOf(inputPath)) {
+    if (const auto error = FileOperations::flushFolderOf(inputPath)) {
         Console::line(QStringLiteral("⚠️ Could not write the folder of ") + fileName(inputPath)
             + QStringLiteral(" to disk: ") + error->description);
         entry.keepForNextLaunch();
     }
 }
 
-void removeBackup(FileOperations& files, const QString& backupPath, JournalEntry& entry)
+void removeBackup(const QString& backupPath, JournalEntry& entry)
 {
-    if (const auto error = files.remove(backupPath)) {
+    if (const auto error = FileOperations::remove(backupPath)) {
         // The converted file is in place; a stray backup must not undo that.
         Console::line(QStringLiteral("⚠️ Could not remove backup file ") + fileName(backupPath)
             + QStringLiteral(": ") + error->description);
@@ -100,22 +100,22 @@ void removeBackup(FileOperations& files, const QString& backupPath, JournalEntry
 
 } // namespace
 
-void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
-    FileOperations& files, RecoveryJournal& journal)
+void replaceOriginalFile(
+    const QString& inputPath, const QString& convertedPath, RecoveryJournal& journal)
 {
-    if (!files.exists(convertedPath))
+    if (!FileOperations::exists(convertedPath))
         throw ConversionError::conversionFailed(
             QStringLiteral("Converted file not found at temp location"));
 
     // Give the converted file the original's permissions while the original
     // is still untouched, so that a failure here changes nothing. A drive
     // that keeps no permissions has nothing to give.
-    if (const auto mode = files.permissions(inputPath)) {
-        if (const auto error = files.setPermissions(convertedPath, *mode)) {
+    if (const auto mode = FileOperations::permissions(inputPath)) {
+        if (const auto error = FileOperations::setPermissions(convertedPath, *mode)) {
             if (!permissionsNotStored(*error)) {
                 Console::line(QStringLiteral("❌ Failed to copy permissions to converted file: ")
                     + error->description);
-                fail(files, convertedPath, *error);
+                fail(convertedPath, *error);
             }
             Console::line(
                 QStringLiteral("⚠️ Permissions not copied, the drive does not store them: ")
@@ -124,10 +124,10 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
     }
     // On disk before it takes the original's name: a power cut just after
     // must not leave an empty file there.
-    if (const auto error = files.flushToDisk(convertedPath)) {
+    if (const auto error = FileOperations::flushToDisk(convertedPath)) {
         Console::line(
             QStringLiteral("❌ Failed to write converted file to disk: ") + error->description);
-        fail(files, convertedPath, *error);
+        fail(convertedPath, *error);
     }
 
     const QString backupPath = FileNames::backupPath(inputPath);
@@ -136,30 +136,30 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
 
     // Where the file system can, both names change in one step: no moment
     // without a file under the original's name.
-    if (files.exists(inputPath) && !files.exchange(convertedPath, inputPath)) {
+    if (FileOperations::exists(inputPath) && !FileOperations::exchange(convertedPath, inputPath)) {
         // The original is now under the temporary's hidden name, and goes
         // from there.
         Console::line(QStringLiteral("✅ Moved converted file to original location"));
-        removeBackup(files, convertedPath, entry);
-        flushNames(files, inputPath, entry);
+        removeBackup(convertedPath, entry);
+        flushNames(inputPath, entry);
         return;
     }
 
     // Otherwise in two renames, through the backup.
     bool backedUp = false;
-    if (files.exists(inputPath)) {
-        if (const auto error = files.moveNoReplace(inputPath, backupPath))
+    if (FileOperations::exists(inputPath)) {
+        if (const auto error = FileOperations::moveNoReplace(inputPath, backupPath))
             throw platform::media::MediaException(*error);
         backedUp = true;
         Console::line(QStringLiteral("📦 Moved original to backup: ") + fileName(backupPath));
     }
 
-    if (const auto error = files.moveNoReplace(convertedPath, inputPath)) {
+    if (const auto error = FileOperations::moveNoReplace(convertedPath, inputPath)) {
         Console::line(QStringLiteral("❌ Failed to move converted file, restoring backup: ")
             + error->description);
         QString kept;
         if (backedUp) {
-            if (const auto restoreError = files.moveNoReplace(backupPath, inputPath)) {
+            if (const auto restoreError = FileOperations::moveNoReplace(backupPath, inputPath)) {
                 // Never delete the only copy of the original: say where it is.
                 Console::line(QStringLiteral("⚠️ Could not restore the original: ")
                     + restoreError->description);
@@ -168,13 +168,13 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
                 entry.keepForNextLaunch();
             }
         }
-        fail(files, convertedPath, *error, kept);
+        fail(convertedPath, *error, kept);
     }
     Console::line(QStringLiteral("✅ Moved converted file to original location"));
 
     if (backedUp)
-        removeBackup(files, backupPath, entry);
-    flushNames(files, inputPath, entry);
+        removeBackup(backupPath, entry);
+    flushNames(inputPath, entry);
 }
 
 namespace
@@ -211,9 +211,9 @@ bool isOtherThanFile(const QString& path)
 }
 
 // Deletes `path` if it is there; false when it is there and stays.
-bool removeIfPresent(FileOperations& files, const QString& path)
+bool removeIfPresent(const QString& path)
 {
-    const auto error = files.remove(path);
+    const auto error = FileOperations::remove(path);
     if (!error || error->code == ENOENT)
         return true;
     Console::line(QStringLiteral("⚠️ Could not remove %1: %2").arg(path, error->description));
@@ -222,8 +222,7 @@ bool removeIfPresent(FileOperations& files, const QString& path)
 
 } // namespace
 
-Settlement settleInterruptedReplacement(
-    const JournaledReplacement& r, bool folderIdentified, FileOperations& files)
+Settlement settleInterruptedReplacement(const JournaledReplacement& r, bool folderIdentified)
 {
     if (!isOwnReplacement(r))
         return Settlement::foreign;
@@ -236,10 +235,10 @@ Settlement settleInterruptedReplacement(
         }
     }
 
-    if (!files.exists(r.source)) {
+    if (!FileOperations::exists(r.source)) {
         // Killed between the two renames: the original is in its backup.
-        if (files.exists(r.backup)) {
-            if (const auto error = files.moveNoReplace(r.backup, r.source)) {
+        if (FileOperations::exists(r.backup)) {
+            if (const auto error = FileOperations::moveNoReplace(r.backup, r.source)) {
                 Console::line(QStringLiteral("⚠️ Could not restore %1 from its backup %2: %3")
                                   .arg(r.source, r.backup, error->description));
                 return Settlement::kept;
@@ -247,19 +246,19 @@ Settlement settleInterruptedReplacement(
             Console::line(
                 QStringLiteral("↩️ Restored original file after an interrupted replacement: ")
                 + r.source);
-            removeIfPresent(files, r.converted);
-            files.flushFolderOf(r.source);
+            removeIfPresent(r.converted);
+            FileOperations::flushFolderOf(r.source);
             return Settlement::settled;
         }
         // The source was gone before the replacement began (no backup was
         // made): the complete converted file takes the free name, as the
         // replacement would have done.
-        if (files.exists(r.converted)) {
-            if (!files.moveNoReplace(r.converted, r.source)) {
+        if (FileOperations::exists(r.converted)) {
+            if (!FileOperations::moveNoReplace(r.converted, r.source)) {
                 Console::line(
                     QStringLiteral("✅ Moved converted file of an interrupted replacement to: ")
                     + r.source);
-                files.flushFolderOf(r.source);
+                FileOperations::flushFolderOf(r.source);
             }
             return Settlement::settled;
         }
@@ -279,7 +278,7 @@ Settlement settleInterruptedReplacement(
         return Settlement::dropped;
     }
 
-    if (!files.exists(r.backup) && !files.exists(r.converted))
+    if (!FileOperations::exists(r.backup) && !FileOperations::exists(r.converted))
         return Settlement::settled;
     // A whole file stands under the source's name: the original not yet
     // replaced, or the converted file already in place. Whichever it is, the
@@ -294,7 +293,7 @@ Settlement settleInterruptedReplacement(
                 .arg(r.source, fileName(r.backup), fileName(r.converted)));
         return Settlement::settled;
     }
-    if (!removeIfPresent(files, r.backup) || !removeIfPresent(files, r.converted))
+    if (!removeIfPresent(r.backup) || !removeIfPresent(r.converted))
         return Settlement::kept;
     Console::line(QStringLiteral("🗑️ Removed hidden files of an interrupted replacement of: ")
         + fileName(r.source));
@@ -308,4 +307,4 @@ void recoverInterrupted(RecoveryJournal& journal)
     });
 }
 
-} // namespace Quorvane::OutputNaming
+} // namespace Quorvane::OriginalReplacement

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace Quorvane::OutputNaming
+namespace Quorvane::OriginalReplacement
 {
 
 // Puts the converted file at `convertedPath` (the hidden temporary file of an
@@ -29,7 +29,6 @@ namespace Quorvane::OutputNaming
 // platform::media::MediaException with the file system's error when the
 // original cannot be moved aside (nothing has changed then).
 void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
-    FileOperations& files = FileOperations::system(),
     platform::foundation::RecoveryJournal& journal
     = platform::foundation::RecoveryJournal::shared());
 
@@ -43,12 +42,11 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
 // files there it is dropped with a console line, or kept when the journal
 // could not identify the folder.
 platform::foundation::Settlement settleInterruptedReplacement(
-    const platform::foundation::JournaledReplacement& replacement, bool folderIdentified,
-    FileOperations& files = FileOperations::system());
+    const platform::foundation::JournaledReplacement& replacement, bool folderIdentified);
 
 // Settles at launch what killed processes left in `journal`: temporaries and
 // replacements. Waits on the disk: never on the GUI thread.
 void recoverInterrupted(platform::foundation::RecoveryJournal& journal
     = platform::foundation::RecoveryJournal::shared());
 
-} // namespace Quorvane::OutputNaming
+} // namespace Quorvane::OriginalReplacement

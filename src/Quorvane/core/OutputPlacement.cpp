@@ -75,7 +75,7 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
     const QList<WrittenOutput>& earlierOutputs)
 {
     // Only a file that is there can be destroyed.
-    if (!FileOperations::system().exists(outputPath))
+    if (!FileOperations::exists(outputPath))
         return;
     for (const QString& other : batchInputs) {
         if (FileNames::isSameFile(other, inputPath) || !FileNames::isSameFile(other, outputPath))
@@ -142,7 +142,7 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
         return placement;
     }
 
-    if (FileOperations::system().exists(outputPath)) {
+    if (FileOperations::exists(outputPath)) {
         if (!options.overwriteExisting || isFolder(outputPath))
             throw MediaException(outputExistsError());
         // The existing output stays until the new one is complete.
@@ -180,21 +180,21 @@ void OutputPlacement::complete() const
     case Finish::none:
         return;
     case Finish::replaceInput:
-        OutputNaming::replaceOriginalFile(inputPath_, writePath_);
+        OriginalReplacement::replaceOriginalFile(inputPath_, writePath_);
         return;
     case Finish::replaceExisting: {
         // The writer flushed the data before the temporary got its name; a
         // rename never replaces a folder, so one that appeared meanwhile stays.
         auto& calls = platform::foundation::FileSystemCalls::current();
         if (const int err = calls.rename(writePath_, outputPath_)) {
-            FileOperations::system().remove(writePath_); // the entry goes once it has
+            FileOperations::remove(writePath_); // the entry goes once it has
             throw MediaException(fileError(err,
                 QStringLiteral("Could not move “%1” to “%2”")
                     .arg(fileName(writePath_), fileName(outputPath_)),
                 writePath_));
         }
         // The new name is durable before the journal forgets the temporary.
-        if (const auto error = FileOperations::system().flushFolderOf(outputPath_))
+        if (const auto error = FileOperations::flushFolderOf(outputPath_))
             Console::line(QStringLiteral("⚠️ ") + error->description);
         return;
     }
@@ -204,7 +204,7 @@ void OutputPlacement::complete() const
 void OutputPlacement::discard() const
 {
     if (usesTemporary())
-        FileOperations::system().remove(writePath_); // best effort: the failure is what counts
+        FileOperations::remove(writePath_); // best effort: the failure is what counts
     // A temporary that could not be removed stays known to the next launch.
     RecoveryJournal::shared().clearOnceGone(journalEntry_);
 }

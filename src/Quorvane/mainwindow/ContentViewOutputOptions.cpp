@@ -28,7 +28,7 @@ void ContentView::useChosenOutputDirectory(const QString& path)
     setDefaultOutputDirectoryPath(folder);
     // Without sandboxing the bookmark is the folder's path itself.
     defaults_.setData(QStringLiteral("outputDirectoryBookmark"), folder.toUtf8());
-    if (!OutputDirectoryWriteProbe::current().canWrite(folder))
+    if (!OutputDirectoryWriteProbe::canWrite(folder))
         // After the chooser has returned, like every alert it raises.
         QMetaObject::invokeMethod(
             this, [this] { showWriteWarning(); }, Qt::QueuedConnection);

@@ -15,7 +15,7 @@ void startLaunchRecovery(const QString& folder)
     journal.setFolder(folder.isEmpty() ? RecoveryJournal::standardFolder() : folder);
     // Not joined: a read stuck on a dead network mount must not keep the
     // program from quitting. The journal is never destroyed.
-    std::thread([&journal] { OutputNaming::recoverInterrupted(journal); }).detach();
+    std::thread([&journal] { OriginalReplacement::recoverInterrupted(journal); }).detach();
 }
 
 } // namespace Quorvane

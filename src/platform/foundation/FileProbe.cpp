@@ -10,18 +10,12 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <atomic>
-
 namespace platform::foundation
 {
 
 namespace
 {
 
-std::atomic<const FileProbe*> substitute { nullptr };
-
-// Through the file system calls' table, so tests see on which thread the
-// checks run.
 bool statPath(const QString& path, struct stat& info)
 {
     return !path.isEmpty() && FileSystemCalls::current().stat(path, info) == 0;
@@ -59,12 +53,9 @@ QByteArray unescaped(const QByteArray& field)
 // "fuse.fusefat", "fuseblk.exfat"): the longest mount point above it.
 QByteArray mountType(const QByteArray& path)
 {
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
-        return {};
     QByteArray best;
     QByteArray type;
-    const QList<QByteArray> lines = table.readAll().split('\n');
+    const QList<QByteArray> lines = FileSystemCalls::current().mountTable().split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype separator = fields.indexOf("-");
@@ -95,8 +86,6 @@ FileProbe::DriveKind fuseKind(const QByteArray& path)
 
 } // namespace
 
-FileProbe::~FileProbe() = default;
-
 int64_t FileProbe::largestFile(DriveKind kind)
 {
     switch (kind) {
@@ -109,13 +98,13 @@ int64_t FileProbe::largestFile(DriveKind kind)
     }
 }
 
-FileProbe::DriveKind FileProbe::driveKind(const QString& path) const
+FileProbe::DriveKind FileProbe::driveKind(const QString& path)
 {
     // The file itself may not exist yet: its folder, or the nearest one up, says.
     QString existing = QFileInfo(path).absoluteFilePath();
     struct statfs drive {
     };
-    while (::statfs(QFile::encodeName(existing).constData(), &drive) != 0) {
+    while (FileSystemCalls::current().statfs(existing, drive) != 0) {
         const QString parent = QFileInfo(existing).path();
         if (parent == existing)
             return DriveKind::other;
@@ -136,40 +125,28 @@ FileProbe::DriveKind FileProbe::driveKind(const QString& path) const
     }
 }
 
-bool FileProbe::exists(const QString& path) const
+bool FileProbe::exists(const QString& path)
 {
     struct stat info {
     };
     return statPath(path, info);
 }
 
-bool FileProbe::isDirectory(const QString& path) const
+bool FileProbe::isDirectory(const QString& path)
 {
     struct stat info {
     };
     return statPath(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool FileProbe::isReadable(const QString& path) const
+bool FileProbe::isReadable(const QString& path)
 {
     return accessible(path, R_OK);
 }
 
-bool FileProbe::isWritable(const QString& path) const
+bool FileProbe::isWritable(const QString& path)
 {
     return accessible(path, W_OK);
-}
-
-const FileProbe& FileProbe::current()
-{
-    static const FileProbe* const defaultProbe = new FileProbe; // never destroyed
-    const FileProbe* probe = substitute.load(std::memory_order_acquire);
-    return probe ? *probe : *defaultProbe;
-}
-
-void FileProbe::setCurrentForTesting(const FileProbe* probe)
-{
-    substitute.store(probe, std::memory_order_release);
 }
 
 } // namespace platform::foundation

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +81,46 @@ int FileSystemCalls::unlink(const QString& path)
     return withPaths({ path }, [](const auto& p) { return ::unlink(p[0].constData()); });
 }
 
+int FileSystemCalls::exchange(const QString& a, const QString& b)
+{
+    return withPaths({ a, b }, [](const auto& p) {
+        return ::renameat2(AT_FDCWD, p[0].constData(), AT_FDCWD, p[1].constData(), RENAME_EXCHANGE);
+    });
+}
+
+int FileSystemCalls::chmod(const QString& path, mode_t mode)
+{
+    return withPaths({ path }, [&](const auto& p) { return ::chmod(p[0].constData(), mode); });
+}
+
+int FileSystemCalls::writeNewFile(const QString& path, const QByteArray& data)
+{
+    const auto encoded = FileSystem::systemPath(path);
+    if (!encoded)
+        return EINVAL;
+    const int fd = ::open(encoded->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    const char* next = data.constData();
+    size_t left = static_cast<size_t>(data.size());
+    while (left > 0 && error == 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno != EINTR)
+                error = errno;
+            continue;
+        }
+        next += written;
+        left -= static_cast<size_t>(written);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(encoded->constData()); // created here: nothing half-written stays
+    return error;
+}
+
 int FileSystemCalls::lstat(const QString& path, struct stat& info)
 {
     return withPaths({ path }, [&](const auto& p) { return ::lstat(p[0].constData(), &info); });
@@ -93,6 +134,19 @@ int FileSystemCalls::stat(const QString& path, struct stat& info)
 int FileSystemCalls::access(const QString& path, int mode)
 {
     return withPaths({ path }, [&](const auto& p) { return ::access(p[0].constData(), mode); });
+}
+
+int FileSystemCalls::statfs(const QString& path, struct statfs& info)
+{
+    return withPaths({ path }, [&](const auto& p) { return ::statfs(p[0].constData(), &info); });
+}
+
+QByteArray FileSystemCalls::mountTable()
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    return table.readAll();
 }
 
 QString FileSystemCalls::canonicalPath(const QString& path)

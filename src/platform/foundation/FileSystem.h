@@ -6,14 +6,16 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 
 namespace platform::foundation
 {
 
-// The system calls through which the program publishes, replaces and
-// recovers files, behind one table: tests put a double in its place to
-// record the order of flushes and renames, to play a drive without links
-// or without the no-replace rename, or to fake which device a folder is on.
+// The system calls through which every part of the program touches the
+// disk, behind one table: tests put a double in its place to record the
+// order of flushes and renames and the threads they run on, to make a step
+// fail, to refuse access as a read-only folder would (the tests run as root,
+// whom access() grants everything), or to play another kind of drive.
 // Each returns 0 or the errno value; a path that holds a NUL is refused with
 // EINVAL before it reaches the system.
 class FileSystemCalls
@@ -25,11 +27,22 @@ public:
     virtual int rename(const QString& from, const QString& to);
     virtual int link(const QString& from, const QString& to);
     virtual int unlink(const QString& path);
+    // Swaps the two names in one step (renameat2 with RENAME_EXCHANGE).
+    virtual int exchange(const QString& a, const QString& b);
+    virtual int chmod(const QString& path, mode_t mode);
+    // Creates `path` only where nothing stands (O_EXCL: no one's file is
+    // ever opened), writes `data` into it and closes it; a file it created
+    // but could not write whole is removed again.
+    virtual int writeNewFile(const QString& path, const QByteArray& data);
     // lstat: the entry itself, a dangling link included.
     virtual int lstat(const QString& path, struct stat& info);
     virtual int stat(const QString& path, struct stat& info);
     // access(2): 0 when `mode` (R_OK, W_OK, ...) is granted.
     virtual int access(const QString& path, int mode);
+    // statfs(2): the file system that holds `path`.
+    virtual int statfs(const QString& path, struct statfs& info);
+    // /proc/self/mountinfo; empty when it cannot be read.
+    virtual QByteArray mountTable();
     // The path with every symbolic link and "."/".." resolved (realpath);
     // empty when nothing is there.
     virtual QString canonicalPath(const QString& path);

@@ -54,9 +54,9 @@ bool nameRefused(int errnoValue, const QString& path)
     if (errnoValue != EPERM && errnoValue != ENOENT)
         return false;
     const QFileInfo file(path);
-    const auto& probe = foundation::FileProbe::current();
-    using Kind = foundation::FileProbe::DriveKind;
-    const Kind kind = probe.driveKind(path);
+    namespace FileProbe = foundation::FileProbe;
+    using Kind = FileProbe::DriveKind;
+    const Kind kind = FileProbe::driveKind(path);
     // FAT's driver in FUSE keeps to the characters of short names: it
     // refuses any name outside ASCII as it refuses a Windows one.
     const bool refusable = hasWindowsUnstorableCharacter(file.fileName())
@@ -65,9 +65,9 @@ bool nameRefused(int errnoValue, const QString& path)
     if (!refusable)
         return false;
     // ENOENT in a folder that is not there is the folder's absence.
-    if (!probe.isDirectory(file.path()))
+    if (!FileProbe::isDirectory(file.path()))
         return false;
-    return foundation::FileProbe::hasWindowsNames(kind);
+    return FileProbe::hasWindowsNames(kind);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ int writeErrno(int errnoValue, int64_t position, int64_t length, const QString& 
     if (passes(0xFFFFFFFFLL))
         return EFBIG;
     const int64_t largest
-        = foundation::FileProbe::largestFile(foundation::FileProbe::current().driveKind(path));
+        = foundation::FileProbe::largestFile(foundation::FileProbe::driveKind(path));
     return largest > 0 && passes(largest) ? EFBIG : errnoValue;
 }
 

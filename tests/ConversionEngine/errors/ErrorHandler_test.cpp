@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 #include "platform/foundation/FileProbe.h"
 #include "platform/media/WriterErrors.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ extern "C" {
 
 using namespace ConversionEngine;
 using platform::foundation::DiskSpaceReading;
-using platform::foundation::FileProbe;
+namespace FileProbe = platform::foundation::FileProbe;
 using platform::media::kMediaErrorDomain;
 using platform::media::MediaError;
 using platform::media::MediaException;
@@ -31,35 +32,6 @@ MediaError mediaError(int code, const QString& description = QStringLiteral("The
 {
     return MediaError { kMediaErrorDomain, code, description, std::nullopt };
 }
-
-// A file system of listed paths, so permission failures can be staged even
-// when the tests run as root.
-class StagedProbe : public FileProbe
-{
-public:
-    QSet<QString> files, directories, unreadable, unwritable;
-
-    bool exists(const QString& path) const override
-    {
-        return files.contains(path) || directories.contains(path);
-    }
-    bool isDirectory(const QString& path) const override { return directories.contains(path); }
-    bool isReadable(const QString& path) const override
-    {
-        return exists(path) && !unreadable.contains(path);
-    }
-    bool isWritable(const QString& path) const override
-    {
-        return exists(path) && !unwritable.contains(path);
-    }
-};
-
-class ProbeInstalled
-{
-public:
-    explicit ProbeInstalled(const FileProbe& probe) { FileProbe::setCurrentForTesting(&probe); }
-    ~ProbeInstalled() { FileProbe::setCurrentForTesting(nullptr); }
-};
 
 template <typename Action> std::optional<ConversionError> conversionErrorFrom(Action action)
 {
@@ -330,13 +302,17 @@ TEST(ValidateInputFile, MissingThenUnreadableOnDisk)
 
 TEST(ValidateInputFile, UnreadableFileIsPermissionDenied)
 {
-    StagedProbe probe;
-    probe.files = { QStringLiteral("/tmp/in/song.wav") };
-    probe.unreadable = probe.files;
-    ProbeInstalled installed(probe);
+    // access() grants root everything: the refusal is played by the calls' double.
+    testsupport::TempDir dir;
+    const QString song = dir.file(QStringLiteral("in/song.wav"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("in"))));
+    QFile file(song);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    testsupport::RecordingFileSystemCalls calls;
+    calls.accessAnswers[song] = EACCES;
 
-    const auto denied = conversionErrorFrom(
-        [] { ErrorHandler::validateInputFile(QStringLiteral("/tmp/in/song.wav")); });
+    const auto denied = conversionErrorFrom([&] { ErrorHandler::validateInputFile(song); });
     ASSERT_TRUE(denied.has_value());
     EXPECT_EQ(*denied, ConversionError::permissionDenied("Cannot read input file"));
     EXPECT_EQ(
@@ -345,31 +321,44 @@ TEST(ValidateInputFile, UnreadableFileIsPermissionDenied)
         denied->recoverySuggestion(), QStringLiteral("Check the file and folder permissions."));
 
     // Missing is reported before unreadable.
-    EXPECT_EQ(conversionErrorFrom(
-                  [] { ErrorHandler::validateInputFile(QStringLiteral("/tmp/in/x.wav")); }),
-        ConversionError::inputFileNotFound("/tmp/in/x.wav"));
+    const QString missing = dir.file(QStringLiteral("in/x.wav"));
+    calls.accessAnswers[missing] = EACCES;
+    EXPECT_EQ(conversionErrorFrom([&] { ErrorHandler::validateInputFile(missing); }),
+        ConversionError::inputFileNotFound(missing));
 }
 
 TEST(ValidateOutputLocation, ReportsTheFolderNotTheFile)
 {
-    StagedProbe probe;
-    probe.directories = { QStringLiteral("/a/b"), QStringLiteral("/a/ok"), QStringLiteral("/") };
-    probe.unwritable = { QStringLiteral("/a/b") };
-    probe.files = { QStringLiteral("/a/file") };
-    ProbeInstalled installed(probe);
+    testsupport::TempDir dir;
+    const QString b = dir.file(QStringLiteral("b"));
+    const QString ok = dir.file(QStringLiteral("ok"));
+    const QString plainFile = dir.file(QStringLiteral("file"));
+    ASSERT_TRUE(QDir().mkpath(b));
+    ASSERT_TRUE(QDir().mkpath(ok));
+    QFile file(plainFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // access() grants root everything: the refusals and grants are played.
+    testsupport::RecordingFileSystemCalls calls;
+    calls.accessAnswers[b] = EACCES;
+    calls.accessAnswers[ok] = 0;
+    calls.accessAnswers[QStringLiteral("/")] = 0;
 
-    const ConversionError notWritable = ConversionError::outputLocationNotWritable("/a/b");
-    EXPECT_EQ(conversionErrorFrom([] { ErrorHandler::validateOutputLocation("/a/b/out.mp4"); }),
+    const ConversionError notWritable = ConversionError::outputLocationNotWritable(b);
+    EXPECT_EQ(conversionErrorFrom([&] { ErrorHandler::validateOutputLocation(b + "/out.mp4"); }),
         notWritable);
     EXPECT_EQ(
-        notWritable.errorDescription(), QStringLiteral("Cannot write to output location: /a/b"));
+        notWritable.errorDescription(), QStringLiteral("Cannot write to output location: ") + b);
+    const QString missing = dir.file(QStringLiteral("missing"));
     EXPECT_EQ(
-        conversionErrorFrom([] { ErrorHandler::validateOutputLocation("/a/missing/out.mp4"); }),
-        ConversionError::outputLocationNotWritable("/a/missing"));
+        conversionErrorFrom([&] { ErrorHandler::validateOutputLocation(missing + "/out.mp4"); }),
+        ConversionError::outputLocationNotWritable(missing));
     // A regular file where the folder should be cannot take the output.
-    EXPECT_EQ(conversionErrorFrom([] { ErrorHandler::validateOutputLocation("/a/file/out.mp4"); }),
-        ConversionError::outputLocationNotWritable("/a/file"));
-    EXPECT_NO_THROW(ErrorHandler::validateOutputLocation("/a/ok/out.mp4"));
+    calls.accessAnswers[plainFile] = 0;
+    EXPECT_EQ(
+        conversionErrorFrom([&] { ErrorHandler::validateOutputLocation(plainFile + "/out.mp4"); }),
+        ConversionError::outputLocationNotWritable(plainFile));
+    EXPECT_NO_THROW(ErrorHandler::validateOutputLocation(ok + "/out.mp4"));
     EXPECT_NO_THROW(ErrorHandler::validateOutputLocation("/out.mp4"));
 }
 
@@ -391,23 +380,23 @@ TEST(FileProbe, DefaultProbeReadsTheFileSystemAndTestProbeReplacesIt)
     ASSERT_TRUE(created.open(QIODevice::WriteOnly));
     created.close();
 
-    const FileProbe& real = FileProbe::current();
-    EXPECT_TRUE(real.exists(file));
-    EXPECT_FALSE(real.isDirectory(file));
-    EXPECT_TRUE(real.isDirectory(dir.path()));
-    EXPECT_TRUE(real.isReadable(file));
-    EXPECT_TRUE(real.isWritable(dir.path()));
-    EXPECT_FALSE(real.exists(dir.file(QStringLiteral("none"))));
-    EXPECT_FALSE(real.isReadable(dir.file(QStringLiteral("none"))));
-    EXPECT_FALSE(real.exists(QString()));
+    EXPECT_TRUE(FileProbe::exists(file));
+    EXPECT_FALSE(FileProbe::isDirectory(file));
+    EXPECT_TRUE(FileProbe::isDirectory(dir.path()));
+    EXPECT_TRUE(FileProbe::isReadable(file));
+    EXPECT_TRUE(FileProbe::isWritable(dir.path()));
+    EXPECT_FALSE(FileProbe::exists(dir.file(QStringLiteral("none"))));
+    EXPECT_FALSE(FileProbe::isReadable(dir.file(QStringLiteral("none"))));
+    EXPECT_FALSE(FileProbe::exists(QString()));
 
-    StagedProbe staged;
     {
-        ProbeInstalled installed(staged);
-        EXPECT_EQ(&FileProbe::current(), &staged);
-        EXPECT_FALSE(FileProbe::current().exists(file));
+        testsupport::RecordingFileSystemCalls refusing;
+        refusing.accessAnswers[file] = EACCES;
+        EXPECT_TRUE(FileProbe::exists(file));
+        EXPECT_FALSE(FileProbe::isReadable(file));
+        EXPECT_FALSE(refusing.stats().empty());
     }
-    EXPECT_EQ(&FileProbe::current(), &real);
+    EXPECT_TRUE(FileProbe::isReadable(file));
 }
 
 // What the writer reports when the output drive refuses a size or a name
@@ -470,18 +459,43 @@ namespace
 {
 
 // A drive of a given type whose folders are the real ones: what the writer
-// reads when a create or a write has failed.
-class DriveOfKind : public FileProbe
+// reads when a create or a write has failed, played through the file system
+// type statfs() gives and, for a FUSE drive, the mount table's type.
+// Installed while it lives.
+class DriveOfKind
 {
 public:
-    explicit DriveOfKind(DriveKind kind)
-        : kind_(kind)
+    explicit DriveOfKind(FileProbe::DriveKind kind)
     {
+        using Kind = FileProbe::DriveKind;
+        const auto throughFuse = [this](const char* type) {
+            calls_.driveType = 0x65735546; // FUSE
+            calls_.mounts = QByteArray("1 0 0:1 / / rw - ") + type + " /dev/sdz1 rw\n";
+        };
+        switch (kind) {
+        case Kind::other:
+            calls_.driveType = 0xEF53; // ext4
+            break;
+        case Kind::fat:
+            calls_.driveType = 0x4d44;
+            break;
+        case Kind::fatThroughFuse:
+            throughFuse("fuse.fusefat");
+            break;
+        case Kind::exfat:
+            calls_.driveType = 0x2011BAB0;
+            break;
+        case Kind::ntfs:
+            calls_.driveType = 0x7366746e;
+            break;
+        case Kind::fuseBlock:
+            throughFuse("fuseblk");
+            break;
+        }
     }
-    DriveKind driveKind(const QString&) const override { return kind_; }
 
 private:
-    DriveKind kind_;
+    testsupport::RecordingFileSystemCalls calls_;
 };
 
 } // namespace
@@ -542,7 +556,6 @@ TEST(HandleAVError, DriveErrorsThroughFuseAreNamedByTheDrivesType)
     for (const Row& row : creates) {
         SCOPED_TRACE(row.what);
         const DriveOfKind drive(row.drive);
-        ProbeInstalled installed(drive);
         const ConversionError mapped
             = ErrorHandler::handleAVError(WriterErrors::fileCreation(row.errnoValue, row.path));
         EXPECT_EQ(mapped.errorDescription(), row.description);
@@ -576,7 +589,6 @@ TEST(HandleAVError, DriveErrorsThroughFuseAreNamedByTheDrivesType)
     for (const Write& row : writes) {
         SCOPED_TRACE(row.what);
         const DriveOfKind drive(row.drive);
-        ProbeInstalled installed(drive);
         const int errnoValue = WriterErrors::writeErrno(EPERM, row.position, 4096, film);
         const ConversionError mapped = ErrorHandler::handleAVError(WriterErrors::ffmpegFailure(
             AVERROR(errnoValue), QStringLiteral("Writing media data"), film));
@@ -587,10 +599,15 @@ TEST(HandleAVError, DriveErrorsThroughFuseAreNamedByTheDrivesType)
 TEST(FileProbe, TheDriveOfAFileNotYetWrittenIsItsFolders)
 {
     testsupport::TempDir dir;
-    const FileProbe probe;
     // The test folder is on an ordinary drive, whatever the file's name.
-    EXPECT_EQ(probe.driveKind(dir.file(QStringLiteral("gone/not yet:written.wav"))),
-        probe.driveKind(dir.path()));
+    EXPECT_EQ(FileProbe::driveKind(dir.file(QStringLiteral("gone/not yet:written.wav"))),
+        FileProbe::driveKind(dir.path()));
+    using Kind = FileProbe::DriveKind;
+    for (const Kind kind : { Kind::other, Kind::fat, Kind::fatThroughFuse, Kind::exfat, Kind::ntfs,
+             Kind::fuseBlock }) {
+        const DriveOfKind drive(kind);
+        EXPECT_EQ(FileProbe::driveKind(dir.file(QStringLiteral("a.wav"))), kind);
+    }
     EXPECT_EQ(FileProbe::largestFile(FileProbe::DriveKind::fatThroughFuse), 0x7FFFFFFFLL);
     EXPECT_EQ(FileProbe::largestFile(FileProbe::DriveKind::exfat), 0);
 }

@@ -23,10 +23,9 @@ void fileStep()
     const QString folder = QStringLiteral("/nonexistent-quorvane-folder/");
     platform::foundation::FileSystem::exists(folder + QStringLiteral("a.wav"));
     platform::foundation::FileSystem::sizeOf(folder + QStringLiteral("a.wav"));
-    Quorvane::FileOperations::system().exists(folder + QStringLiteral("b.wav"));
-    Quorvane::FileOperations::system().remove(
-        folder + QStringLiteral(".b_converting_0123ABCD.wav"));
-    platform::foundation::FileProbe::current().isDirectory(folder);
+    Quorvane::FileOperations::exists(folder + QStringLiteral("b.wav"));
+    Quorvane::FileOperations::remove(folder + QStringLiteral(".b_converting_0123ABCD.wav"));
+    platform::foundation::FileProbe::isDirectory(folder);
     if (!Quorvane::FileNames::isTemporaryName(QStringLiteral(".b_converting_0123ABCD.wav"))
         || !Quorvane::FileNames::isBackupName(QStringLiteral(".b_backup_0123ABCD.wav")))
         std::_Exit(3);

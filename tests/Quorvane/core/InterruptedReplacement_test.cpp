@@ -10,7 +10,6 @@
 #include "platform/foundation/RecoveryJournal.h"
 #include "platform/media/OutputFile.h"
 #include "support/FileContents.h"
-#include "support/RealFileOperations.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
@@ -47,33 +46,37 @@ QString s(const char* text)
 
 // The real file system, with the process killed right after a chosen step
 // of a replacement (or just before the swap), and the swap in one step
-// available or not.
-class KillingFileOperations final : public testsupport::RealFileOperations
+// available or not. Installed while it lives.
+class KillingFileSystem
 {
 public:
     enum class Step { none, beforeSwap, swap, originalAside, convertedIn };
     Step killAfter = Step::none;
     bool canSwap = true;
 
-    FileResult moveNoReplace(const QString& from, const QString& to) override
+    KillingFileSystem()
     {
-        const FileResult result = real_.moveNoReplace(from, to);
-        const Step step = !to.contains(s("_backup_")) ? Step::convertedIn : Step::originalAside;
-        if (step == killAfter)
-            die();
-        return result;
+        calls_.before = [this](const QString& kind, const QStringList&) {
+            if (kind != s("exchange"))
+                return 0;
+            if (killAfter == Step::beforeSwap)
+                die();
+            return canSwap ? 0 : EINVAL;
+        };
+        calls_.after = [this](const QString& kind, const QStringList& paths, int) {
+            if (kind == s("exchange") && killAfter == Step::swap)
+                die();
+            if (kind != s("renameNoReplace"))
+                return;
+            const Step step
+                = !paths[1].contains(s("_backup_")) ? Step::convertedIn : Step::originalAside;
+            if (step == killAfter)
+                die();
+        };
     }
-    FileResult exchange(const QString& a, const QString& b) override
-    {
-        if (killAfter == Step::beforeSwap)
-            die();
-        if (!canSwap)
-            return fileError(EINVAL, s("swap"), a);
-        const FileResult result = real_.exchange(a, b);
-        if (killAfter == Step::swap)
-            die();
-        return result;
-    }
+
+private:
+    testsupport::RecordingFileSystemCalls calls_;
 };
 
 QStringList hiddenFiles(const QString& folder)
@@ -130,7 +133,7 @@ protected:
 
 TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
 {
-    using Step = KillingFileOperations::Step;
+    using Step = KillingFileSystem::Step;
     struct Case {
         const char* what;
         bool canSwap;
@@ -159,11 +162,11 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
 
         ASSERT_TRUE(killedInChild([&] {
             RecoveryJournal journal(journalFolder_);
-            KillingFileOperations files;
+            KillingFileSystem files;
             files.canSwap = c.canSwap;
             files.killAfter = c.killAfter;
             try {
-                OutputNaming::replaceOriginalFile(input_, converted_, files, journal);
+                OriginalReplacement::replaceOriginalFile(input_, converted_, journal);
             } catch (...) {
             }
         }));
@@ -174,7 +177,7 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
         // The next launch.
         Console::Capture console;
         RecoveryJournal next(journalFolder_);
-        OutputNaming::recoverInterrupted(next);
+        OriginalReplacement::recoverInterrupted(next);
 
         EXPECT_EQ(readFile(input_), c.convertedInPlace ? result_ : original_);
         EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
@@ -213,7 +216,7 @@ TEST_F(InterruptedReplacementTest, AKilledRunsTemporariesAreRemovedAtTheNextLaun
 
     Console::Capture console;
     RecoveryJournal next(journalFolder_);
-    OutputNaming::recoverInterrupted(next);
+    OriginalReplacement::recoverInterrupted(next);
 
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
         << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
@@ -239,7 +242,7 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_NE(entry, 0u);
     {
         RecoveryJournal other(journalFolder_);
-        OutputNaming::recoverInterrupted(other);
+        OriginalReplacement::recoverInterrupted(other);
     }
     EXPECT_TRUE(QFile::exists(temporary));
 
@@ -254,11 +257,11 @@ TEST_F(InterruptedReplacementTest, OnlyTheJournalsOfProcessesThatAreGoneAreSettl
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
     {
         RecoveryJournal next(journalFolder_);
-        OutputNaming::recoverInterrupted(next);
+        OriginalReplacement::recoverInterrupted(next);
         ASSERT_EQ(journalFiles(journalFolder_).size(), 1); // now next's own
     }
     RecoveryJournal later(journalFolder_);
-    OutputNaming::recoverInterrupted(later);
+    OriginalReplacement::recoverInterrupted(later);
     ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
 }
 
@@ -291,7 +294,7 @@ TEST_F(InterruptedReplacementTest, ATemporaryThatCannotBeRemovedStaysInTheJourna
 
     Console::Capture console;
     RecoveryJournal next(journalFolder_);
-    OutputNaming::recoverInterrupted(next);
+    OriginalReplacement::recoverInterrupted(next);
 
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
         << hiddenFiles(dir_.path()).join(s(", ")).toStdString();

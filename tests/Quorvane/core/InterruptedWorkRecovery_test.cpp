@@ -64,7 +64,7 @@ protected:
     {
         Console::Capture console;
         RecoveryJournal journal(journals_);
-        Quorvane::OutputNaming::recoverInterrupted(journal);
+        Quorvane::OriginalReplacement::recoverInterrupted(journal);
         return console.lines();
     }
 

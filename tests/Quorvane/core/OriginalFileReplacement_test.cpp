@@ -4,11 +4,12 @@
 #include "ConversionEngine/errors/ConversionError.h"
 #include "platform/foundation/Console.h"
 #include "support/FileContents.h"
-#include "support/RealFileOperations.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -46,7 +47,8 @@ enum class Step {
 // The real file system, except for the steps a test makes fail (with EIO,
 // or `chmodError` for the permissions). Names swap in one step only when a
 // test allows it, so the two renames are what the other tests go through.
-class FaultyFileOperations final : public testsupport::RealFileOperations
+// Installed while it lives.
+class FaultyFileSystem
 {
 public:
     QSet<Step> failing;
@@ -55,38 +57,40 @@ public:
     int chmodError = EIO;
     QStringList removed;
 
-    FileResult setPermissions(const QString& path, mode_t mode) override
+    FaultyFileSystem()
     {
-        if (failing.contains(Step::copyPermissions))
-            return fileError(chmodError, s("chmod"), path);
-        return real_.setPermissions(path, mode);
+        calls_.before = [this](const QString& kind, const QStringList& paths) {
+            if (kind == s("chmod"))
+                return failing.contains(Step::copyPermissions) ? chmodError : 0;
+            if (kind == s("renameNoReplace"))
+                return failing.contains(moveStep(paths[0], paths[1])) ? EIO : 0;
+            if (kind == s("exchange"))
+                return canSwap ? 0 : EINVAL;
+            if (kind == s("unlink")) {
+                removed.append(paths[0]);
+                const Step step
+                    = paths[0].contains(s("_backup_")) ? Step::removeBackup : Step::removeConverted;
+                return failing.contains(step) ? EIO : 0;
+            }
+            return 0;
+        };
+        calls_.after = [this](const QString& kind, const QStringList& paths, int result) {
+            if (kind == s("renameNoReplace") && result == 0
+                && moveStep(paths[0], paths[1]) == Step::moveOriginalAside
+                && afterOriginalMovedAside)
+                afterOriginalMovedAside();
+        };
     }
-    FileResult moveNoReplace(const QString& from, const QString& to) override
+
+private:
+    static Step moveStep(const QString& from, const QString& to)
     {
-        const Step step = from.contains(s("_converting_")) ? Step::moveConvertedIn
-            : to.contains(s("_backup_"))                   ? Step::moveOriginalAside
-                                                           : Step::restoreBackup;
-        if (failing.contains(step))
-            return fileError(EIO, s("move"), from);
-        FileResult result = real_.moveNoReplace(from, to);
-        if (!result && step == Step::moveOriginalAside && afterOriginalMovedAside)
-            afterOriginalMovedAside();
-        return result;
+        return from.contains(s("_converting_")) ? Step::moveConvertedIn
+            : to.contains(s("_backup_"))        ? Step::moveOriginalAside
+                                                : Step::restoreBackup;
     }
-    FileResult exchange(const QString& a, const QString& b) override
-    {
-        if (!canSwap)
-            return fileError(EINVAL, s("swap"), a);
-        return real_.exchange(a, b);
-    }
-    FileResult remove(const QString& path) override
-    {
-        removed.append(path);
-        const Step step = path.contains(s("_backup_")) ? Step::removeBackup : Step::removeConverted;
-        if (failing.contains(step))
-            return fileError(EIO, s("remove"), path);
-        return real_.remove(path);
-    }
+
+    testsupport::RecordingFileSystemCalls calls_;
 };
 
 void writeFile(const QString& path, const QByteArray& content, mode_t mode)
@@ -136,8 +140,8 @@ protected:
 TEST_F(ReplaceOriginalFileTest, SuccessLeavesTheConvertedFileWithTheOriginalsPermissions)
 {
     Console::Capture capture;
-    FaultyFileOperations files;
-    OutputNaming::replaceOriginalFile(input_, converted_, files);
+    FaultyFileSystem files;
+    OriginalReplacement::replaceOriginalFile(input_, converted_);
 
     EXPECT_EQ(readFile(input_), result_);
     EXPECT_EQ(modeOf(input_), mode_t(0640));
@@ -154,9 +158,9 @@ TEST_F(ReplaceOriginalFileTest, SuccessLeavesTheConvertedFileWithTheOriginalsPer
 TEST_F(ReplaceOriginalFileTest, NamesSwappedInOneStepEndTheSameWay)
 {
     Console::Capture capture;
-    FaultyFileOperations files;
+    FaultyFileSystem files;
     files.canSwap = true;
-    OutputNaming::replaceOriginalFile(input_, converted_, files);
+    OriginalReplacement::replaceOriginalFile(input_, converted_);
 
     EXPECT_EQ(readFile(input_), result_);
     EXPECT_EQ(modeOf(input_), mode_t(0640));
@@ -180,17 +184,19 @@ TEST_F(ReplaceOriginalFileTest, ADriveWithoutPermissionsIsNoReasonToFail)
             QFile::remove(dir_.file(hidden));
         SetUp();
         Console::Capture capture;
-        FaultyFileOperations files;
+        FaultyFileSystem files;
         files.failing = { Step::copyPermissions };
         files.chmodError = error;
-        OutputNaming::replaceOriginalFile(input_, converted_, files);
+        OriginalReplacement::replaceOriginalFile(input_, converted_);
 
         EXPECT_EQ(readFile(input_), result_);
         EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty());
         const QStringList lines = capture.lines();
         ASSERT_EQ(lines.size(), 4) << lines.join(s("\n")).toStdString();
         EXPECT_EQ(lines[0],
-            s("⚠️ Permissions not copied, the drive does not store them: chmod: ")
+            s("⚠️ Permissions not copied, the drive does not store them: Could not set the "
+              "permissions of “")
+                + QFileInfo(converted_).fileName() + s("”: ")
                 + QString::fromLocal8Bit(std::strerror(error)));
         EXPECT_EQ(lines[3], s("🗑️ Removed backup file"));
     }
@@ -221,11 +227,11 @@ TEST_F(ReplaceOriginalFileTest, AFailureAtAnyStepLeavesACompleteFileUnderTheOrig
             QFile::remove(dir_.file(hidden));
         SetUp();
         Console::Capture capture;
-        FaultyFileOperations files;
+        FaultyFileSystem files;
         files.failing = c.failing;
         bool threw = false;
         try {
-            OutputNaming::replaceOriginalFile(input_, converted_, files);
+            OriginalReplacement::replaceOriginalFile(input_, converted_);
         } catch (const ConversionError& error) {
             threw = true;
             EXPECT_EQ(error.errorCase(), ConversionError::Case::conversionFailed);
@@ -252,10 +258,10 @@ TEST_F(ReplaceOriginalFileTest, AFailureAtAnyStepLeavesACompleteFileUnderTheOrig
 
 TEST_F(ReplaceOriginalFileTest, AnOriginalThatCannotBeRestoredIsKeptAndNamed)
 {
-    FaultyFileOperations files;
+    FaultyFileSystem files;
     files.failing = { Step::moveConvertedIn, Step::restoreBackup };
     try {
-        OutputNaming::replaceOriginalFile(input_, converted_, files);
+        OriginalReplacement::replaceOriginalFile(input_, converted_);
         FAIL() << "replacement succeeded";
     } catch (const ConversionError& error) {
         const QStringList backups = hiddenFiles(dir_.path()).filter(s("_backup_"));
@@ -267,9 +273,9 @@ TEST_F(ReplaceOriginalFileTest, AnOriginalThatCannotBeRestoredIsKeptAndNamed)
 
 TEST_F(ReplaceOriginalFileTest, AFileThatAppearsUnderTheOriginalNameIsNeverOverwritten)
 {
-    FaultyFileOperations files;
+    FaultyFileSystem files;
     files.afterOriginalMovedAside = [this] { writeFile(input_, "someone else's file", 0644); };
-    EXPECT_THROW(OutputNaming::replaceOriginalFile(input_, converted_, files), ConversionError);
+    EXPECT_THROW(OriginalReplacement::replaceOriginalFile(input_, converted_), ConversionError);
     EXPECT_EQ(readFile(input_), QByteArray("someone else's file"));
     const QStringList backups = hiddenFiles(dir_.path()).filter(s("_backup_"));
     ASSERT_EQ(backups.size(), 1);
@@ -280,7 +286,7 @@ TEST_F(ReplaceOriginalFileTest, AVanishedInputIsSimplyReplaced)
 {
     ASSERT_TRUE(QFile::remove(input_));
     Console::Capture capture;
-    OutputNaming::replaceOriginalFile(input_, converted_);
+    OriginalReplacement::replaceOriginalFile(input_, converted_);
     EXPECT_EQ(readFile(input_), result_);
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty());
     EXPECT_EQ(capture.lines(), QStringList { s("✅ Moved converted file to original location") });
@@ -290,7 +296,7 @@ TEST_F(ReplaceOriginalFileTest, AMissingConvertedFileLeavesTheInputUntouched)
 {
     ASSERT_TRUE(QFile::remove(converted_));
     try {
-        OutputNaming::replaceOriginalFile(input_, converted_);
+        OriginalReplacement::replaceOriginalFile(input_, converted_);
         FAIL() << "replacement succeeded";
     } catch (const ConversionError& error) {
         EXPECT_EQ(error,
@@ -302,41 +308,39 @@ TEST_F(ReplaceOriginalFileTest, AMissingConvertedFileLeavesTheInputUntouched)
     EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty());
 }
 
-TEST(SystemFileOperations, MovesNeverReplaceWhatStandsAtTheTarget)
+TEST(FileOperations, MovesNeverReplaceWhatStandsAtTheTarget)
 {
     testsupport::TempDir dir;
     const QString a = dir.file(s("a")), b = dir.file(s("b")), c = dir.file(s("c"));
     writeFile(a, "A", 0644);
     writeFile(b, "B", 0644);
-    SystemFileOperations files;
 
-    const FileResult refused = files.moveNoReplace(a, b);
+    const FileResult refused = FileOperations::moveNoReplace(a, b);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->code, EEXIST);
     EXPECT_EQ(refused->domain, ConversionEngine::kPosixErrorDomain);
     EXPECT_EQ(readFile(a), QByteArray("A"));
     EXPECT_EQ(readFile(b), QByteArray("B"));
 
-    EXPECT_FALSE(files.moveNoReplace(a, c).has_value());
-    EXPECT_FALSE(files.exists(a));
+    EXPECT_FALSE(FileOperations::moveNoReplace(a, c).has_value());
+    EXPECT_FALSE(FileOperations::exists(a));
     EXPECT_EQ(readFile(c), QByteArray("A"));
 
-    EXPECT_FALSE(files.setPermissions(c, 0600).has_value());
-    EXPECT_EQ(files.permissions(c), mode_t(0600));
-    EXPECT_FALSE(files.remove(c).has_value());
-    EXPECT_EQ(files.remove(c)->code, ENOENT);
-    EXPECT_FALSE(files.permissions(c).has_value());
+    EXPECT_FALSE(FileOperations::setPermissions(c, 0600).has_value());
+    EXPECT_EQ(FileOperations::permissions(c), mode_t(0600));
+    EXPECT_FALSE(FileOperations::remove(c).has_value());
+    EXPECT_EQ(FileOperations::remove(c)->code, ENOENT);
+    EXPECT_FALSE(FileOperations::permissions(c).has_value());
 }
 
-TEST(SystemFileOperations, SwapsTwoNamesInOneStep)
+TEST(FileOperations, SwapsTwoNamesInOneStep)
 {
     testsupport::TempDir dir;
     const QString a = dir.file(s("a")), b = dir.file(s("b")), c = dir.file(s("c"));
     writeFile(a, "A", 0644);
     writeFile(b, "B", 0644);
-    SystemFileOperations files;
 
-    const FileResult swapped = files.exchange(a, b);
+    const FileResult swapped = FileOperations::exchange(a, b);
     if (swapped && FileOperations::unsupportedByFileSystem(*swapped))
         GTEST_SKIP() << "the temporary folder's file system cannot swap names";
     ASSERT_FALSE(swapped.has_value()) << swapped->description.toStdString();
@@ -344,10 +348,10 @@ TEST(SystemFileOperations, SwapsTwoNamesInOneStep)
     EXPECT_EQ(readFile(b), QByteArray("A"));
 
     // Both names must be there: a missing one is an error, not a move.
-    const FileResult missing = files.exchange(a, c);
+    const FileResult missing = FileOperations::exchange(a, c);
     ASSERT_TRUE(missing.has_value());
     EXPECT_EQ(missing->code, ENOENT);
     EXPECT_FALSE(FileOperations::unsupportedByFileSystem(*missing));
     EXPECT_EQ(readFile(a), QByteArray("B"));
-    EXPECT_FALSE(files.flushToDisk(a).has_value());
+    EXPECT_FALSE(FileOperations::flushToDisk(a).has_value());
 }

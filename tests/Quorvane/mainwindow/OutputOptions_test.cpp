@@ -4,6 +4,7 @@
 #include "Quorvane/mainwindow/MiddleElidedLabel.h"
 #include "Quorvane/mainwindow/OutputDirectoryGroup.h"
 #include "Quorvane/mainwindow/OutputDirectoryWriteProbe.h"
+#include "support/RecordingFileSystemCalls.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace Quorvane;
 using mainwindowtest::BatchModelFixture;
@@ -25,14 +28,14 @@ QString s(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Answers "not writable" for every folder, as a read-only folder does for
-// anyone but root.
-class ReadOnlyProbe : public OutputDirectoryWriteProbe
+// Refuses every new file, as a read-only folder does for anyone but root.
+class ReadOnlyDrive
 {
 public:
-    ReadOnlyProbe() { setCurrentForTesting(this); }
-    ~ReadOnlyProbe() override { setCurrentForTesting(nullptr); }
-    bool canWrite(const QString&) const override { return false; }
+    ReadOnlyDrive() { calls_.failing[QStringLiteral("writeNewFile")] = EROFS; }
+
+private:
+    testsupport::RecordingFileSystemCalls calls_;
 };
 
 } // namespace
@@ -102,7 +105,7 @@ TEST(OutputOptions, ChosenFolderIsStoredAndAReadOnlyOneWarns)
 
     // A read-only folder still becomes the output folder, stored twice; the
     // warning comes once the chooser has returned.
-    ReadOnlyProbe readOnly;
+    ReadOnlyDrive readOnly;
     m.useChosenOutputDirectory(second);
     EXPECT_EQ(m.outputDirectory(), second);
     EXPECT_EQ(f.defaults.string(s("defaultOutputDirectoryPath")), second);
@@ -124,14 +127,14 @@ TEST(OutputOptions, WriteTestNeverTouchesAUsersFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("mine");
     file.close();
-    EXPECT_TRUE(OutputDirectoryWriteProbe::current().canWrite(dir.path()));
+    EXPECT_TRUE(OutputDirectoryWriteProbe::canWrite(dir.path()));
     QFile again(existing);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("mine"));
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
         1);
-    EXPECT_FALSE(OutputDirectoryWriteProbe::current().canWrite(dir.file(s("missing"))));
+    EXPECT_FALSE(OutputDirectoryWriteProbe::canWrite(dir.file(s("missing"))));
 }
 
 TEST(OutputOptions, CardControlsAreNamedAsTheyReadAndChangeOpensTheChooser)

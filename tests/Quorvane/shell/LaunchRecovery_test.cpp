@@ -4,7 +4,7 @@
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/OriginalFileReplacement.h"
 #include "platform/foundation/RecoveryJournal.h"
-#include "support/RealFileOperations.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -25,21 +25,24 @@ namespace
 
 // The real file system without the swap in one step, killing the process
 // once the original has been moved aside, before the converted file takes
-// its name.
-class KilledBetweenRenames final : public testsupport::RealFileOperations
+// its name. Installed while it lives.
+class KilledBetweenRenames final
 {
 public:
-    FileResult moveNoReplace(const QString& from, const QString& to) override
+    KilledBetweenRenames()
     {
-        const FileResult result = real_.moveNoReplace(from, to);
-        if (to.contains(QStringLiteral("_backup_")))
-            ::kill(::getpid(), SIGKILL);
-        return result;
+        calls_.before = [](const QString& kind, const QStringList&) {
+            return kind == QStringLiteral("exchange") ? EINVAL : 0;
+        };
+        calls_.after = [](const QString& kind, const QStringList& paths, int) {
+            if (kind == QStringLiteral("renameNoReplace")
+                && paths[1].contains(QStringLiteral("_backup_")))
+                ::kill(::getpid(), SIGKILL);
+        };
     }
-    FileResult exchange(const QString& a, const QString&) override
-    {
-        return fileError(EINVAL, QStringLiteral("swap"), a);
-    }
+
+private:
+    testsupport::RecordingFileSystemCalls calls_;
 };
 
 } // namespace
@@ -64,9 +67,9 @@ TEST(LaunchRecovery, TheProgramPutsBackAnOriginalThatAKillLeftInItsBackup)
     if (child == 0) {
         platform::foundation::RecoveryJournal journal(
             config + QStringLiteral("/Quorvane/in-flight"));
-        KilledBetweenRenames files;
+        KilledBetweenRenames killed;
         try {
-            OutputNaming::replaceOriginalFile(input, converted, files, journal);
+            OriginalReplacement::replaceOriginalFile(input, converted, journal);
         } catch (...) {
         }
         ::_exit(3);

@@ -1,10 +1,12 @@
 #include "platform/foundation/FileProbe.h"
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
 using namespace platform::foundation;
@@ -16,24 +18,14 @@ struct Expected {
     bool exists, isDirectory, isReadable, isWritable;
 };
 
-void expectProbe(const FileProbe& probe, const QString& path, Expected expected)
+void expectProbe(const QString& path, Expected expected)
 {
     SCOPED_TRACE(path.toStdString());
-    EXPECT_EQ(probe.exists(path), expected.exists);
-    EXPECT_EQ(probe.isDirectory(path), expected.isDirectory);
-    EXPECT_EQ(probe.isReadable(path), expected.isReadable);
-    EXPECT_EQ(probe.isWritable(path), expected.isWritable);
+    EXPECT_EQ(FileProbe::exists(path), expected.exists);
+    EXPECT_EQ(FileProbe::isDirectory(path), expected.isDirectory);
+    EXPECT_EQ(FileProbe::isReadable(path), expected.isReadable);
+    EXPECT_EQ(FileProbe::isWritable(path), expected.isWritable);
 }
-
-// Says no to everything, as a locked-down file system would.
-class DenyingProbe final : public FileProbe
-{
-public:
-    bool exists(const QString&) const override { return true; }
-    bool isDirectory(const QString&) const override { return false; }
-    bool isReadable(const QString&) const override { return false; }
-    bool isWritable(const QString&) const override { return false; }
-};
 
 } // namespace
 
@@ -48,30 +40,30 @@ TEST(FileProbe, DefaultAnswersFromTheFileSystem)
                   QFile::encodeName(dir.file(QStringLiteral("dangling"))).constData()),
         0);
 
-    const FileProbe& probe = FileProbe::current();
-    expectProbe(probe, file, { true, false, true, true });
-    expectProbe(probe, dir.path(), { true, true, true, true });
-    expectProbe(probe, dir.file(QStringLiteral("missing.mov")), { false, false, false, false });
-    expectProbe(probe, dir.file(QStringLiteral("dangling")), { false, false, false, false });
-    expectProbe(probe, QString(), { false, false, false, false });
+    expectProbe(file, { true, false, true, true });
+    expectProbe(dir.path(), { true, true, true, true });
+    expectProbe(dir.file(QStringLiteral("missing.mov")), { false, false, false, false });
+    expectProbe(dir.file(QStringLiteral("dangling")), { false, false, false, false });
+    expectProbe(QString(), { false, false, false, false });
 
     if (::geteuid() != 0) { // root may read and write anything
         QFile::setPermissions(file, QFileDevice::ReadOwner);
-        expectProbe(probe, file, { true, false, true, false });
+        expectProbe(file, { true, false, true, false });
         QFile::setPermissions(file, QFileDevice::WriteOwner);
-        expectProbe(probe, file, { true, false, false, true });
+        expectProbe(file, { true, false, false, true });
     }
 }
 
+// The checks go through the file system calls: a double there that refuses
+// access, as a locked-down folder would, is heard while it is installed.
 TEST(FileProbe, SubstituteIsUsedUntilCleared)
 {
     testsupport::TempDir dir;
-    const DenyingProbe denying;
-    FileProbe::setCurrentForTesting(&denying);
-    EXPECT_EQ(&FileProbe::current(), &denying);
-    expectProbe(FileProbe::current(), dir.path(), { true, false, false, false });
-
-    FileProbe::setCurrentForTesting(nullptr);
-    EXPECT_NE(&FileProbe::current(), &denying);
-    expectProbe(FileProbe::current(), dir.path(), { true, true, true, true });
+    {
+        testsupport::RecordingFileSystemCalls denying;
+        denying.accessAnswers[dir.path()] = EACCES;
+        expectProbe(dir.path(), { true, true, false, false });
+        EXPECT_EQ(denying.stats().size(), 4u);
+    }
+    expectProbe(dir.path(), { true, true, true, true });
 }
