@@ -1,7 +1,7 @@
 #include "Quorvane/mainwindow/QualityModeControls.h"
 
+#include "Quorvane/core/CrfDescription.h"
 #include "Quorvane/mainwindow/ControlAccessibility.h"
-#include "Quorvane/mainwindow/CrfDescription.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
 #include "Quorvane/mainwindow/TextStyles.h"
 
