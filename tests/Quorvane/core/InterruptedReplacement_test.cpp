@@ -13,6 +13,7 @@
 #include "support/RealFileOperations.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +35,7 @@ using testsupport::writeFile;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 [[noreturn]] void die()
 {

@@ -4,6 +4,7 @@
 #include "Quorvane/mainwindow/MiddleElidedLabel.h"
 #include "Quorvane/mainwindow/OutputDirectoryGroup.h"
 #include "Quorvane/mainwindow/OutputDirectoryWriteProbe.h"
+#include "support/Utf8String.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,10 +21,7 @@ using mainwindowtest::BatchModelFixture;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 // Answers "not writable" for every folder, as a read-only folder does for
 // anyone but root.
