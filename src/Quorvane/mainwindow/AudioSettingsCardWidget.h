@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/controls/LabelledGroup.h"
+#include "Quorvane/mainwindow/AudioSettingsRows.h"
 
 class QLabel;
 
@@ -8,8 +9,6 @@ namespace Quorvane
 {
 
 class ContentView;
-class LevelProcessingPanel;
-class MenuPicker;
 
 // The "Audio Settings" card's controls for an audio output: codec, sample
 // rate, bit depth (PCM) or bit rate (compressed codecs) with its caption,
@@ -22,23 +21,18 @@ class AudioSettingsCardWidget : public LabelledGroup
 public:
     explicit AudioSettingsCardWidget(ContentView& view, QWidget* parent = nullptr);
 
-    MenuPicker* codecMenu() const { return codecMenu_; }
-    MenuPicker* sampleRateMenu() const { return sampleRateMenu_; }
-    MenuPicker* bitDepthMenu() const { return bitDepthMenu_; }
-    MenuPicker* bitrateMenu() const { return bitrateMenu_; }
-    QLabel* bitrateCaption() const { return caption_; }
-    LevelProcessingPanel* levelPanel() const { return levelPanel_; }
+    MenuPicker* codecMenu() const { return rows_.codecMenu; }
+    MenuPicker* sampleRateMenu() const { return rows_.sampleRateMenu; }
+    MenuPicker* bitDepthMenu() const { return rows_.bitDepthMenu; }
+    MenuPicker* bitrateMenu() const { return rows_.bitrateMenu; }
+    QLabel* bitrateCaption() const { return rows_.bitrateCaption; }
+    LevelProcessingPanel* levelPanel() const { return rows_.levelPanel; }
 
 private:
     void refresh();
 
     ContentView& view_;
-    MenuPicker* codecMenu_ = nullptr;
-    MenuPicker* sampleRateMenu_ = nullptr;
-    MenuPicker* bitDepthMenu_ = nullptr;
-    MenuPicker* bitrateMenu_ = nullptr;
-    QLabel* caption_ = nullptr;
-    LevelProcessingPanel* levelPanel_ = nullptr;
+    AudioSettingsRows rows_;
 };
 
 } // namespace Quorvane

@@ -1,14 +1,13 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
 #include "ConversionEngine/ConsoleText.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/mainwindow/FileMetadataReader.h"
 #include "Quorvane/mainwindow/PendingMetadataWriter.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QFileInfo>
-
-#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -158,50 +157,47 @@ void ContentView::readFileMetadata(const QString& path)
     Console::line(QStringLiteral("Reading metadata from: ") + name);
     const quint64 reading = ++metadataReadingsStarted_;
 
-    // Opening the file happens on a worker; the result is applied here. The
-    // watcher belongs to this model, so a result that arrives after the
-    // window is gone is dropped.
-    auto* watcher = new QFutureWatcher<FileMetadataReading>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path, name, reading] {
-        watcher->deleteLater();
-        const FileMetadataReading result = watcher->result();
-        if (!result.readable) {
-            Console::line(QStringLiteral("Error reading metadata from ") + name
-                + QStringLiteral(": ") + result.error);
-        } else {
-            if (result.creationDate) {
-                Console::line(QStringLiteral("✅ Found asset creation date: ")
-                    + ConversionEngine::consoleDate(*result.creationDate));
+    // Opening the file happens on a worker; the result is applied here. A
+    // result that arrives after this model (the window) is gone is dropped.
+    whenFinished(startMetadataReading(path), this,
+        [this, path, name, reading](const QFuture<FileMetadataReading>& done) {
+            const FileMetadataReading result = done.result();
+            if (!result.readable) {
+                Console::line(QStringLiteral("Error reading metadata from ") + name
+                    + QStringLiteral(": ") + result.error);
             } else {
-                Console::line(QStringLiteral("⚠️ No asset creation date found"));
+                if (result.creationDate) {
+                    Console::line(QStringLiteral("✅ Found asset creation date: ")
+                        + ConversionEngine::consoleDate(*result.creationDate));
+                } else {
+                    Console::line(QStringLiteral("⚠️ No asset creation date found"));
+                }
+                metadataWriter_->rememberCreationDate(path, result.creationDate);
             }
-            metadataWriter_->rememberCreationDate(path, result.creationDate);
-        }
 
-        // Only the newest reading asked for is shown: one overtaken by a later
-        // one is stale, whether or not the later one has ended (a drop of
-        // 10,000 files fills the editor once, not once per file).
-        const bool apply = reading == metadataReadingsStarted_;
+            // Only the newest reading asked for is shown: one overtaken by a later
+            // one is stale, whether or not the later one has ended (a drop of
+            // 10,000 files fills the editor once, not once per file).
+            const bool apply = reading == metadataReadingsStarted_;
 
-        QVariantMap metadata = result.metadata;
-        if (result.creationDate)
-            metadata.insert(creationDateKey, *result.creationDate);
-        if (result.readable) {
-            if (apply) {
-                setCurrentFileMetadata(metadata);
-                setDetectedFileFormat(detectFileFormat(path));
+            QVariantMap metadata = result.metadata;
+            if (result.creationDate)
+                metadata.insert(creationDateKey, *result.creationDate);
+            if (result.readable) {
+                if (apply) {
+                    setCurrentFileMetadata(metadata);
+                    setDetectedFileFormat(detectFileFormat(path));
+                    populateMetadataFields();
+                }
+                Console::line(QStringLiteral("Successfully read metadata: ")
+                    + metadata.keys().join(QStringLiteral(", ")));
+                Console::line(QStringLiteral("Detected format: ")
+                    + (apply ? detectedFileFormat_ : detectFileFormat(path)));
+            } else if (apply) {
+                setCurrentFileMetadata({});
                 populateMetadataFields();
             }
-            Console::line(QStringLiteral("Successfully read metadata: ")
-                + metadata.keys().join(QStringLiteral(", ")));
-            Console::line(QStringLiteral("Detected format: ")
-                + (apply ? detectedFileFormat_ : detectFileFormat(path)));
-        } else if (apply) {
-            setCurrentFileMetadata({});
-            populateMetadataFields();
-        }
-    });
-    watcher->setFuture(startMetadataReading(path));
+        });
 }
 
 std::optional<QDateTime> ContentView::originalCreationDate(const QString& inputPath) const

@@ -1,12 +1,12 @@
 #include "Quorvane/mainwindow/PendingMetadataWriter.h"
 
 #include "ConversionEngine/ConsoleText.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/mainwindow/FileMetadataReader.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -111,25 +111,23 @@ void PendingMetadataWriter::runNext()
         return;
     }
 
-    // Reading dates opens files: never on the GUI thread. The watcher
-    // belongs to this writer, so dates that arrive after it is gone are
-    // dropped.
+    // Reading dates opens files: never on the GUI thread. Dates that arrive
+    // after this writer is gone are dropped with it.
     const DateReader reader = readCreationDate_;
-    auto* watcher = new QFutureWatcher<QList<std::optional<QDateTime>>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job, unknown] {
-        watcher->deleteLater();
-        const QList<std::optional<QDateTime>> dates = watcher->result();
-        for (qsizetype i = 0; i < unknown.size(); ++i)
-            creationDates_.insert(unknown[i], dates.value(i));
-        emit creationDatesChanged();
-        finish(job);
-    });
-    watcher->setFuture(QtConcurrent::run(&metadataReadingPool(), [reader, unknown] {
-        QList<std::optional<QDateTime>> dates;
-        for (const QString& file : unknown)
-            dates.append(reader(file));
-        return dates;
-    }));
+    whenFinished(QtConcurrent::run(&metadataReadingPool(),
+                     [reader, unknown] {
+                         QList<std::optional<QDateTime>> dates;
+                         for (const QString& file : unknown)
+                             dates.append(reader(file));
+                         return dates;
+                     }),
+        this, [this, job, unknown](const QFuture<QList<std::optional<QDateTime>>>& read) {
+            const QList<std::optional<QDateTime>> dates = read.result();
+            for (qsizetype i = 0; i < unknown.size(); ++i)
+                creationDates_.insert(unknown[i], dates.value(i));
+            emit creationDatesChanged();
+            finish(job);
+        });
 }
 
 void PendingMetadataWriter::finish(const Job& job)

@@ -2,7 +2,7 @@
 
 #include "Quorvane/controls/ControlAccessibility.h"
 #include "Quorvane/controls/TextStyles.h"
-#include "Quorvane/mainwindow/CrfDescription.h"
+#include "Quorvane/core/CrfDescription.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
 
 #include <QApplication>

@@ -46,6 +46,13 @@ QWidget* makeSettingsRow(const QString& labelText, QWidget* control)
     return row;
 }
 
+void useCompactFont(QWidget* control)
+{
+    QFont small = control->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    control->setFont(small);
+}
+
 QWidget* makeDivider(int margin)
 {
     auto* holder = new QWidget;

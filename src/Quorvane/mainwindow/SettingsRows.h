@@ -22,6 +22,9 @@ QWidget* makeSettingsRow(const QString& label, QWidget* control);
 // colour.
 QLabel* makeTextLabel(const QString& text, const QFont& font, bool secondary = false);
 
+// Shrinks `control`'s font to the size of the video card's menus.
+void useCompactFont(QWidget* control);
+
 // A thin horizontal divider with `margin` of space above and below.
 QWidget* makeDivider(int margin = 0);
 

@@ -4,7 +4,6 @@
 #include "Quorvane/controls/TextStyles.h"
 #include "Quorvane/mainwindow/AudioBitrateOffer.h"
 #include "Quorvane/mainwindow/ContentView.h"
-#include "Quorvane/mainwindow/LevelProcessingPanel.h"
 #include "Quorvane/mainwindow/MenuPicker.h"
 #include "Quorvane/mainwindow/QualityModeControls.h"
 #include "Quorvane/mainwindow/SettingsRows.h"
@@ -34,9 +33,7 @@ template <typename E> QList<MenuPicker::Row> rowsOf(const QList<std::pair<QStrin
 MenuPicker* makeMenu(const QString& name)
 {
     auto* menu = new MenuPicker(name);
-    QFont small = menu->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    menu->setFont(small);
+    useCompactFont(menu);
     return menu;
 }
 
@@ -120,44 +117,7 @@ VideoSettingsCardWidget::VideoSettingsCardWidget(ContentView& view, QWidget* par
     auto* group = new QVBoxLayout(reencodeGroup_);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(12);
-    audioCodecMenu_ = makeMenu(QStringLiteral("Audio Codec"));
-    connect(audioCodecMenu_, &MenuPicker::picked, this,
-        [this](int key) { view_.setSelectedAudioCodec(static_cast<AudioCodec>(key)); });
-    group->addWidget(makeSettingsRow(QStringLiteral("Audio Codec:"), audioCodecMenu_));
-
-    sampleRateMenu_ = makeMenu(QStringLiteral("Sample Rate"));
-    QList<MenuPicker::Row> sampleRates;
-    for (SampleRate rate : allCases<SampleRate>())
-        sampleRates.append({ sampleRateOptionLabel(rate), static_cast<int>(rate) });
-    sampleRateMenu_->setRows(sampleRates);
-    connect(sampleRateMenu_, &MenuPicker::picked, this,
-        [this](int key) { view_.setSelectedSampleRate(static_cast<SampleRate>(key)); });
-    group->addWidget(makeSettingsRow(QStringLiteral("Sample Rate:"), sampleRateMenu_));
-
-    bitDepthMenu_ = makeMenu(QStringLiteral("Bit Depth"));
-    bitDepthMenu_->setRows({ { bitDepthOptionLabel(BitDepth::depth16), int(BitDepth::depth16) },
-        { bitDepthOptionLabel(BitDepth::depth24), int(BitDepth::depth24) } });
-    connect(bitDepthMenu_, &MenuPicker::picked, this,
-        [this](int key) { view_.setSelectedBitDepth(static_cast<BitDepth>(key)); });
-    bitDepthRow_ = makeSettingsRow(QStringLiteral("Bit Depth:"), bitDepthMenu_);
-    group->addWidget(bitDepthRow_);
-
-    bitrateMenu_ = makeMenu(QStringLiteral("Bitrate"));
-    connect(bitrateMenu_, &MenuPicker::picked, this,
-        [this](int key) { view_.setSelectedAudioBitrate(static_cast<AudioBitrate>(key)); });
-    bitrateRow_ = new QWidget;
-    auto* bitrateStack = new QVBoxLayout(bitrateRow_);
-    bitrateStack->setContentsMargins(0, 0, 0, 0);
-    bitrateStack->setSpacing(12);
-    bitrateStack->addWidget(makeSettingsRow(QStringLiteral("Bitrate:"), bitrateMenu_));
-    recommendation_ = makeTextLabel({}, TextStyles::caption(), true);
-    recommendation_->setContentsMargins(16, 0, 0, 0);
-    bitrateStack->addWidget(recommendation_);
-    group->addWidget(bitrateRow_);
-
-    group->addWidget(makeDivider(8));
-    levelPanel_ = new LevelProcessingPanel(view_);
-    group->addWidget(levelPanel_);
+    audio_ = addAudioSettingsRows(view_, group, this, AudioRowLabels::leading);
     rows->addWidget(reencodeGroup_);
 
     connect(&view_, &ContentView::fieldChanged, this, &VideoSettingsCardWidget::refresh);
@@ -178,25 +138,10 @@ void VideoSettingsCardWidget::refresh()
     audioHandling_->setChosen(static_cast<int>(handling));
     reencodeGroup_->setVisible(handling == AudioHandlingMode::reencode);
 
-    const AudioCodec codec = view_.selectedAudioCodec();
     QList<MenuPicker::Row> codecs;
     for (AudioCodec offered : view_.availableAudioCodecs())
         codecs.append({ videoCardAudioCodecLabel(offered), static_cast<int>(offered) });
-    audioCodecMenu_->setRows(codecs);
-    audioCodecMenu_->setChosenKey(static_cast<int>(codec));
-    sampleRateMenu_->setChosenKey(static_cast<int>(view_.selectedSampleRate()));
-    bitDepthRow_->setVisible(showsBitDepthMenu(codec));
-    bitDepthMenu_->setChosenKey(static_cast<int>(view_.selectedBitDepth()));
-
-    bitrateRow_->setVisible(showsBitrateMenu(codec));
-    QList<MenuPicker::Row> bitrates;
-    for (AudioBitrate rate : offeredAudioBitrates(codec))
-        bitrates.append({ bitrateOptionLabel(rate, codec), static_cast<int>(rate) });
-    bitrateMenu_->setRows(bitrates);
-    // A stored rate the codec does not offer shows no row chosen and stays
-    // stored until the user picks one.
-    bitrateMenu_->setChosenKey(static_cast<int>(view_.selectedAudioBitrate()));
-    recommendation_->setText(videoCardBitrateRecommendation(codec));
+    audio_.refresh(view_, codecs, videoCardBitrateRecommendation(view_.selectedAudioCodec()));
 }
 
 } // namespace Quorvane

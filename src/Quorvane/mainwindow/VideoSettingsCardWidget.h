@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvane/mainwindow/AudioSettingsRows.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -8,8 +10,6 @@ namespace Quorvane
 {
 
 class ContentView;
-class LevelProcessingPanel;
-class MenuPicker;
 class QualityModeControls;
 class SegmentedControl;
 
@@ -32,14 +32,14 @@ public:
     QLabel* interlacingNote() const { return interlacingNote_; }
     SegmentedControl* audioHandlingControl() const { return audioHandling_; }
     QWidget* reencodeGroup() const { return reencodeGroup_; }
-    MenuPicker* audioCodecMenu() const { return audioCodecMenu_; }
-    MenuPicker* sampleRateMenu() const { return sampleRateMenu_; }
-    QWidget* bitDepthRow() const { return bitDepthRow_; }
-    MenuPicker* bitDepthMenu() const { return bitDepthMenu_; }
-    QWidget* bitrateRow() const { return bitrateRow_; }
-    MenuPicker* bitrateMenu() const { return bitrateMenu_; }
-    QLabel* bitrateRecommendation() const { return recommendation_; }
-    LevelProcessingPanel* levelPanel() const { return levelPanel_; }
+    MenuPicker* audioCodecMenu() const { return audio_.codecMenu; }
+    MenuPicker* sampleRateMenu() const { return audio_.sampleRateMenu; }
+    QWidget* bitDepthRow() const { return audio_.bitDepthRow; }
+    MenuPicker* bitDepthMenu() const { return audio_.bitDepthMenu; }
+    QWidget* bitrateRow() const { return audio_.bitrateRow; }
+    MenuPicker* bitrateMenu() const { return audio_.bitrateMenu; }
+    QLabel* bitrateRecommendation() const { return audio_.bitrateCaption; }
+    LevelProcessingPanel* levelPanel() const { return audio_.levelPanel; }
 
 private:
     void refresh();
@@ -53,14 +53,7 @@ private:
     QLabel* interlacingNote_ = nullptr;
     SegmentedControl* audioHandling_ = nullptr;
     QWidget* reencodeGroup_ = nullptr;
-    MenuPicker* audioCodecMenu_ = nullptr;
-    MenuPicker* sampleRateMenu_ = nullptr;
-    QWidget* bitDepthRow_ = nullptr;
-    MenuPicker* bitDepthMenu_ = nullptr;
-    QWidget* bitrateRow_ = nullptr;
-    MenuPicker* bitrateMenu_ = nullptr;
-    QLabel* recommendation_ = nullptr;
-    LevelProcessingPanel* levelPanel_ = nullptr;
+    AudioSettingsRows audio_;
 };
 
 } // namespace Quorvane

@@ -12,6 +12,7 @@
 #include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,7 @@ using testsupport::writeFile;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 [[noreturn]] void die()
 {

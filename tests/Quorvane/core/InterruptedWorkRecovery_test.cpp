@@ -10,6 +10,7 @@
 #include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +31,7 @@ using testsupport::writeFile;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 class RecoveryJournalTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "support/MediaProbe.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,10 +29,7 @@ using testsupport::VideoFixtureOptions;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 QStringList hiddenEntries(const QString& folder)
 {

@@ -10,6 +10,7 @@
 #include "platform/foundation/RecoveryJournal.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +31,7 @@ using platform::foundation::Console;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 const QString kExistsMessage = QStringLiteral(
     "An unexpected error occurred: Output file already exists (overwrite disabled)");

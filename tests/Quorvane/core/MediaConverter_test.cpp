@@ -7,6 +7,7 @@
 #include "platform/media/MediaError.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -27,10 +28,7 @@ using platform::media::MediaException;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 MediaException mediaError(const QString& description)
 {

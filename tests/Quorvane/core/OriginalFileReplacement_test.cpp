@@ -6,6 +6,7 @@
 #include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +30,7 @@ using testsupport::readFile;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 // The steps of a replacement that a test can make fail.
 enum class Step {

@@ -5,6 +5,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QRegularExpression>
 
@@ -20,10 +21,7 @@ using platform::foundation::UserDefaults;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 // Pins the machine's time zone for one test and restores it afterwards.
 class PinnedTimeZone

@@ -1,4 +1,5 @@
 #include "Quorvane/core/PresetStore.h"
+#include "support/Utf8String.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -10,10 +11,7 @@ using namespace Quorvane;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 VideoPreset userVideo(const char* name)
 {

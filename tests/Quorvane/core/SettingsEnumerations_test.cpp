@@ -1,6 +1,7 @@
 #include "Quorvane/core/OutputFormat.h"
 #include "Quorvane/core/QualityMode.h"
 #include "Quorvane/core/SettingsEnumerations.h"
+#include "support/Utf8String.h"
 
 #include <QSet>
 
@@ -30,10 +31,7 @@ void expectTable(const std::vector<RawValueOf<E>>& raws, const std::vector<RawVa
         EXPECT_FALSE(fromRawValue<E>(miss).has_value()) << ::testing::PrintToString(miss);
 }
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 } // namespace
 

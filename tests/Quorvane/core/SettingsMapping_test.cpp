@@ -1,6 +1,7 @@
 #include "Quorvane/core/SettingsMapping.h"
 
 #include "platform/foundation/Console.h"
+#include "support/Utf8String.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@ using platform::foundation::Console;
 
 namespace
 {
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 } // namespace
 
 TEST(SettingsMapping, EveryCaseToItsEngineCounterpart)

@@ -5,6 +5,7 @@
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "support/MediaFixtures.h"
 #include "support/MediaProbe.h"
+#include "support/Utf8String.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -19,10 +20,7 @@ using mainwindowtest::RealModelFixture;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 } // namespace
 

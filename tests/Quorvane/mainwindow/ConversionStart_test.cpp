@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/FileThread.h"
 #include "support/RecordingFileSystemCalls.h"
+#include "support/Utf8String.h"
 
 #include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/controls/AccessibleEvents.h"
@@ -24,10 +25,7 @@ using platform::foundation::Console;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 const ConversionEngine::DeinterlacingSettings kYadif { true,
     ConversionEngine::DeinterlacingMethod::yadif, std::nullopt, true };

@@ -4,6 +4,7 @@
 #include "Quorvane/mainwindow/CardSurface.h"
 #include "Quorvane/mainwindow/MainWindowView.h"
 #include "Quorvane/mainwindow/OutputPreviewBox.h"
+#include "support/Utf8String.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -23,10 +24,7 @@ using mainwindowtest::BatchModelFixture;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 QString accessibleText(QWidget* widget, QAccessible::Text which)
 {

@@ -1,7 +1,6 @@
 #include "MainWindowTestSupport.h"
 
 #include "Quorvane/mainwindow/AudioBitrateOffer.h"
-#include "Quorvane/mainwindow/CrfDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -130,25 +129,6 @@ TEST(AudioBitrateOffer, CardTextsPerCodec)
     EXPECT_EQ(audioCodecOptions(AudioFormat::m4a).size(), 4);
     EXPECT_EQ(audioCodecOptions(AudioFormat::caf),
         (QList<AudioCodecOption> { { QStringLiteral("PCM (Uncompressed)"), AudioCodec::pcm } }));
-}
-
-TEST(CrfDescription, BandsAndTheirEdges)
-{
-    const std::pair<qint64, const char*> cases[] = {
-        { 4, "CRF 4: Lower = higher quality, larger files" },
-        { 5, "CRF 5: Almost no compression; human eye can't distinguish below ~10" },
-        { 10, "CRF 10: Almost no compression; human eye can't distinguish below ~10" },
-        { 11, "CRF 11: Extremely high quality; file size skyrockets; practically lossless" },
-        { 17, "CRF 17: Very high quality; large file; near visually lossless" },
-        { 23, "CRF 23: Visually transparent; indistinguishable from source to most viewers" },
-        { 24, "CRF 24: Good quality; balanced file size" },
-        { 27, "CRF 27: Good quality; balanced file size" },
-        { 35, "CRF 35: Lower quality; streaming-friendly; smaller files" },
-        { 36, "CRF 36: Lower = higher quality, larger files" },
-        { -1, "CRF -1: Lower = higher quality, larger files" },
-    };
-    for (const auto& [crf, text] : cases)
-        EXPECT_EQ(crfDescription(crf), QString::fromUtf8(text));
 }
 
 TEST(QualitySliders, SettersKeepTheCaseAndTheRanges)

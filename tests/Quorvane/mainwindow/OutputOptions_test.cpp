@@ -5,6 +5,7 @@
 #include "Quorvane/mainwindow/OutputDirectoryGroup.h"
 #include "Quorvane/mainwindow/OutputDirectoryWriteProbe.h"
 #include "support/RecordingFileSystemCalls.h"
+#include "support/Utf8String.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,10 +24,7 @@ using mainwindowtest::BatchModelFixture;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 // Refuses every new file, as a read-only folder does for anyone but root.
 class ReadOnlyDrive

@@ -2,6 +2,7 @@
 
 #include "support/MediaFixtures.h"
 #include "support/MediaProbe.h"
+#include "support/Utf8String.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -15,10 +16,7 @@ using mainwindowtest::RealModelFixture;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
+#include "support/Utf8String.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +22,7 @@ using platform::media::OutputFile;
 namespace
 {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::s;
 
 // The calls that make a file durable or give it a name, in order.
 QStringList publishingSteps(const testsupport::RecordingFileSystemCalls& calls)
