@@ -1,6 +1,7 @@
 #include "Quorvane/core/FileNames.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RecoveryFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,17 +114,12 @@ QString backupPath(const QString& inputPath)
 
 bool isTemporaryName(const QString& fileName)
 {
-    // Never destroyed: the launch's recovery may still ask at exit.
-    static const auto* const pattern
-        = new QRegularExpression(QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
-    return pattern->match(fileName).hasMatch();
+    return platform::foundation::RecoveryFiles::isConvertingName(fileName);
 }
 
 bool isBackupName(const QString& fileName)
 {
-    static const auto* const pattern
-        = new QRegularExpression(QStringLiteral("^\\..*_backup_[0-9A-F]{8}(\\..+)?$"));
-    return pattern->match(fileName).hasMatch();
+    return platform::foundation::RecoveryFiles::isBackupName(fileName);
 }
 
 bool isSameFile(const QString& a, const QString& b)

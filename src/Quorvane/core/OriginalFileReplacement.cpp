@@ -4,6 +4,7 @@
 #include "Quorvane/core/FileNames.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RecoveryFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,10 @@ using platform::foundation::RecoveryJournal;
 
 namespace
 {
+
+using platform::foundation::RecoveryFiles::isOtherThanFile;
+using platform::foundation::RecoveryFiles::isPlainAbsolute;
+using platform::foundation::RecoveryFiles::removeIfPresent;
 
 QString fileName(const QString& path)
 {
@@ -182,14 +187,6 @@ namespace
 
 using platform::foundation::Settlement;
 
-// An absolute path with nothing to resolve (no ".", "..", doubled separator)
-// and no NUL, which the system would take for the path's end.
-bool isPlainAbsolute(const QString& path)
-{
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path
-        && !path.contains(QChar(0));
-}
-
 // Whether the journal entry is one this replacement writes: anything else is
 // left alone, whatever it names.
 bool isOwnReplacement(const JournaledReplacement& r)
@@ -200,24 +197,6 @@ bool isOwnReplacement(const JournaledReplacement& r)
         && FileNames::isBackupName(fileName(r.backup)) && QFileInfo(r.converted).path() == folder
         && QFileInfo(r.backup).path() == folder && r.converted != r.source && r.backup != r.source
         && r.backup != r.converted;
-}
-
-bool isOtherThanFile(const QString& path)
-{
-    struct stat info {
-    };
-    return platform::foundation::FileSystemCalls::current().lstat(path, info) == 0
-        && !S_ISREG(info.st_mode);
-}
-
-// Deletes `path` if it is there; false when it is there and stays.
-bool removeIfPresent(const QString& path)
-{
-    const auto error = FileOperations::remove(path);
-    if (!error || error->code == ENOENT)
-        return true;
-    Console::line(QStringLiteral("⚠️ Could not remove %1: %2").arg(path, error->description));
-    return false;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RecoveryFiles.h"
 #include "platform/foundation/VolumeIdentity.h"
 
 #include <QDir>
@@ -84,41 +85,17 @@ bool entryExists(const QString& path)
     return FileSystem::exists(path);
 }
 
-// An absolute path with nothing to resolve: no "." or ".." parts, no doubled
-// or trailing separator.
-bool isPlainAbsolute(const QString& path)
-{
-    return !path.isEmpty() && QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path
-        && path != QStringLiteral("/");
-}
-
-// The hidden names this program gives its own files: an in-place
-// conversion's temporary and backup, a writer's unfinished output.
-const QRegularExpression& convertingName()
-{
-    // Never destroyed: the recovery thread is not joined and may still ask at exit.
-    static const auto* const re
-        = new QRegularExpression(QStringLiteral("^\\..*_converting_[0-9A-F]{8}(\\..+)?$"));
-    return *re;
-}
-
-const QRegularExpression& partName()
-{
-    static const auto* const re
-        = new QRegularExpression(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
-    return *re;
-}
-
-bool named(const QString& path, const QRegularExpression& pattern)
-{
-    return pattern.match(QFileInfo(path).fileName()).hasMatch();
-}
+using RecoveryFiles::isOtherThanFile;
+using RecoveryFiles::isPlainAbsolute;
+using RecoveryFiles::removeIfPresent;
 
 // Whether a journal line could have come from this program: anything else
 // is left alone, whatever it names.
 bool isOwnTemporary(const QString& path)
 {
-    return isPlainAbsolute(path) && (named(path, convertingName()) || named(path, partName()));
+    const QString name = QFileInfo(path).fileName();
+    return isPlainAbsolute(path)
+        && (RecoveryFiles::isConvertingName(name) || RecoveryFiles::isPartName(name));
 }
 
 // A file name without its extension: the text after its last dot, unless
@@ -157,25 +134,6 @@ bool isTemporaryOf(const QString& temporary, const QString& owner)
         = new QRegularExpression(QStringLiteral("^\\.(.*)_converting_[0-9A-F]{8}(\\..+)?$"));
     const auto match = converting->match(name);
     return match.hasMatch() && match.captured(1) == withoutExtension(ownerName);
-}
-
-// Whether the entry at `path` is something other than a regular file (a
-// folder, a device): the journal never names one, and nothing is done to it.
-bool isOtherThanFile(const QString& path)
-{
-    struct stat info {
-    };
-    return FileSystemCalls::current().lstat(path, info) == 0 && !S_ISREG(info.st_mode);
-}
-
-// Deletes `path` if it is there; false when it is there and stays.
-bool removeIfPresent(const QString& path)
-{
-    const int error = FileSystemCalls::current().unlink(path);
-    if (error == 0 || error == ENOENT)
-        return true;
-    Console::line(QStringLiteral("⚠️ Could not remove %1: %2").arg(path, errnoText(error)));
-    return false;
 }
 
 QJsonObject toJson(const JournaledReplacement& r)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::foundation::RecoveryFiles
+{
+
+// What both routes that settle interrupted work (the journal's temporaries
+// and an in-place replacement's hidden files) check before they act on a
+// recorded path, so that the two can never disagree on what is ours.
+
+// The hidden names this program gives its own files, by file name alone:
+// an in-place conversion's temporary ("." + base + "_converting_" + 8 hex
+// digits, then the extension if any), its backup ("_backup_" likewise) and a
+// writer's unfinished output ("." + name + "." + 6 letters or digits + ".part").
+bool isConvertingName(const QString& fileName);
+bool isBackupName(const QString& fileName);
+bool isPartName(const QString& fileName);
+
+// An absolute path with nothing to resolve (no "." or ".." parts, no doubled
+// or trailing separator), other than the root, and without a NUL.
+bool isPlainAbsolute(const QString& path);
+
+// Whether an entry other than a regular file (a folder, a link, a device)
+// stands at `path`.
+bool isOtherThanFile(const QString& path);
+
+// Deletes `path` if it is there; false, with a console line, when it is
+// there and stays.
+bool removeIfPresent(const QString& path);
+
+} // namespace platform::foundation::RecoveryFiles
