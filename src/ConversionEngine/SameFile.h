@@ -5,9 +5,17 @@
 namespace ConversionEngine
 {
 
-// Whether two paths name one existing file: the same device and inode (which
-// also catches hard links and other names of a folder), or the same
-// canonical path. A path that does not exist names no file.
+// Two questions about two paths, seen through symbolic links (of the file
+// or of a folder on the way), "." and "..", and bind mounts.
+
+// Whether the two paths name one directory entry: writing one replaces what
+// the other names. Two hard links are two names, so they are not one entry;
+// two paths where nothing is yet are one entry when they would be.
+bool isSameEntry(const QString& first, const QString& second);
+
+// Whether the two paths lead to the same data: one entry, or two names of one
+// existing file (hard links, other names of a folder). Writing to one could
+// touch what the other holds.
 bool isSameFile(const QString& first, const QString& second);
 
 } // namespace ConversionEngine

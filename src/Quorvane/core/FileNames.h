@@ -37,12 +37,6 @@ QString backupPath(const QString& inputPath);
 bool isTemporaryName(const QString& fileName);
 bool isBackupName(const QString& fileName);
 
-// Whether two paths lead to the same file on disk, not merely the same text:
-// symbolic links (of the file or of a folder on the way), "." and "..", and
-// bind mounts are seen through. Two hard links are two names, so they are
-// not the same file: writing one does not replace the other.
-bool isSameFile(const QString& a, const QString& b);
-
 } // namespace FileNames
 
 } // namespace Quorvane

@@ -1,5 +1,6 @@
 #include "Quorvane/core/OutputPlacement.h"
 
+#include "ConversionEngine/SameFile.h"
 #include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/FileOperations.h"
@@ -78,7 +79,8 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
     if (!FileOperations::exists(outputPath))
         return;
     for (const QString& other : batchInputs) {
-        if (FileNames::isSameFile(other, inputPath) || !FileNames::isSameFile(other, outputPath))
+        if (ConversionEngine::isSameEntry(other, inputPath)
+            || !ConversionEngine::isSameEntry(other, outputPath))
             continue;
         throw OutputClash(
             QStringLiteral("Conversion failed: The output “%1” would replace “%2”, another file "
@@ -87,8 +89,8 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
             adviceForReplacingAnInput(options, useSourceDirectory));
     }
     for (const WrittenOutput& earlier : earlierOutputs) {
-        if (FileNames::isSameFile(earlier.inputPath, inputPath)
-            || !FileNames::isSameFile(earlier.outputPath, outputPath))
+        if (ConversionEngine::isSameEntry(earlier.inputPath, inputPath)
+            || !ConversionEngine::isSameEntry(earlier.outputPath, outputPath))
             continue;
         throw OutputClash(QStringLiteral("Conversion failed: The output “%1” was already written "
                                          "for “%2” earlier in this batch.")
@@ -126,7 +128,7 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
     placement.outputPath_ = outputPath;
     placement.writePath_ = outputPath;
 
-    const bool replacesInput = FileNames::isSameFile(outputPath, inputPath);
+    const bool replacesInput = ConversionEngine::isSameEntry(outputPath, inputPath);
     OutputNaming::checkNameLengths(inputPath, outputPath, replacesInput);
     failIfClashing(inputPath, outputPath, options, useSourceDirectory, batchInputs, earlierOutputs);
 

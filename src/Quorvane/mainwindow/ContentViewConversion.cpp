@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
 #include "ConversionEngine/ConsoleText.h"
+#include "ConversionEngine/SameFile.h"
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/OutputNaming.h"
@@ -205,7 +206,7 @@ ContentView::OverwriteClash ContentView::overwriteClash(
 bool ContentView::anyOutputIsItsInput(const QList<std::pair<QString, QString>>& outputsAndInputs)
 {
     return std::any_of(outputsAndInputs.begin(), outputsAndInputs.end(),
-        [](const auto& pair) { return FileNames::isSameFile(pair.first, pair.second); });
+        [](const auto& pair) { return ConversionEngine::isSameEntry(pair.first, pair.second); });
 }
 
 bool ContentView::wouldOverwriteSourceFiles(

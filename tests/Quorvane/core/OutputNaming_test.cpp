@@ -1,3 +1,4 @@
+#include "ConversionEngine/SameFile.h"
 #include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/OutputNaming.h"
 
@@ -333,19 +334,19 @@ TEST(FileNames, SameFileMeansTheSameFileOnDisk)
         0);
 
     const QString song = real + s("/song.wav");
-    EXPECT_TRUE(FileNames::isSameFile(song, song));
-    EXPECT_TRUE(FileNames::isSameFile(song, dir.file(s("linked/song.wav"))));
-    EXPECT_TRUE(FileNames::isSameFile(song, real + s("/../real/./song.wav")));
-    EXPECT_TRUE(FileNames::isSameFile(song, dir.file(s("alias.wav"))));
-    EXPECT_FALSE(FileNames::isSameFile(song, real + s("/copy.wav")));
+    EXPECT_TRUE(ConversionEngine::isSameEntry(song, song));
+    EXPECT_TRUE(ConversionEngine::isSameEntry(song, dir.file(s("linked/song.wav"))));
+    EXPECT_TRUE(ConversionEngine::isSameEntry(song, real + s("/../real/./song.wav")));
+    EXPECT_TRUE(ConversionEngine::isSameEntry(song, dir.file(s("alias.wav"))));
+    EXPECT_FALSE(ConversionEngine::isSameEntry(song, real + s("/copy.wav")));
     // Two names of one file are two outputs: writing one never replaces the other.
-    EXPECT_FALSE(FileNames::isSameFile(song, real + s("/hardlink.wav")));
-    EXPECT_TRUE(
-        FileNames::isSameFile(real + s("/hardlink.wav"), dir.file(s("linked/hardlink.wav"))));
+    EXPECT_FALSE(ConversionEngine::isSameEntry(song, real + s("/hardlink.wav")));
+    EXPECT_TRUE(ConversionEngine::isSameEntry(
+        real + s("/hardlink.wav"), dir.file(s("linked/hardlink.wav"))));
     // Nothing there yet: the same folder and name, by whatever route.
-    EXPECT_TRUE(FileNames::isSameFile(real + s("/new.wav"), dir.file(s("linked/new.wav"))));
-    EXPECT_FALSE(FileNames::isSameFile(real + s("/new.wav"), real + s("/new2.wav")));
-    EXPECT_FALSE(FileNames::isSameFile(song, real + s("/new.wav")));
+    EXPECT_TRUE(ConversionEngine::isSameEntry(real + s("/new.wav"), dir.file(s("linked/new.wav"))));
+    EXPECT_FALSE(ConversionEngine::isSameEntry(real + s("/new.wav"), real + s("/new2.wav")));
+    EXPECT_FALSE(ConversionEngine::isSameEntry(song, real + s("/new.wav")));
 }
 
 TEST_F(OutputNamingTest, OutputPathIsBuildOutputUrlWithoutConsoleOrSettings)
