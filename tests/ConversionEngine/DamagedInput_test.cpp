@@ -112,42 +112,23 @@ struct ContainerCase {
     std::function<QString(const testsupport::TempDir&, const char*)> make;
 };
 
+// A maker of a short movie in `container` with `codec` pictures.
+std::function<QString(const testsupport::TempDir&, const char*)> movie(
+    testsupport::VideoContainer container, testsupport::VideoCodec codec)
+{
+    return [container, codec](const testsupport::TempDir& dir, const char* name) {
+        return makeMovie(dir, name, container, codec);
+    };
+}
+
 const ContainerCase kContainers[] = {
-    { "cut.mkv",
-        [](const testsupport::TempDir& dir, const char* name) {
-            return makeMovie(
-                dir, name, testsupport::VideoContainer::Matroska, testsupport::VideoCodec::H264);
-        } },
-    { "cut.webm",
-        [](const testsupport::TempDir& dir, const char* name) {
-            return makeMovie(
-                dir, name, testsupport::VideoContainer::WebM, testsupport::VideoCodec::Vp8);
-        } },
-    { "cut.ts",
-        [](const testsupport::TempDir& dir, const char* name) {
-            return makeMovie(
-                dir, name, testsupport::VideoContainer::MpegTs, testsupport::VideoCodec::H264);
-        } },
-    { "cut.m2ts",
-        [](const testsupport::TempDir& dir, const char* name) {
-            return makeMovie(
-                dir, name, testsupport::VideoContainer::M2ts, testsupport::VideoCodec::H264);
-        } },
-    { "cut.avi",
-        [](const testsupport::TempDir& dir, const char* name) {
-            return makeMovie(
-                dir, name, testsupport::VideoContainer::Avi, testsupport::VideoCodec::Mpeg4);
-        } },
-    { "cut.mov",
-        [](const testsupport::TempDir& dir, const char* name) {
-            return makeMovie(
-                dir, name, testsupport::VideoContainer::Mov, testsupport::VideoCodec::H264);
-        } },
-    { "cut.mp4",
-        [](const testsupport::TempDir& dir, const char* name) {
-            return makeMovie(
-                dir, name, testsupport::VideoContainer::Mp4, testsupport::VideoCodec::H264);
-        } },
+    { "cut.mkv", movie(testsupport::VideoContainer::Matroska, testsupport::VideoCodec::H264) },
+    { "cut.webm", movie(testsupport::VideoContainer::WebM, testsupport::VideoCodec::Vp8) },
+    { "cut.ts", movie(testsupport::VideoContainer::MpegTs, testsupport::VideoCodec::H264) },
+    { "cut.m2ts", movie(testsupport::VideoContainer::M2ts, testsupport::VideoCodec::H264) },
+    { "cut.avi", movie(testsupport::VideoContainer::Avi, testsupport::VideoCodec::Mpeg4) },
+    { "cut.mov", movie(testsupport::VideoContainer::Mov, testsupport::VideoCodec::H264) },
+    { "cut.mp4", movie(testsupport::VideoContainer::Mp4, testsupport::VideoCodec::H264) },
     { "cut.ogg",
         [](const testsupport::TempDir& dir, const char* name) {
             return makeOgg(dir.file(QString::fromUtf8(name)), 2.0);
