@@ -87,7 +87,9 @@ bool isSameFile(const QString& first, const QString& second)
     const auto b = statOf(second);
     if (a && b && sameInode(*a, *b))
         return true;
-    return isSameEntry(first, second);
+    FileSystemCalls& calls = FileSystemCalls::current();
+    const QString firstCanonical = calls.canonicalPath(first);
+    return !firstCanonical.isEmpty() && firstCanonical == calls.canonicalPath(second);
 }
 
 } // namespace ConversionEngine

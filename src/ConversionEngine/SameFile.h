@@ -13,9 +13,9 @@ namespace ConversionEngine
 // two paths where nothing is yet are one entry when they would be.
 bool isSameEntry(const QString& first, const QString& second);
 
-// Whether the two paths lead to the same data: one entry, or two names of one
-// existing file (hard links, other names of a folder). Writing to one could
-// touch what the other holds.
+// Whether the two paths lead to the same data: one existing file under any
+// of its names, hard links included. Writing to one could touch what the
+// other holds. A path where nothing is names no file.
 bool isSameFile(const QString& first, const QString& second);
 
 } // namespace ConversionEngine
