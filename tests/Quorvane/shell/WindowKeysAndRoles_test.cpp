@@ -7,6 +7,7 @@
 #include "Quorvane/shell/WindowManager.h"
 #include "Quorvane/shell/WindowScene.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -139,7 +140,8 @@ TEST(WindowKeysAndRoles, EscapeClosesEveryAuxiliaryWindow)
             const QString focused = describe(QApplication::focusWidget());
             pressEscape(window);
             EXPECT_TRUE(window.isNull())
-                << identifier.toStdString() << " stays open with the focus in " << focused.toStdString();
+                << identifier.toStdString() << " stays open with the focus in "
+                << focused.toStdString();
             if (window) {
                 window->close();
                 AppFixture::settle();
@@ -154,7 +156,7 @@ TEST(WindowKeysAndRoles, EscapeClosesEveryAuxiliaryWindow)
 // closes the window.
 TEST(WindowKeysAndRoles, EscapeOverAnOpenPopupClosesOnlyThePopup)
 {
-    using WindowAction = std::function<void(QWidget* window)>;
+    using WindowAction = std::function<void(QWidget*)>;
     const WindowAction openFileMenu = [](QWidget* window) {
         QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::AltModifier);
     };
@@ -164,6 +166,7 @@ TEST(WindowKeysAndRoles, EscapeOverAnOpenPopupClosesOnlyThePopup)
             ASSERT_TRUE(box) << picker;
             box->setFocus(Qt::TabFocusReason);
             QTest::keyClick(window->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(box->view()->isVisible()) << picker << "'s list did not open";
         };
     };
     const auto openContextMenuOf = [](const char* field) {
@@ -211,7 +214,7 @@ TEST(WindowKeysAndRoles, EscapeOverAnOpenPopupClosesOnlyThePopup)
     const Case cases[] = {
         { WindowID::settings, "File menu", openFileMenu, {} },
         { WindowID::presetManager, "Format list", openPickerList("format"), editPreset },
-        { WindowID::presetManager, "Video Codec list", openPickerList("videoCodec"), editPreset },
+        { WindowID::presetManager, "Video Codec list", openPickerList("videoCodec"), {} },
         { WindowID::presetManager, "File menu", openFileMenu, editPreset },
         { WindowID::presetManager, "name's context menu", openContextMenuOf("presetName"),
             editPreset },
