@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -117,10 +116,6 @@ AboutView::AboutView(QString companyName, QString shortDescription, InfoSource i
     copyrightLabel_ = centredLabel(QString(), scaledFont(font(), 0.77), true);
     textLayout->addWidget(copyrightLabel_);
     layout->addStretch(1);
-
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
 
     refresh();
 }

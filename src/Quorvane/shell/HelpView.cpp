@@ -8,12 +8,12 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -168,16 +168,6 @@ HelpView::HelpView(QWidget* parent)
         rebuildDetail();
     });
     connect(doneButton_, &QPushButton::clicked, this, &HelpView::dismissHelp);
-    // Escape first clears a search, then closes the window.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (searchField_->text().isEmpty())
-            dismissHelp();
-        else
-            searchField_->clear();
-    });
-
     rebuildSidebar();
     rebuildDetail();
 }
@@ -190,6 +180,18 @@ QString HelpView::noMatchingTopicsText()
 void HelpView::dismissHelp()
 {
     window()->close();
+}
+
+// Escape that the focused control let pass clears a search first; with no
+// search it goes on to the window, which closes.
+void HelpView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel) && !searchField_->text().isEmpty()) {
+        searchField_->clear();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpView::changeEvent(QEvent* event)

@@ -27,8 +27,8 @@ public:
 
     HelpViewModel& model() { return model_; }
 
-    // Closes the window that holds this view (also Escape, once the search
-    // field is empty).
+    // Closes the window that holds this view ("Done"; Escape closes it too,
+    // once it has cleared the search field).
     void dismissHelp();
 
     // The accessible description of the list and the search field while no
@@ -37,6 +37,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void rebuildSidebar();

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -113,11 +112,6 @@ PresetManagerView::PresetManagerView(PresetStore& store, ConfirmationHook confir
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);
-
-    // Escape closes the window as Ctrl+W does, as in About and Help.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
 
     connect(model_, &PresetManagerModel::presetsChanged, this,
         &PresetManagerView::showEditorOrPlaceholder);

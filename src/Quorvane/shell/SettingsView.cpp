@@ -13,7 +13,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace Quorvane
@@ -196,11 +195,6 @@ SettingsView::SettingsView(QWidget* parent)
     const int contentHeight = stack->hasHeightForWidth() ? stack->totalHeightForWidth(contentWidth)
                                                          : stack->totalSizeHint().height();
     setMinimumSize(480, std::max(480, contentHeight + 2 * 20));
-
-    // Escape closes the window as Ctrl+W does, as in About and Help.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
 
     connect(&model_, &SettingsViewModel::appearanceModeChanged, this,
         &SettingsView::showStoredAppearance);

@@ -1,6 +1,7 @@
 #include "Quorvane/shell/WindowManager.h"
 
 #include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/shell/EscapeClosesWindow.h"
 #include "Quorvane/shell/WindowAccessibility.h"
 #include "Quorvane/shell/WindowPlacement.h"
 
@@ -78,6 +79,7 @@ QWidget* WindowManager::openWindowByID(const QString& identifier)
         layout->setMenuBar(bar);
     window->addActions(windowActions_);
     addCloseShortcut(window);
+    closeOnEscape(window);
     // The group's size is its content's; the menu bar comes on top of it.
     window->resize(scene->defaultSize + QSize(0, bar ? bar->sizeHint().height() : 0));
     placeOnScreen(*window, mainWindow_);

@@ -21,8 +21,10 @@ namespace Quorvane
 // window with the group's title and size around the content its factory
 // makes; a closed auxiliary window is gone. Every window has the program's
 // menu bar, and its commands are added to every window so their shortcuts
-// work wherever the user is; Ctrl+W closes an auxiliary window. Screen readers see each auxiliary
-// window as a window named by its title (WindowAccessibility).
+// work wherever the user is; Ctrl+W closes an auxiliary window, and so does
+// an Escape that no popup or control of it took (EscapeClosesWindow). Screen
+// readers see each auxiliary window as a window named by its title
+// (WindowAccessibility).
 class WindowManager : public QObject
 {
     Q_OBJECT

@@ -6,7 +6,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -43,5 +47,15 @@ struct AppFixture {
             QCoreApplication::processEvents();
     }
 };
+
+// Presses Escape as the keyboard does: the window system hands the key to
+// the open popup, if any, else to the window, and shortcuts are looked up
+// on the way.
+inline void pressEscape(QWidget* window)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup->windowHandle() : window->windowHandle(), Qt::Key_Escape);
+    AppFixture::settle();
+}
 
 } // namespace shelltest

@@ -7,16 +7,26 @@
 #include "Quorvane/shell/WindowManager.h"
 #include "Quorvane/shell/WindowScene.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 using namespace Quorvane;
 using shelltest::AppFixture;
+using shelltest::pressEscape;
 
 namespace
 {
@@ -31,6 +41,25 @@ QWidget* openAndActivate(AppFixture& fixture, const QString& identifier)
     QWidget* window = fixture.app->openWindowByID(identifier);
     EXPECT_TRUE(window && QTest::qWaitForWindowActive(window)) << identifier.toStdString();
     return window;
+}
+
+// The window's controls that Tab reaches, menu bar aside.
+QList<QWidget*> focusableControls(QWidget* window)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(window) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            controls.append(widget);
+    }
+    return controls;
+}
+
+QString describe(const QWidget* widget)
+{
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+            + widget->objectName()
+                  : QStringLiteral("nothing");
 }
 
 } // namespace
@@ -95,17 +124,175 @@ TEST(WindowKeysAndRoles, EscapeClosesEveryAuxiliaryWindow)
     AppFixture fixture;
     for (const QString& identifier :
         { WindowID::settings, WindowID::presetManager, WindowID::help, WindowID::about }) {
-        QPointer<QWidget> window = openAndActivate(fixture, identifier);
-        ASSERT_TRUE(window);
-        AppFixture::settle();
-        QWidget* focused = window->focusWidget() ? window->focusWidget() : window.data();
-        QTest::keyClick(focused, Qt::Key_Escape);
-        AppFixture::settle();
-        EXPECT_TRUE(window.isNull()) << identifier.toStdString() << " stays open";
+        // Each control of the window in turn holds the focus as Escape is pressed.
+        for (int control = 0;; ++control) {
+            QPointer<QWidget> window = openAndActivate(fixture, identifier);
+            ASSERT_TRUE(window);
+            AppFixture::settle();
+            const QList<QWidget*> controls = focusableControls(window);
+            if (control >= controls.size()) {
+                window->close();
+                AppFixture::settle();
+                EXPECT_GT(control, 0) << identifier.toStdString() << " has no control";
+                break;
+            }
+            controls.at(control)->setFocus(Qt::TabFocusReason);
+            const QString focused = describe(QApplication::focusWidget());
+            pressEscape(window);
+            EXPECT_TRUE(window.isNull())
+                << identifier.toStdString() << " stays open with the focus in "
+                << focused.toStdString();
+            if (window) {
+                window->close();
+                AppFixture::settle();
+            }
+        }
     }
 }
 
-// Escape clears Help's search first and closes the window once it is empty;
+// Escape over an open popup of an auxiliary window (a picker's list, a menu
+// of the menu bar, a text field's context menu) closes that popup alone: the
+// window stays with its fields as edited. An Escape with no popup open
+// closes the window.
+TEST(WindowKeysAndRoles, EscapeOverAnOpenPopupClosesOnlyThePopup)
+{
+    using WindowAction = std::function<void(QWidget*)>;
+    const WindowAction openFileMenu = [](QWidget* window) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    };
+    const auto openPickerList = [](const char* picker) {
+        return [picker](QWidget* window) {
+            auto* box = window->findChild<QComboBox*>(QLatin1String(picker));
+            ASSERT_TRUE(box) << picker;
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(window->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(box->view()->isVisible()) << picker << "'s list did not open";
+        };
+    };
+    const auto openContextMenuOf = [](const char* field) {
+        return [field](QWidget* window) {
+            auto* edit = field[0] ? window->findChild<QLineEdit*>(QLatin1String(field))
+                                  : window->findChild<QLineEdit*>();
+            ASSERT_TRUE(edit) << field;
+            edit->setFocus(Qt::TabFocusReason);
+            QMenu* menu = edit->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(edit->mapToGlobal(edit->rect().center()));
+        };
+    };
+    // The Preset Manager's edits: a new name typed and another Format chosen.
+    const QString editedName = QStringLiteral("Evening Broadcast");
+    const WindowAction editPreset = [&](QWidget* window) {
+        auto* name = window->findChild<QLineEdit*>(QStringLiteral("presetName"));
+        auto* format = window->findChild<QComboBox*>(QStringLiteral("format"));
+        ASSERT_TRUE(name && format);
+        name->setFocus(Qt::TabFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, editedName);
+        format->setFocus(Qt::TabFocusReason);
+        const int before = format->currentIndex();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+        ASSERT_NE(format->currentIndex(), before);
+        ASSERT_EQ(name->text(), editedName);
+    };
+    struct Edits {
+        QString name;
+        QString format;
+    };
+    const auto presetEdits = [](QWidget* window) {
+        auto* name = window->findChild<QLineEdit*>(QStringLiteral("presetName"));
+        auto* format = window->findChild<QComboBox*>(QStringLiteral("format"));
+        return Edits { name->text(), format->currentText() };
+    };
+
+    struct Case {
+        QString window;
+        const char* popup;
+        WindowAction open;
+        WindowAction edit;
+    };
+    const Case cases[] = {
+        { WindowID::settings, "File menu", openFileMenu, {} },
+        { WindowID::presetManager, "Format list", openPickerList("format"), editPreset },
+        { WindowID::presetManager, "Video Codec list", openPickerList("videoCodec"), {} },
+        { WindowID::presetManager, "File menu", openFileMenu, editPreset },
+        { WindowID::presetManager, "name's context menu", openContextMenuOf("presetName"),
+            editPreset },
+        { WindowID::help, "File menu", openFileMenu, {} },
+        { WindowID::help, "search's context menu", openContextMenuOf(""), {} },
+        { WindowID::about, "File menu", openFileMenu, {} },
+    };
+
+    AppFixture fixture;
+    for (const Case& c : cases) {
+        const std::string what = c.window.toStdString() + ", " + c.popup;
+        QPointer<QWidget> window = openAndActivate(fixture, c.window);
+        ASSERT_TRUE(window) << what;
+        AppFixture::settle();
+        std::optional<Edits> edited;
+        if (c.edit) {
+            c.edit(window);
+            edited = presetEdits(window);
+        }
+        c.open(window);
+        AppFixture::settle();
+        QPointer<QWidget> popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup) << what << ": no popup opened";
+
+        pressEscape(window);
+        EXPECT_FALSE(popup && popup->isVisible()) << what << ": the popup stays open";
+        ASSERT_FALSE(window.isNull()) << what << ": the window closed";
+        EXPECT_TRUE(window->isVisible()) << what;
+        if (edited) {
+            const Edits kept = presetEdits(window);
+            EXPECT_EQ(kept.name, edited->name) << what;
+            EXPECT_EQ(kept.format, edited->format) << what;
+        }
+
+        // A menu of the menu bar hands the keyboard back to the bar, as on
+        // every desktop; Escape leaves the bar.
+        if (qobject_cast<QMenuBar*>(QApplication::focusWidget())) {
+            pressEscape(window);
+            ASSERT_FALSE(window.isNull()) << what << ": Escape on the menu bar closed the window";
+            EXPECT_FALSE(qobject_cast<QMenuBar*>(QApplication::focusWidget())) << what;
+        }
+
+        pressEscape(window);
+        EXPECT_TRUE(window.isNull()) << what << ": Escape with no popup left the window open";
+        if (window) {
+            window->close();
+            AppFixture::settle();
+        }
+    }
+}
+
+// The main window keeps Escape for its controls: over the open preset list
+// it closes the list, and without a popup it closes nothing.
+TEST(WindowKeysAndRoles, EscapeInTheMainWindowClosesOnlyItsPopup)
+{
+    AppFixture fixture;
+    fixture.app->showMainWindow();
+    AppFixture::settle();
+    MainWindow* main = fixture.app->mainWindow();
+    WindowManager::bringToFront(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    auto* picker = main->findChild<QComboBox*>(QStringLiteral("presetPicker"));
+    ASSERT_TRUE(picker);
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(main->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+    AppFixture::settle();
+    QPointer<QWidget> popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+
+    pressEscape(main);
+    EXPECT_FALSE(popup && popup->isVisible());
+    EXPECT_TRUE(main->isVisible());
+    pressEscape(main);
+    EXPECT_TRUE(main->isVisible());
+}
+
+// Escape clears Help's search first and closes the window once it is empty
+// (an open menu closes before either);
 // a search that matches nothing is told to screen readers.
 TEST(WindowKeysAndRoles, EscapeClearsHelpsSearchThenClosesIt)
 {
@@ -120,6 +307,16 @@ TEST(WindowKeysAndRoles, EscapeClearsHelpsSearchThenClosesIt)
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(accessible(list)->text(QAccessible::Description), "no matching topics");
     EXPECT_EQ(accessible(search)->text(QAccessible::Description), "no matching topics");
+
+    // Over an open menu Escape closes the menu and keeps the search.
+    QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    AppFixture::settle();
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    pressEscape(window);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(search->text(), "xyz");
+    search->setFocus();
 
     QTest::keyClick(search, Qt::Key_Escape);
     AppFixture::settle();

@@ -7,13 +7,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -172,5 +178,62 @@ TEST(WindowManager, TheFirstFocusOfANewWindowShowsItsRing)
         EXPECT_TRUE(focusRingShown(window))
             << identifier.toStdString() << " "
             << window->focusWidget()->accessibleName().toStdString();
+    }
+}
+
+// An auxiliary window leaves Escape to whatever popup of it is open, its
+// own controls' popups included: the first Escape closes the popup alone,
+// the next one the window.
+TEST(WindowManager, EscapeClosesAnOpenPopupBeforeItsWindow)
+{
+    struct Case {
+        const char* popup;
+        std::function<QWidget*()> make;
+        std::function<void(QWidget* control)> open;
+    };
+    const Case cases[] = {
+        { "completer's list",
+            [] {
+                auto* field = new QLineEdit;
+                field->setCompleter(new QCompleter(
+                    QStringList { QStringLiteral("Broadcast"), QStringLiteral("Brown") }, field));
+                return field;
+            },
+            [](QWidget* control) { QTest::keyClicks(control, QStringLiteral("Br")); } },
+        { "picker's list",
+            [] {
+                auto* picker = new QComboBox;
+                picker->addItems({ QStringLiteral("MP4"), QStringLiteral("MOV") });
+                return picker;
+            },
+            [](QWidget* control) {
+                QTest::keyClick(control->window()->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+            } },
+    };
+
+    AppFixture fixture;
+    WindowManager& windows = fixture.app->windowManager();
+    for (const Case& c : cases) {
+        windows.setContentFactory(WindowID::help, c.make);
+        QPointer<QWidget> window = fixture.app->openWindowByID(WindowID::help);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.popup;
+        QWidget* control = window->findChild<QLineEdit*>();
+        if (!control)
+            control = window->findChild<QComboBox*>();
+        ASSERT_TRUE(control) << c.popup;
+        control->setFocus(Qt::TabFocusReason);
+        c.open(control);
+        AppFixture::settle();
+        QPointer<QWidget> popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup) << c.popup << " did not open";
+
+        shelltest::pressEscape(window);
+        EXPECT_FALSE(popup && popup->isVisible()) << c.popup << " stays open";
+        ASSERT_FALSE(window.isNull()) << c.popup << ": the window closed with it";
+        EXPECT_TRUE(control->hasFocus()) << c.popup;
+
+        shelltest::pressEscape(window);
+        EXPECT_TRUE(window.isNull()) << c.popup << ": the window stays open";
+        delete window.data();
     }
 }
