@@ -47,6 +47,15 @@ QString fileCount(int index, int count)
     return QString::number(index + 1) + QStringLiteral("/") + QString::number(count);
 }
 
+// Stop has been asked for, or the batch's tracker has ended: no file starts
+// and the tracker takes no more progress. The tracker turns inactive at its
+// heartbeat after a Stop; the request itself is seen at once, so a Stop just
+// before a file's end still counts.
+bool stopRequested(const EnhancedProgressTracker& tracker)
+{
+    return !tracker.isActive() || tracker.cancellationRequested();
+}
+
 } // namespace
 
 // One batch from convertFiles until it ends.
@@ -251,9 +260,7 @@ void MediaConverter::startFile()
         return;
     }
 
-    // The tracker turns inactive at its heartbeat after a Stop; the request
-    // itself is seen at once, so a Stop just before a file's end still counts.
-    if (!tracker_->isActive() || tracker_->cancellationRequested()) {
+    if (stopRequested(*tracker_)) {
         Console::line(QStringLiteral("⏹️ Conversion cancelled before processing file ")
             + fileCount(index, count));
         setIsConverting(false);
@@ -330,7 +337,7 @@ void MediaConverter::startFile()
             run_->file->planning = {};
             // Stop pressed while the plan was on its way: the file is not
             // converted; its temporary goes and the batch ends before it.
-            const bool stopped = !tracker_->isActive() || tracker_->cancellationRequested();
+            const bool stopped = stopRequested(*tracker_);
             try {
                 run_->file->placement = planned.result();
             } catch (...) {
@@ -522,12 +529,18 @@ void MediaConverter::relayProgress(int index, const QString& inputPath, double f
 {
     if (!run_ || !std::isfinite(fileProgress))
         return;
-    const int count = static_cast<int>(run_->files.size());
-    const double overall = (fileProgress + index) / count;
-    tracker_->updateProgress(overall,
-        QStringLiteral("(") + fileCount(index, count) + QStringLiteral(") Converting ")
-            + fileName(inputPath) + QStringLiteral("..."),
-        ConversionPhase::processingVideo);
+    // After Stop the running file goes on to its end, still reporting; the
+    // tracker has said the batch's last line by then (or is about to), and a
+    // file's line over it would tell whoever reads it next, such as the
+    // window announcing the end, that the batch is still converting.
+    if (!stopRequested(*tracker_)) {
+        const int count = static_cast<int>(run_->files.size());
+        const double overall = (fileProgress + index) / count;
+        tracker_->updateProgress(overall,
+            QStringLiteral("(") + fileCount(index, count) + QStringLiteral(") Converting ")
+                + fileName(inputPath) + QStringLiteral("..."),
+            ConversionPhase::processingVideo);
+    }
     batchProgressManager_->updateFileProgress(
         inputPath, fileProgress, ConversionPhase::processingVideo);
 }

@@ -156,8 +156,13 @@ void buildBottomBarContent(ContentView& model, QBoxLayout* row, std::function<QW
                 ending->say(converter.progressMessage());
         });
     };
+    // The wait of a stopped batch for its tracker's stop, while there is one.
+    auto waiting = std::make_shared<QMetaObject::Connection>();
     QObject::connect(&converter, &MediaConverter::isBatchRunningChanged, ending,
-        [&converter, ending, sayLastLine](bool running) {
+        [&converter, ending, sayLastLine, waiting](bool running) {
+            // One end, one announcement: a batch started before the last
+            // one's tracker stopped does not also say the last one's end.
+            QObject::disconnect(*waiting);
             if (running) {
                 ending->say(QString());
                 return;
@@ -169,13 +174,12 @@ void buildBottomBarContent(ContentView& model, QBoxLayout* row, std::function<QW
             }
             // A stopped batch can end before its tracker turns the stop into
             // its last line, at the tracker's next heartbeat.
-            auto stopped = std::make_shared<QMetaObject::Connection>();
-            *stopped = QObject::connect(tracker,
+            *waiting = QObject::connect(tracker,
                 &ConversionEngine::EnhancedProgressTracker::isActiveChanged, ending,
-                [stopped, ending, sayLastLine](bool active) {
+                [waiting, ending, sayLastLine](bool active) {
                     if (active)
                         return;
-                    QObject::disconnect(*stopped);
+                    QObject::disconnect(*waiting);
                     // The tracker turns inactive before it posts its last
                     // line; that line is taken once it has arrived.
                     QTimer::singleShot(0, ending, sayLastLine);

@@ -359,9 +359,12 @@ TEST_P(StopDuringSecondFile, FinishesItAndStopsBeforeTheThird)
         EXPECT_FALSE(tracker().isActive());
     }
 
-    // The running file's progress still reaches the tracker after Stop.
+    // The running file's progress still reaches the bookkeeping after Stop,
+    // but no longer the tracker, whose last line is the stop's.
+    const double stoppedAt = tracker().progress();
     h.engine->last().progress(0.8);
-    EXPECT_DOUBLE_EQ(tracker().progress(), (0.8 + 1) / 4);
+    EXPECT_DOUBLE_EQ(tracker().progress(), stoppedAt);
+    EXPECT_DOUBLE_EQ(record(1).progress, 0.8);
     h.engine->succeed(1);
     ASSERT_TRUE(waitFor(batch));
 
@@ -375,9 +378,9 @@ TEST_P(StopDuringSecondFile, FinishesItAndStopsBeforeTheThird)
     processPendingEvents();
     EXPECT_FALSE(converter().isConverting());
     EXPECT_FALSE(tracker().isActive());
-    // The stop's text, unless the running file's progress came after it.
-    EXPECT_EQ(tracker().statusMessage(),
-        heartbeatPassed ? s("(2/4) Converting in2.mp3...") : s("❌ Conversion cancelled by user"));
+    // The stop's text, also when the running file's progress came after it.
+    EXPECT_EQ(tracker().statusMessage(), s("❌ Conversion cancelled by user"));
+    EXPECT_EQ(converter().progressMessage(), s("❌ Conversion cancelled by user"));
 }
 
 INSTANTIATE_TEST_SUITE_P(MediaConverter, StopDuringSecondFile, ::testing::Bool(),

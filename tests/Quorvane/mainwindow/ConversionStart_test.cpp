@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
@@ -399,7 +400,13 @@ TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
     struct SinkGuard {
         ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
     } guard;
-    m.setSelectedFiles({ f.makeFile(s("in/a.wav")), f.makeFile(s("in/b.wav")) });
+    // Every line the window shows, which the progress column's message
+    // takes and a reader may come across.
+    QStringList shown;
+    QObject::connect(&m.mediaConverter(), &MediaConverter::progressMessageChanged, &view,
+        [&](const QString& line) { shown << line; });
+    m.setSelectedFiles(
+        { f.makeFile(s("in/a.wav")), f.makeFile(s("in/long.wav")), f.makeFile(s("in/b.wav")) });
     m.setOutputDirectory(f.dir.file(s("out")));
     f.engine->finishAtOnce = false;
     const auto waitForWords = [&] {
@@ -412,27 +419,63 @@ TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
         spoken.clear();
         return words;
     };
+    const auto startFile = [&](size_t call) {
+        EXPECT_TRUE(
+            batchtests::processEventsUntil([&] { return f.engine->calls.size() == call + 1; }));
+    };
 
     m.startConversion();
-    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
+    startFile(0);
     batchtests::processPendingEvents();
     EXPECT_TRUE(spoken.isEmpty()) << "spoken while converting";
     f.engine->succeed(0);
-    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 2; }));
+    startFile(1);
     f.engine->succeed(1);
-    EXPECT_EQ(waitForWords(), s("✅ 2 files converted successfully."));
+    startFile(2);
+    f.engine->succeed(2);
+    EXPECT_EQ(waitForWords(), s("✅ 3 files converted successfully."));
 
-    m.startConversion();
-    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 3; }));
     // Stopped, the running file ending before the tracker's heartbeat has
     // turned the stop into its last line: that line is still what is said.
+    m.startConversion();
+    startFile(3);
     m.stopConversion();
-    f.engine->succeed(2);
+    f.engine->succeed(3);
     EXPECT_EQ(waitForWords(), s("❌ Conversion cancelled by user"));
 
+    // Stopped during the long second file, which goes on to its end and
+    // keeps reporting its progress after the tracker has stopped; the batch
+    // then ends before the third file.
+    Console::Capture console;
     m.startConversion();
-    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 4; }));
-    f.engine->fail(3, ConversionEngine::ConversionError::conversionFailed(s("Broken stream")));
+    startFile(4);
+    f.engine->succeed(4);
+    startFile(5);
+    const ProgressChannel longFile = f.engine->calls.at(5).progress;
+    longFile(0.1);
+    longFile(0.2);
+    batchtests::processPendingEvents();
+    ASSERT_EQ(m.mediaConverter().progressMessage(), s("(2/3) Converting long.wav..."));
+    shown.clear();
+    m.stopConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil(
+        [&] { return !m.mediaConverter().enhancedProgressTracker()->isActive(); }));
+    for (double value = 0.3; value < 1.0; value += 0.1)
+        longFile(value);
+    batchtests::processPendingEvents();
+    f.engine->succeed(5);
+    EXPECT_EQ(waitForWords(), s("❌ Conversion cancelled by user"));
+    EXPECT_TRUE(console.contains(s("⏹️ Conversion cancelled before processing file 3/3")));
+    EXPECT_EQ(f.engine->calls.size(), 6u);
+    EXPECT_EQ(shown.filter(s("Converting")), QStringList()) << shown.join(u" | ").toStdString();
+    EXPECT_EQ(shown.value(shown.size() - 1), s("❌ Conversion cancelled by user"));
+    auto* column = view.findChild<ConversionProgressColumn*>(s("conversionProgress"));
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->messageLabel()->text(), s("❌ Conversion cancelled by user"));
+
+    m.startConversion();
+    startFile(6);
+    f.engine->fail(6, ConversionEngine::ConversionError::conversionFailed(s("Broken stream")));
     const QString failed = waitForWords();
     EXPECT_TRUE(failed.startsWith(s("❌"))) << failed.toStdString();
     EXPECT_TRUE(failed.contains(s("Broken stream"))) << failed.toStdString();
