@@ -35,9 +35,7 @@ AudioSampleCopyLoop::Exit AudioSampleCopyLoop::processAudioSamples()
             if (context_.output.status() != AssetReaderStatus::Completed)
                 return readerFailed();
             if (processedSampleCount_ == 0)
-                return giveUp(Exit::noSamples,
-                    QStringLiteral(
-                        "No audio samples processed - file may be corrupted or have no audio"));
+                return giveUp(Exit::noSamples, noSamplesText());
             return finishWriting();
         }
 
@@ -67,6 +65,11 @@ AudioSampleCopyLoop::Exit AudioSampleCopyLoop::processAudioSamples()
     }
 }
 
+QString AudioSampleCopyLoop::noSamplesText()
+{
+    return QStringLiteral("No audio samples processed - file may be corrupted or have no audio");
+}
+
 AudioSampleCopyLoop::Exit AudioSampleCopyLoop::readerFailed()
 {
     const std::optional<platform::media::MediaError> error = context_.output.error();
@@ -87,11 +90,18 @@ AudioSampleCopyLoop::Exit AudioSampleCopyLoop::finishWriting()
     // without sound, which is no conversion: nothing is kept.
     if (context_.writer.status() == AssetWriter::Status::writing
         && context_.input.writtenPacketCount() == 0)
-        return giveUp(Exit::noSamples,
-            QStringLiteral("No audio samples processed - file may be corrupted or have no audio"));
+        return giveUp(Exit::noSamples, noSamplesText());
     const bool written = context_.writer.finishWriting();
     context_.tracker.update(
         0.95, QStringLiteral("Writing audio file..."), ConversionPhase::writing);
+    // Encoded sound the finished file does not present (too short to
+    // outlast the encoder's priming and the container's time scale) is no
+    // sound either; the writer has deleted the file.
+    if (!written && context_.writer.error()
+        && context_.writer.error()->code == platform::media::MediaErrorCode::noSound) {
+        context_.tracker.stop(noSamplesText());
+        return Exit::noSamples;
+    }
     if (written) {
         context_.tracker.update(1.0, QStringLiteral("Audio conversion completed successfully"),
             ConversionPhase::completed);

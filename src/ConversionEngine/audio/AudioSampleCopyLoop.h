@@ -36,7 +36,7 @@ public:
     enum class Exit {
         finished, // end of data; the writer finished (or failed while finishing)
         readerFailed,
-        noSamples, // the track gave no buffer, or too few samples to encode any
+        noSamples, // the track gave no buffer, or too few samples for the output to hold any
         tooManyInvalidBuffers,
         writerNotWriting,
         tooManyRefusedAppends,
@@ -63,6 +63,7 @@ public:
     int64_t processedSampleCount() const { return processedSampleCount_; }
 
 private:
+    static QString noSamplesText();
     Exit readerFailed();
     Exit finishWriting();
     // Cancels reading and writing, and reports `text` unless it is empty.

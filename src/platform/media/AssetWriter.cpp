@@ -4,6 +4,7 @@
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/Muxer.h"
 #include "platform/media/PacketCopyInput.h"
+#include "platform/media/PresentedSound.h"
 #include "platform/media/VideoEncoderInput.h"
 #include "platform/media/WriterCompatibility.h"
 #include "platform/media/WriterErrors.h"
@@ -191,7 +192,13 @@ bool AssetWriter::finishWriting()
             return false;
     }
     try {
-        muxer_->finish();
+        muxer_->writeTrailer();
+        if (!holdsItsSound()) {
+            fail(WriterErrors::make(MediaErrorCode::noSound,
+                QStringLiteral("The sound track holds no samples")));
+            return false;
+        }
+        muxer_->close();
         status_ = Status::completed;
         return true;
     } catch (const MediaException& failure) {
@@ -201,6 +208,20 @@ bool AssetWriter::finishWriting()
             MediaErrorCode::unknown, QStringLiteral("Out of memory while finishing the file")));
     }
     return false;
+}
+
+bool AssetWriter::holdsItsSound() const
+{
+    // A sound track too short for its container can be trimmed to nothing
+    // by the encoder's priming and the file's own time scale: the finished
+    // file is read back, before it takes its name, wherever sound went in.
+    for (const auto& input : inputs_) {
+        const auto* audio = dynamic_cast<const AudioEncoderInput*>(input.get());
+        if (audio && audio->encodedFrames() > 0
+            && !presentsSound(muxer_->temporaryPath(), input->streamIndex_))
+            return false;
+    }
+    return true;
 }
 
 void AssetWriter::cancelWriting()

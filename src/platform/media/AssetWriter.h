@@ -95,7 +95,9 @@ public:
     // dropped). Only the first call counts.
     void startSession(MediaTime sourceTime);
     // Finishes every input, completes and closes the file. Returns whether
-    // the file is complete (status completed).
+    // the file is complete (status completed). A file whose sound track,
+    // read back, holds no sample of the sound encoded into it is no output:
+    // the writer fails with MediaErrorCode::noSound and the file is deleted.
     bool finishWriting();
     // Stops writing and deletes the file created so far. Does nothing once
     // the writer has completed or failed.
@@ -110,6 +112,8 @@ private:
     AssetWriter(const QString& outputPath, AssetFileType fileType);
     void fail(const MediaError& error);
     void startInputs();
+    // Whether every audio track that was given sound presents some.
+    bool holdsItsSound() const;
 
     QString outputPath_;
     AssetFileType fileType_;

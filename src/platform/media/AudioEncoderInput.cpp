@@ -155,8 +155,10 @@ void AudioEncoderInput::drain()
 void AudioEncoderInput::encodeSamples(const float* samples, size_t sampleCount)
 {
     const auto frames = static_cast<int>(sampleCount / static_cast<size_t>(encoder_->channels()));
-    if (frames > 0)
+    if (frames > 0) {
         encoder_->encode(samples, frames, sink_);
+        encodedFrames_ += frames;
+    }
 }
 
 void AudioEncoderInput::writeEncoded(PacketPtr packet)

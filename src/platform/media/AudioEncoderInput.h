@@ -27,6 +27,9 @@ public:
     ~AudioEncoderInput() override;
 
     const AudioOutputSettings& outputSettings() const { return settings_; }
+    // Frames of sound (at the output rate) handed to the encoder so far,
+    // without the encoder's own priming and padding.
+    int64_t encodedFrames() const { return encodedFrames_; }
 
 private:
     friend class AssetWriter;
@@ -51,6 +54,7 @@ private:
     int64_t startOffset_ = 0; // output samples between the session start and the first sample
     double placedUntil_ = 0; // seconds after the session start where the written sound ends
     double skippedSeconds_ = 0; // source time left out of the output at clock jumps
+    int64_t encodedFrames_ = 0;
 };
 
 } // namespace platform::media

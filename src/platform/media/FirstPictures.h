@@ -14,8 +14,8 @@ namespace platform::media
 // `packetLimit` of the stream's packets have been read (an open GOP or a
 // stream that starts with undecodable packets can take a few). For the
 // looks that settle what a stream holds from its opening pictures; the
-// conversion reads the file again from its start. Best effort: a stream that
-// cannot be decoded hands over nothing.
+// conversion reads the file again from its start. An audio stream's frames
+// come alike. Best effort: a stream that cannot be decoded hands over nothing.
 void decodeFirstPictures(AVFormatContext* format, int streamIndex, int packetLimit,
     const std::function<bool(const AVFrame&)>& take);
 

@@ -28,6 +28,9 @@ inline constexpr int diskFull = -11807;
 // (our own code).
 inline constexpr int fileTooLarge = -11811;
 inline constexpr int fileNameNotStorable = -11890;
+// An output whose sound track, read back, holds no samples although sound
+// was encoded into it (our own code).
+inline constexpr int noSound = -11891;
 inline constexpr int unknown = -11800;
 } // namespace MediaErrorCode
 

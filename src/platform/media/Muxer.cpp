@@ -95,12 +95,22 @@ void Muxer::write(AVPacket* packet, int streamIndex, AVRational timeBase)
         path_, file_->fullDrive());
 }
 
-void Muxer::finish()
+void Muxer::writeTrailer()
 {
     WriterErrors::check(
         av_write_trailer(context_.get()), "Finishing the file", path_, file_->fullDrive());
+    avio_flush(context_->pb);
+}
+
+void Muxer::close()
+{
     file_->close();
     finished_ = true;
+}
+
+QString Muxer::temporaryPath() const
+{
+    return file_ ? file_->temporaryPath() : QString();
 }
 
 void Muxer::discard()

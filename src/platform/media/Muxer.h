@@ -34,11 +34,17 @@ public:
     void start();
     // Takes the packet's payload; its times are in `timeBase`.
     void write(AVPacket* packet, int streamIndex, AVRational timeBase);
-    void finish();
+    // Completes the file's structure; the file keeps its temporary name,
+    // where it can be read back, until `close`.
+    void writeTrailer();
+    // Moves the completed file to its name.
+    void close();
     // Deletes the file if it was created; the muxer is unusable afterwards.
     void discard();
 
     bool hasCreatedFile() const { return file_ != nullptr; }
+    // Where the file is written until it is closed; empty before `start`.
+    QString temporaryPath() const;
 
 private:
     AssetFileType fileType_;

@@ -2,6 +2,7 @@
 // the error and its text, the tracker's status, and no output file left.
 
 #include "AudioConverterTestSupport.h"
+#include "AudioDecodeBack.h"
 #include "EngineTestSupport.h"
 
 #include "ConversionEngine/audio/AudioConverter.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -193,9 +197,53 @@ INSTANTIATE_TEST_SUITE_P(ImplausibleRate, AudioConverterInputErrors,
 
 // A file with next to no sound (a header and a few bytes, as a damaged or
 // mutated file may be) gives an output with no sound in it: that is no
-// conversion, and nothing is left under the output's name.
-TEST(AudioConverterErrors, AnOutputWithoutSoundIsNeverAConversion)
+// conversion, and nothing is left under the output's name. At the source's
+// own rate an AAC encoder still makes packets of the three frames, but the
+// encoder's priming and the MPEG-4 file's millisecond clock leave a track
+// that presents none of them; resampled, the frames do not outlast the
+// resampler.
+// A case's name as GoogleTest takes it: letters and digits only.
+std::string gtestName(std::string name)
 {
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+struct TinyOutput {
+    const char* name;
+    AudioFormat format;
+    AudioSettings settings;
+};
+
+void PrintTo(const TinyOutput& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TinyOutput kSoundlessOutputs[] = {
+    { "M4A AAC at 44.1 kHz", AudioFormat::m4a, settings(AudioCodec::aac, SampleRate::rate44100) },
+    { "M4A AAC at 48 kHz", AudioFormat::m4a, settings(AudioCodec::aac) },
+    { "M4A HE-AAC at 44.1 kHz", AudioFormat::m4a,
+        settings(AudioCodec::heAac, SampleRate::rate44100) },
+    { "M4A HE-AAC v2 at 44.1 kHz", AudioFormat::m4a,
+        settings(AudioCodec::heAacV2, SampleRate::rate44100) },
+    { "M4A HE-AAC at 48 kHz", AudioFormat::m4a, settings(AudioCodec::heAac) },
+    { "M4A ALAC at 48 kHz", AudioFormat::m4a, settings(AudioCodec::alac) },
+    { "CAF ALAC at 48 kHz", AudioFormat::caf, settings(AudioCodec::alac) },
+    { "WAV PCM at 48 kHz", AudioFormat::wav,
+        settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16) },
+    { "AIFF PCM at 48 kHz", AudioFormat::aiff, settings(AudioCodec::pcm) },
+};
+
+class AudioConverterSoundlessOutput : public ::testing::TestWithParam<TinyOutput>
+{
+};
+
+TEST_P(AudioConverterSoundlessOutput, IsNeverAConversion)
+{
+    const TinyOutput& out = GetParam();
     struct Source {
         const char* name;
         int frames;
@@ -203,46 +251,115 @@ TEST(AudioConverterErrors, AnOutputWithoutSoundIsNeverAConversion)
     };
     // 54 bytes of header; the second is 61 bytes: three frames and a byte.
     const Source sources[] = { { "header only", 0, 0 }, { "three frames and a byte", 3, 1 } };
-    struct Output {
-        AudioFormat format;
-        AudioSettings settings;
-    };
-    const Output outputs[] = {
-        { AudioFormat::m4a, settings(AudioCodec::aac) },
-        { AudioFormat::wav, settings(AudioCodec::pcm, SampleRate::rate48000, BitDepth::depth16) },
-    };
     for (const Source& source : sources) {
-        for (const Output& out : outputs) {
-            SCOPED_TRACE(
-                std::string(source.name) + " to " + fileExtension(out.format).toStdString());
-            testsupport::TempDir dir;
-            const QString input = audiotest::writeAiffClaimingRate(
-                dir.file(QStringLiteral("tiny.aiff")), 44100, source.frames, source.strayBytes);
-            if (source.strayBytes == 1) {
-                ASSERT_EQ(QFileInfo(input).size(), 61);
-            }
-            const QString output = dir.file(QStringLiteral("out.") + fileExtension(out.format));
-            AudioConverter converter;
-            const std::exception_ptr failure
-                = audiotest::convert(converter, input, output, out.format, out.settings);
-            EXPECT_FALSE(QFileInfo::exists(output));
-            const auto error = audiotest::conversionError(failure);
-            EXPECT_TRUE(error) << audiotest::describe(failure);
-            if (!error)
-                continue;
-            if (source.frames > 0) {
-                EXPECT_EQ(error->errorCase(), Case::conversionFailed);
-                EXPECT_TRUE(error->errorDescription().endsWith(
-                    QStringLiteral("Output file was not created")))
-                    << error->errorDescription().toStdString();
-            }
-            EXPECT_FALSE(converter.progressTracker().isActive());
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
-                QStringList { QStringLiteral("tiny.aiff") })
-                << "only the input is left";
+        SCOPED_TRACE(source.name);
+        testsupport::TempDir dir;
+        const QString input = audiotest::writeAiffClaimingRate(
+            dir.file(QStringLiteral("tiny.aiff")), 44100, source.frames, source.strayBytes);
+        if (source.strayBytes == 1) {
+            ASSERT_EQ(QFileInfo(input).size(), 61);
         }
+        const QString output = dir.file(QStringLiteral("out.") + fileExtension(out.format));
+        AudioConverter converter;
+        const std::exception_ptr failure
+            = audiotest::convert(converter, input, output, out.format, out.settings);
+        EXPECT_FALSE(QFileInfo::exists(output));
+        const auto error = audiotest::conversionError(failure);
+        EXPECT_TRUE(error) << audiotest::describe(failure);
+        if (!error)
+            continue;
+        if (source.frames > 0) {
+            EXPECT_EQ(error->errorCase(), Case::conversionFailed);
+            EXPECT_TRUE(error->errorDescription().endsWith(
+                QStringLiteral("Output file was not created")))
+                << error->errorDescription().toStdString();
+            EXPECT_EQ(converter.progressTracker().statusMessage(),
+                QStringLiteral("❌ Output file was not created"));
+        }
+        EXPECT_FALSE(converter.progressTracker().isActive());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+            QStringList { QStringLiteral("tiny.aiff") })
+            << "only the input is left";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterSoundlessOutput,
+    ::testing::ValuesIn(kSoundlessOutputs),
+    [](const ::testing::TestParamInfo<TinyOutput>& info) { return gtestName(info.param.name); });
+
+// Where the output holds the source's samples, few as they are, it is a
+// conversion: the three frames of the 61-byte AIFF at their own rate, in
+// containers that count them one by one.
+const TinyOutput kTinyButRealOutputs[] = {
+    { "WAV PCM", AudioFormat::wav,
+        settings(AudioCodec::pcm, SampleRate::rate44100, BitDepth::depth16) },
+    { "AIFF PCM", AudioFormat::aiff, settings(AudioCodec::pcm, SampleRate::rate44100) },
+    { "CAF PCM", AudioFormat::caf,
+        settings(AudioCodec::pcm, SampleRate::rate44100, BitDepth::depth24) },
+    { "M4A ALAC", AudioFormat::m4a, settings(AudioCodec::alac, SampleRate::rate44100) },
+    { "CAF ALAC", AudioFormat::caf, settings(AudioCodec::alac, SampleRate::rate44100) },
+};
+
+class AudioConverterTinyOutput : public ::testing::TestWithParam<TinyOutput>
+{
+};
+
+TEST_P(AudioConverterTinyOutput, HoldingTheSourceSamplesIsAConversion)
+{
+    const TinyOutput& out = GetParam();
+    testsupport::TempDir dir;
+    const QString input
+        = audiotest::writeAiffClaimingRate(dir.file(QStringLiteral("tiny.aiff")), 44100, 3, 1);
+    const QString output = dir.file(QStringLiteral("out.") + fileExtension(out.format));
+    AudioConverter converter;
+    const std::exception_ptr failure
+        = audiotest::convert(converter, input, output, out.format, out.settings);
+    ASSERT_FALSE(failure) << audiotest::describe(failure);
+    const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+    ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+    EXPECT_EQ(sound.sampleRate, 44100);
+    EXPECT_EQ(sound.frames(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterTinyOutput,
+    ::testing::ValuesIn(kTinyButRealOutputs),
+    [](const ::testing::TestParamInfo<TinyOutput>& info) { return gtestName(info.param.name); });
+
+// A short but real file (a tenth of a second) keeps its sound on every codec
+// and rate: the check for an empty track does not catch it.
+class AudioConverterShortSound
+    : public ::testing::TestWithParam<std::tuple<AudioCodec, SampleRate>>
+{
+};
+
+TEST_P(AudioConverterShortSound, ConvertsAndDecodesBackWithItsSound)
+{
+    const auto [codec, rate] = GetParam();
+    testsupport::TempDir dir;
+    const QString input
+        = audiotest::writeAiffClaimingRate(dir.file(QStringLiteral("short.aiff")), 44100, 4410);
+    const AudioFormat format = codec == AudioCodec::pcm ? AudioFormat::wav : AudioFormat::m4a;
+    const QString output = dir.file(QStringLiteral("out.") + fileExtension(format));
+    AudioConverter converter;
+    const std::exception_ptr failure = audiotest::convert(converter, input, output, format,
+        settings(codec, rate, codec == AudioCodec::pcm ? std::optional(BitDepth::depth16)
+                                                       : std::nullopt));
+    ASSERT_FALSE(failure) << audiotest::describe(failure);
+    const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+    ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+    EXPECT_EQ(sound.sampleRate, static_cast<int>(rawValue(rate)));
+    EXPECT_GT(sound.seconds(), 0.09);
+    EXPECT_GT(sound.peak(), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterShortSound,
+    ::testing::Combine(::testing::Values(AudioCodec::pcm, AudioCodec::aac, AudioCodec::heAac,
+                           AudioCodec::heAacV2, AudioCodec::alac),
+        ::testing::Values(SampleRate::rate44100, SampleRate::rate48000)),
+    [](const ::testing::TestParamInfo<std::tuple<AudioCodec, SampleRate>>& info) {
+        return gtestName(rawValue(std::get<0>(info.param)).toStdString() + " at "
+            + std::to_string(static_cast<int>(rawValue(std::get<1>(info.param)))));
+    });
 
 // With a level target and another output rate, the level analysis would
 // resample first: the header is refused before it reads a sample, by the
