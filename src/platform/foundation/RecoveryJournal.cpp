@@ -98,14 +98,6 @@ bool isOwnTemporary(const QString& path)
         && (RecoveryFiles::isConvertingName(name) || RecoveryFiles::isPartName(name));
 }
 
-// A file name without its extension: the text after its last dot, unless
-// that dot is the name's first or last character.
-QString withoutExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 || dot == name.size() - 1 ? name : name.left(dot);
-}
-
 // Whether `temporary` is a name this program gives a temporary of `owner`:
 // beside it, and "." + its name + ".XXXXXX.part" (a long name shortened to
 // fit the file system's limit) or "." + its name without extension +
@@ -117,9 +109,11 @@ bool isTemporaryOf(const QString& temporary, const QString& owner)
         return false;
     const QString name = QFileInfo(temporary).fileName();
     const QString ownerName = QFileInfo(owner).fileName();
-    // Never destroyed: recovery may still run while the program exits.
-    static const auto* part
-        = new QRegularExpression(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.part$"));
+    // Over the whole name, whatever it holds (a newline included). Never
+    // destroyed: recovery may still run while the program exits.
+    static const auto* part = new QRegularExpression(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.(.+)\\.[A-Za-z0-9]{6}\\.part")),
+        QRegularExpression::DotMatchesEverythingOption);
     if (const auto match = part->match(name); match.hasMatch()) {
         const QByteArray carried = QFile::encodeName(match.captured(1));
         const QByteArray full = QFile::encodeName(ownerName);
@@ -130,10 +124,7 @@ bool isTemporaryOf(const QString& temporary, const QString& owner)
         constexpr qsizetype room = NAME_MAX - 1 - qsizetype(sizeof ".XXXXXX.part" - 1);
         return full.size() > room && carried.size() > room - 4 && full.startsWith(carried);
     }
-    static const auto* converting
-        = new QRegularExpression(QStringLiteral("^\\.(.*)_converting_[0-9A-F]{8}(\\..+)?$"));
-    const auto match = converting->match(name);
-    return match.hasMatch() && match.captured(1) == withoutExtension(ownerName);
+    return RecoveryFiles::isConvertingNameOf(name, ownerName);
 }
 
 QJsonObject toJson(const JournaledReplacement& r)

@@ -314,7 +314,14 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
     const QString notesPart = anywhere + s("/.notes.Ab12Cd.part");
     const QString homePart = file(".notes.Ab12Cd.part");
     const QString homeConverting = file(".notes_converting_0123ABCD.wav");
+    // Hidden files of other files, which a replacement line may name as its own.
+    const QString otherConverting = file(".other_converting_0123ABCD.wav");
+    const QString notesBackup = file(".notes_backup_0123ABCD.txt");
+    const QString takeMp3Backup = file(".take_backup_0123ABCD.mp3"); // take.mp3's
     const std::map<QString, QByteArray> decoys {
+        { otherConverting, "other's converted file" },
+        { notesBackup, "the only copy of the notes" },
+        { takeMp3Backup, "the only copy of take.mp3" },
         { gitconfig, "[user] name = u" },
         { bashrc, "export PATH" },
         { take, "the user's recording" },
@@ -354,6 +361,23 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
             s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(homeConverting, take) },
         { "a temporary that is its own file",
             s(R"({"temporary":"%1","owner":"%1","add":"1"})").arg(homePart) },
+        // A replacement acts only on hidden files beside its source that
+        // carry the source's name.
+        { "another file's converted file for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, otherConverting, file(".gone_backup_0123ABCD.wav")) },
+        { "another file's backup for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, file(".gone_converting_0123ABCD.wav"), notesBackup) },
+        { "another file's backup beside a source that is there",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeConverted, notesBackup, sizes) },
+        { "another file's converted file beside a source that is there",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, otherConverting, takeBackup, sizes) },
+        { "the backup of a namesake with another extension",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeConverted, takeMp3Backup, sizes) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
