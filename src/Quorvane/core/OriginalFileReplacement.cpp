@@ -25,6 +25,8 @@ using platform::foundation::RecoveryJournal;
 namespace
 {
 
+using platform::foundation::RecoveryFiles::isBackupNameOf;
+using platform::foundation::RecoveryFiles::isConvertingNameOf;
 using platform::foundation::RecoveryFiles::isOtherThanFile;
 using platform::foundation::RecoveryFiles::isPlainAbsolute;
 using platform::foundation::RecoveryFiles::removeIfPresent;
@@ -187,14 +189,17 @@ namespace
 
 using platform::foundation::Settlement;
 
-// Whether the journal entry is one this replacement writes: anything else is
-// left alone, whatever it names.
+// Whether the journal entry is one this replacement writes: its two hidden
+// files beside the source and named after it. Anything else is left alone,
+// whatever it names: a line naming another file's hidden files would move
+// that file into the source's place, or delete its backup.
 bool isOwnReplacement(const JournaledReplacement& r)
 {
     const QString folder = QFileInfo(r.source).path();
+    const QString sourceName = fileName(r.source);
     return isPlainAbsolute(r.source) && isPlainAbsolute(r.converted) && isPlainAbsolute(r.backup)
-        && FileNames::isTemporaryName(fileName(r.converted))
-        && FileNames::isBackupName(fileName(r.backup)) && QFileInfo(r.converted).path() == folder
+        && isConvertingNameOf(fileName(r.converted), sourceName)
+        && isBackupNameOf(fileName(r.backup), sourceName) && QFileInfo(r.converted).path() == folder
         && QFileInfo(r.backup).path() == folder && r.converted != r.source && r.backup != r.source
         && r.backup != r.converted;
 }

@@ -33,14 +33,15 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
     = platform::foundation::RecoveryJournal::shared());
 
 // The other half of the replacement: how the next launch settles one that a
-// kill interrupted, as the recovery journal found it in a folder that is the
-// one it was recorded in. It ends with a whole file under the source's name:
-// the backup moved back when that name is missing, the hidden leftovers
-// deleted otherwise, each with a console line. Only an entry with this
-// program's hidden names beside the source, each a different file, is acted
-// on (else: foreign); one that names a folder is dropped. With none of its
-// files there it is dropped with a console line, or kept when the journal
-// could not identify the folder.
+// kill interrupted, as the recovery journal found it in the folder it was
+// recorded in (its paths moved to where that folder of the same drive is
+// now). It ends with a whole file under the source's name: the backup moved
+// back when that name is missing, the hidden leftovers deleted otherwise,
+// each with a console line. Only an entry whose hidden files stand beside the
+// source and carry its name, each a different file, is acted on (else:
+// foreign); one that names a folder is dropped. With none of its files there
+// it is dropped with a console line, or kept when the journal could not
+// identify the folder.
 platform::foundation::Settlement settleInterruptedReplacement(
     const platform::foundation::JournaledReplacement& replacement, bool folderIdentified);
 

@@ -13,9 +13,19 @@ namespace platform::foundation::RecoveryFiles
 // an in-place conversion's temporary ("." + base + "_converting_" + 8 hex
 // digits, then the extension if any), its backup ("_backup_" likewise) and a
 // writer's unfinished output ("." + name + "." + 6 letters or digits + ".part").
+// A name may hold any character a Linux name can (a newline, a tab, a CR):
+// only NUL and "/" cannot be in one.
 bool isConvertingName(const QString& fileName);
 bool isBackupName(const QString& fileName);
 bool isPartName(const QString& fileName);
+
+// The same, for the file named `ownerName` that they are made for: its name
+// without extension ("." + base + "_converting_" + 8 hex digits + any
+// extension), and for a backup its own extension as well ("." + base +
+// "_backup_" + 8 hex digits + "." + its extension, or nothing after the
+// digits when it has none).
+bool isConvertingNameOf(const QString& fileName, const QString& ownerName);
+bool isBackupNameOf(const QString& fileName, const QString& ownerName);
 
 // An absolute path with nothing to resolve (no "." or ".." parts, no doubled
 // or trailing separator), other than the root, and without a NUL.

@@ -98,14 +98,6 @@ bool isOwnTemporary(const QString& path)
         && (RecoveryFiles::isConvertingName(name) || RecoveryFiles::isPartName(name));
 }
 
-// A file name without its extension: the text after its last dot, unless
-// that dot is the name's first or last character.
-QString withoutExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 || dot == name.size() - 1 ? name : name.left(dot);
-}
-
 // Whether `temporary` is a name this program gives a temporary of `owner`:
 // beside it, and "." + its name + ".XXXXXX.part" (a long name shortened to
 // fit the file system's limit) or "." + its name without extension +
@@ -117,9 +109,11 @@ bool isTemporaryOf(const QString& temporary, const QString& owner)
         return false;
     const QString name = QFileInfo(temporary).fileName();
     const QString ownerName = QFileInfo(owner).fileName();
-    // Never destroyed: recovery may still run while the program exits.
-    static const auto* part
-        = new QRegularExpression(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}\\.part$"));
+    // Over the whole name, whatever it holds (a newline included). Never
+    // destroyed: recovery may still run while the program exits.
+    static const auto* part = new QRegularExpression(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.(.+)\\.[A-Za-z0-9]{6}\\.part")),
+        QRegularExpression::DotMatchesEverythingOption);
     if (const auto match = part->match(name); match.hasMatch()) {
         const QByteArray carried = QFile::encodeName(match.captured(1));
         const QByteArray full = QFile::encodeName(ownerName);
@@ -130,10 +124,7 @@ bool isTemporaryOf(const QString& temporary, const QString& owner)
         constexpr qsizetype room = NAME_MAX - 1 - qsizetype(sizeof ".XXXXXX.part" - 1);
         return full.size() > room && carried.size() > room - 4 && full.startsWith(carried);
     }
-    static const auto* converting
-        = new QRegularExpression(QStringLiteral("^\\.(.*)_converting_[0-9A-F]{8}(\\..+)?$"));
-    const auto match = converting->match(name);
-    return match.hasMatch() && match.captured(1) == withoutExtension(ownerName);
+    return RecoveryFiles::isConvertingNameOf(name, ownerName);
 }
 
 QJsonObject toJson(const JournaledReplacement& r)
@@ -143,12 +134,15 @@ QJsonObject toJson(const JournaledReplacement& r)
         { QStringLiteral("convertedSize"), r.convertedSize } };
 }
 
-QJsonObject folderToJson(const FolderIdentity& folder, const QString& volume)
+QJsonObject folderToJson(
+    const FolderIdentity& folder, const QString& volume, const QString& onVolume)
 {
     QJsonObject object { { QStringLiteral("device"), QString::number(folder.device) },
         { QStringLiteral("inode"), QString::number(folder.inode) } };
     if (!volume.isEmpty())
         object.insert(QStringLiteral("volume"), volume);
+    if (!volume.isEmpty() && !onVolume.isEmpty())
+        object.insert(QStringLiteral("onVolume"), onVolume);
     return object;
 }
 
@@ -156,6 +150,15 @@ QJsonObject folderToJson(const FolderIdentity& folder, const QString& volume)
 QString volumeOf(const QString& path)
 {
     return VolumeIdentities::current().of(QFileInfo(path).path());
+}
+
+// `path` moved to `folder` when it stands in `recordedFolder`; as it is
+// otherwise (the checks of what is ours then see it where it was recorded).
+QString movedTo(const QString& path, const QString& recordedFolder, const QString& folder)
+{
+    if (path.isEmpty() || QFileInfo(path).path() != recordedFolder)
+        return path;
+    return QDir::cleanPath(folder + QLatin1Char('/') + QFileInfo(path).fileName());
 }
 
 std::optional<FolderIdentity> folderFromJson(const QJsonValue& value)
@@ -227,6 +230,13 @@ void RecoveryJournal::setFolder(const QString& folder)
         folder_ = folder;
 }
 
+void RecoveryJournal::recordVolume(Record& record, const QString& path)
+{
+    record.volume = volumeOf(path);
+    if (!record.volume.isEmpty())
+        record.onVolume = VolumeIdentities::current().pathOnVolume(QFileInfo(path).path());
+}
+
 RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path, const QString& owner)
 {
     if (folder().isEmpty())
@@ -236,7 +246,7 @@ RecoveryJournal::Entry RecoveryJournal::addTemporary(const QString& path, const 
     record.owner = owner;
     record.folder = FileSystem::folderOf(path);
     if (record.folder)
-        record.volume = volumeOf(path);
+        recordVolume(record, path);
     return add(std::move(record));
 }
 
@@ -249,7 +259,7 @@ RecoveryJournal::Entry RecoveryJournal::addReplacement(const JournaledReplacemen
     record.replacement = replacement;
     record.folder = FileSystem::folderOf(replacement.source);
     if (record.folder)
-        record.volume = volumeOf(replacement.source);
+        recordVolume(record, replacement.source);
     return add(std::move(record));
 }
 
@@ -261,7 +271,8 @@ QByteArray RecoveryJournal::lineFor(const Record& record, Entry entry)
     if (record.temporary && !record.owner.isEmpty())
         line.insert(QStringLiteral("owner"), record.owner);
     if (record.folder)
-        line.insert(QStringLiteral("folder"), folderToJson(*record.folder, record.volume));
+        line.insert(
+            QStringLiteral("folder"), folderToJson(*record.folder, record.volume, record.onVolume));
     line.insert(QStringLiteral("add"), QString::number(entry));
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -484,12 +495,12 @@ void RecoveryJournal::recoverJournal(
             record.temporary = false;
             record.replacement = replacementFromJson(object);
         }
-        record.folder = folderFromJson(object.value(QStringLiteral("folder")));
-        if (record.folder)
-            record.volume = object.value(QStringLiteral("folder"))
-                                .toObject()
-                                .value(QStringLiteral("volume"))
-                                .toString();
+        const QJsonObject folder = object.value(QStringLiteral("folder")).toObject();
+        record.folder = folderFromJson(folder);
+        if (record.folder) {
+            record.volume = folder.value(QStringLiteral("volume")).toString();
+            record.onVolume = folder.value(QStringLiteral("onVolume")).toString();
+        }
         pending[entry] = { record, line };
     }
     // Replacements first: a temporary may be the converted file of one.
@@ -560,28 +571,63 @@ Settlement RecoveryJournal::settle(
     // and folder can be checked then.
     if (record.temporary && !record.owner.isEmpty() && !isTemporaryOf(path, record.owner))
         return Settlement::foreign;
-    if (const auto why = whyNotHere(record, path)) {
+    const Place place = placeOf(record, path);
+    if (place.folder.isEmpty()) {
         sayKept(record.temporary ? QStringLiteral("the temporary file of an interrupted conversion")
                                  : QStringLiteral("the interrupted replacement of"),
-            path, *why);
+            path, place.why);
         return Settlement::kept;
     }
-    if (record.temporary)
-        return settleTemporary(record);
-    return settleReplacement ? settleReplacement(record.replacement, record.folder.has_value())
+    // Its files, where that folder is now (the drive may be mounted elsewhere).
+    const QString recordedFolder = QFileInfo(path).path();
+    const auto here
+        = [&](const QString& file) { return movedTo(file, recordedFolder, place.folder); };
+    if (record.temporary) {
+        Record moved = record;
+        moved.path = here(record.path);
+        return settleTemporary(moved);
+    }
+    const JournaledReplacement moved { here(r.source), here(r.converted), here(r.backup),
+        r.sourceSize, r.convertedSize };
+    return settleReplacement ? settleReplacement(moved, record.folder.has_value())
                              : Settlement::kept;
 }
 
-// The folder of `path` is the one the entry was recorded in when it is
-// there and (as far as the entry says) the same folder of the same drive.
-std::optional<QString> RecoveryJournal::whyNotHere(const Record& record, const QString& path)
+// Where the drive's identity was recorded and is known now, it decides: the
+// entry's folder is the recorded one when that drive is there, else its path
+// on that drive wherever the drive is mounted now (for entries that recorded
+// that path). The folder's device number and inode are no help there: a
+// drive back in another port is another device, and FAT and exFAT give a
+// folder another inode number at each mount. Where no identity is known, the
+// recorded folder is the entry's when the same folder of the same device is
+// there.
+RecoveryJournal::Place RecoveryJournal::placeOf(const Record& record, const QString& path)
 {
+    const QString recordedFolder = QFileInfo(path).path();
     const std::optional<FolderIdentity> now = FileSystem::folderOf(path);
+    const QString notThere = QStringLiteral("its folder is not there now");
+    if (!record.volume.isEmpty()) {
+        const QString volumeNow = now ? volumeOf(path) : QString();
+        if (volumeNow == record.volume)
+            return { recordedFolder, {} };
+        if (!record.onVolume.isEmpty()) {
+            const QString folder
+                = VolumeIdentities::current().folderNow(record.volume, record.onVolume);
+            if (!folder.isEmpty())
+                return { folder, {} };
+        }
+        if (!volumeNow.isEmpty()) {
+            // The recorded folder itself, with another drive mounted there,
+            // or another folder in its place.
+            return { {},
+                record.folder && *now == *record.folder
+                    ? QStringLiteral("another drive is at its folder now")
+                    : notThere };
+        }
+    }
     if (!now || (record.folder && *now != *record.folder))
-        return QStringLiteral("its folder is not there now");
-    if (!record.volume.isEmpty() && volumeOf(path) != record.volume)
-        return QStringLiteral("another drive is at its folder now");
-    return std::nullopt;
+        return { {}, notThere };
+    return { recordedFolder, {} };
 }
 
 Settlement RecoveryJournal::settleTemporary(const Record& record)

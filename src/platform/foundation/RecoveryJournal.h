@@ -88,12 +88,15 @@ public:
     // temporaries are deleted, with a console line; replacements go to
     // `settleReplacement` (kept for a later launch without one). A temporary
     // is acted on only beside the file it was recorded for and named after
-    // it. What sits in
-    // a folder that is not the recorded one now (a drive not mounted) is kept
-    // for a later launch, with a console line each time; so is what sits in
-    // that folder on another drive (by the drive's UUID or serial where the
-    // system knows it: two sticks in turn in one port have one device
-    // number, and their roots one inode). An entry this
+    // it. Where the drive's identity (its UUID or serial) was recorded and
+    // the system knows it now, it decides where the entry's folder is: the
+    // same path on that drive, wherever it is mounted now and whatever its
+    // device number (a stick back in another port is another device; two
+    // sticks in turn in one port have one device number, and their roots one
+    // inode). Only where no identity is known do the folder's device number
+    // and inode decide. What sits in a folder that is not the recorded one
+    // now (a drive not mounted, another drive there) is kept for a later
+    // launch, with a console line each time. An entry this
     // program cannot have written, or that can never be settled, touches no
     // file: it is named on the console and dropped. A journal that is not a
     // regular file is never opened; one over 1 MiB, or with a line over
@@ -109,9 +112,13 @@ private:
         JournaledReplacement replacement;
         std::optional<FolderIdentity> folder; // as recorded; none in older journals
         QString volume; // the drive's own identity; none in older journals or when unknown
+        QString onVolume; // the folder's path on that drive; none in older journals or when unknown
         bool adopted = false; // taken over from a process that is gone
     };
 
+    // The identity of the drive that holds `path`'s folder, and that
+    // folder's path on it, as far as the system knows them.
+    static void recordVolume(Record& record, const QString& path);
     Entry add(Record record);
     bool openLocked();
     bool append(const QByteArray& line, bool durable);
@@ -122,8 +129,13 @@ private:
     // names and keeps what has to wait.
     void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement);
     static Settlement settle(const Record& record, const ReplacementSettler& settleReplacement);
-    // Where the entry's folder and drive are now: the recorded ones, or why not.
-    static std::optional<QString> whyNotHere(const Record& record, const QString& path);
+    // Where the entry's folder is now (the recorded one, or the same folder
+    // of the same drive come back elsewhere), or why it cannot be settled now.
+    struct Place {
+        QString folder; // empty: not here
+        QString why;
+    };
+    static Place placeOf(const Record& record, const QString& path);
     static Settlement settleTemporary(const Record& record);
 
     mutable QMutex mutex_;

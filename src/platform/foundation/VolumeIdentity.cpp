@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <vector>
 
 namespace platform::foundation
 {
@@ -32,8 +34,10 @@ QString uuidOf(const QString& byUuidFolder, dev_t device)
             continue;
         struct stat info {
         };
-        if (::stat((*folder + '/' + name).constData(), &info) == 0 && S_ISBLK(info.st_mode)
-            && info.st_rdev == device) {
+        if (FileSystemCalls::current().stat(
+                byUuidFolder + QLatin1Char('/') + QFile::decodeName(name), info)
+                == 0
+            && S_ISBLK(info.st_mode) && info.st_rdev == device) {
             found = QFile::decodeName(name);
             break;
         }
@@ -61,31 +65,74 @@ QByteArray unescaped(const QByteArray& field)
     return text;
 }
 
-} // namespace
+// One line of the mount table.
+struct Mount {
+    QByteArray device; // "major:minor"
+    QString root; // the drive's folder shown there
+    QString mountPoint;
+    QString source; // for a drive, its device node
+};
 
-QString mountSourceOf(const QByteArray& mountInfo, dev_t device)
+std::vector<Mount> mountsIn(const QByteArray& mountInfo)
 {
-    const QByteArray wanted
-        = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    std::vector<Mount> mounts;
     for (const QByteArray& line : mountInfo.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(2) != wanted)
+        if (fields.size() < 5)
             continue;
         // After the optional fields: "-", the file system type, the source.
         const qsizetype separator = fields.indexOf("-", 6);
         if (separator < 0 || separator + 2 >= fields.size())
             continue;
-        return QFile::decodeName(unescaped(fields.at(separator + 2)));
+        mounts.push_back({ fields.at(2), QFile::decodeName(unescaped(fields.at(3))),
+            QFile::decodeName(unescaped(fields.at(4))),
+            QFile::decodeName(unescaped(fields.at(separator + 2))) });
     }
+    return mounts;
+}
+
+QByteArray deviceText(dev_t device)
+{
+    return QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+}
+
+// Whether `path` is `folder` or lies below it.
+bool isWithin(const QString& path, const QString& folder)
+{
+    return folder == QStringLiteral("/") || path == folder
+        || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// `path`, which lies within `folder`, from there on: "" for the folder itself.
+QString below(const QString& path, const QString& folder)
+{
+    return folder == QStringLiteral("/") ? path : path.mid(folder.size());
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat info {
+    };
+    return FileSystemCalls::current().stat(path, info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+QString mountSourceOf(const QByteArray& mountInfo, dev_t device)
+{
+    const QByteArray wanted = deviceText(device);
+    for (const Mount& mount : mountsIn(mountInfo))
+        if (mount.device == wanted)
+            return mount.source;
     return {};
 }
 
 QString VolumeIdentities::of(const QString& folder)
 {
-    const auto path = FileSystem::systemPath(folder);
+    FileSystemCalls& calls = FileSystemCalls::current();
     struct stat info {
     };
-    if (!path || ::stat(path->constData(), &info) != 0)
+    if (calls.stat(folder, info) != 0)
         return {};
     const QString byUuid = byUuidFolder();
     QString uuid = uuidOf(byUuid, info.st_dev);
@@ -93,11 +140,10 @@ QString VolumeIdentities::of(const QString& folder)
         // Some file systems (btrfs) give their files a device number of
         // their own: the mount table names the drive they are on.
         const QString source = mountSourceOf(mountInfo(), info.st_dev);
-        const auto sourcePath = FileSystem::systemPath(source);
         struct stat device {
         };
-        if (source.startsWith(QLatin1Char('/')) && sourcePath
-            && ::stat(sourcePath->constData(), &device) == 0 && S_ISBLK(device.st_mode))
+        if (source.startsWith(QLatin1Char('/')) && calls.stat(source, device) == 0
+            && S_ISBLK(device.st_mode))
             uuid = uuidOf(byUuid, device.st_rdev);
     }
     if (!uuid.isEmpty())
@@ -106,12 +152,55 @@ QString VolumeIdentities::of(const QString& folder)
     // their UUID; FAT and exFAT only from the device number.
     struct statfs fs {
     };
-    if (::statfs(path->constData(), &fs) != 0)
+    if (calls.statfs(folder, fs) != 0)
         return {};
     const quint64 id = (quint64(quint32(fs.f_fsid.__val[0])) << 32) | quint32(fs.f_fsid.__val[1]);
     if (id == 0)
         return {};
     return QStringLiteral("fsid:") + QString::number(id, 16);
+}
+
+QString VolumeIdentities::pathOnVolume(const QString& folder)
+{
+    FileSystemCalls& calls = FileSystemCalls::current();
+    const QString canonical = calls.canonicalPath(folder);
+    struct stat info {
+    };
+    if (canonical.isEmpty() || calls.stat(canonical, info) != 0)
+        return {};
+    // The innermost mount of that drive the folder lies in; of two at one
+    // place, the later covers the earlier.
+    const QByteArray device = deviceText(info.st_dev);
+    const Mount* found = nullptr;
+    const std::vector<Mount> mounts = mountsIn(mountInfo());
+    for (const Mount& mount : mounts)
+        if (mount.device == device && isWithin(canonical, mount.mountPoint)
+            && (!found || mount.mountPoint.size() >= found->mountPoint.size()))
+            found = &mount;
+    if (!found || !found->root.startsWith(QLatin1Char('/')))
+        return {};
+    return QDir::cleanPath(found->root + QLatin1Char('/') + below(canonical, found->mountPoint));
+}
+
+QString VolumeIdentities::folderNow(const QString& identity, const QString& pathOnVolume)
+{
+    if (identity.isEmpty() || !pathOnVolume.startsWith(QLatin1Char('/')))
+        return {};
+    for (const Mount& mount : mountsIn(mountInfo())) {
+        // A drive's own mount: its source is its device node (exFAT through
+        // FUSE included). Network shares and FUSE servers are not asked: one
+        // that stalls would hold this up.
+        if (!mount.source.startsWith(QLatin1Char('/')) || !isWithin(pathOnVolume, mount.root)
+            || !mount.mountPoint.startsWith(QLatin1Char('/')))
+            continue;
+        if (of(mount.mountPoint) != identity)
+            continue;
+        const QString folder = QDir::cleanPath(
+            mount.mountPoint + QLatin1Char('/') + below(pathOnVolume, mount.root));
+        if (isFolder(folder))
+            return folder;
+    }
+    return {};
 }
 
 QString VolumeIdentities::byUuidFolder() const
@@ -121,8 +210,7 @@ QString VolumeIdentities::byUuidFolder() const
 
 QByteArray VolumeIdentities::mountInfo() const
 {
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return FileSystemCalls::current().mountTable();
 }
 
 VolumeIdentities& VolumeIdentities::current()

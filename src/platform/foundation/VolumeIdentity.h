@@ -12,8 +12,11 @@ namespace platform::foundation
 // number and inode do not tell two drives mounted in turn at one folder
 // apart (two USB sticks in one port get the same device number, every ext4
 // root is inode 2, FAT and exFAT roots have a fixed one): the file system's
-// UUID or serial does. Behind a table of its own so that tests can play
-// drives that are swapped under a folder.
+// UUID or serial does, and it also finds the drive again when it comes
+// back as another device (sdc1 where it was sdb1), maybe at another mount
+// point. Behind a table of its own so that tests can play drives that are
+// swapped under a folder or come back elsewhere; the disk and the mount
+// table are read through the file-system calls in use.
 class VolumeIdentities
 {
 public:
@@ -26,6 +29,19 @@ public:
     // FUSE drive reports an id of 0).
     virtual QString of(const QString& folder);
 
+    // The folder `folder` as a path from the root of the drive that holds it
+    // ("/" for its root, "/music" below it): what still finds it when the
+    // drive comes back at another device node or mount point. Empty when the
+    // mount table does not show where that drive is mounted.
+    virtual QString pathOnVolume(const QString& folder);
+
+    // Where the folder `pathOnVolume` of the drive whose identity is
+    // `identity` is now: that path through a place the drive is mounted at
+    // now (a drive's own mount, whose source is its device node: never a
+    // network share's), the first at which it is a folder. Empty when that drive is not mounted now or
+    // shows no such folder.
+    virtual QString folderNow(const QString& identity, const QString& pathOnVolume);
+
     // The table in use: the real system unless a test has installed its own.
     // Never destroyed: the recovery thread may still ask while the program
     // exits.
@@ -34,7 +50,7 @@ public:
 protected:
     // Where udev names block devices by file system UUID.
     virtual QString byUuidFolder() const;
-    // The mount table of this process.
+    // The mount table of this process (the file-system calls' in use).
     virtual QByteArray mountInfo() const;
 };
 

@@ -190,6 +190,67 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
     }
 }
 
+// A name may hold any byte but "/" and NUL: the journal's lines and its
+// name rules keep each of these the program's own, so a kill between the
+// two renames is settled like any other.
+TEST_F(InterruptedReplacementTest, AwkwardNamesAreSettledAfterAKillBetweenTheRenames)
+{
+    QFile::remove(input_);
+    QFile::remove(converted_);
+    const QString names[] = {
+        s("we\nird.wav"),
+        s("\nstarts with a newline.wav"),
+        s("ends with a newline.wav\n"),
+        s("tab\there.wav"),
+        s("carriage\rreturn.wav"),
+        s("\x01\x1f\x7f controls.wav"),
+        s("-leading dash.wav"),
+        s("back\\slash \"quoted\" {\"add\":\"9\"}.wav"),
+        s(".hidden.wav"),
+        // The longest whose hidden converting name still fits in 255 bytes.
+        QString(115, QChar(0xE9)) + s(".wav"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString input = dir_.file(name);
+        const QString converted = FileNames::temporaryPath(input, s("wav"));
+        writeFile(input, original_);
+        writeFile(converted, result_);
+
+        // As a conversion in place records it: its output as a temporary of
+        // the input, then the replacement; killed between the two renames.
+        ASSERT_TRUE(killedInChild([&] {
+            RecoveryJournal journal(journalFolder_);
+            KillingFileSystem files;
+            files.canSwap = false;
+            files.killAfter = KillingFileSystem::Step::originalAside;
+            journal.addTemporary(converted, input);
+            try {
+                OriginalReplacement::replaceOriginalFile(input, converted, journal);
+            } catch (...) {
+            }
+        }));
+        ASSERT_FALSE(QFile::exists(input));
+        ASSERT_EQ(hiddenFiles(dir_.path()).size(), 2);
+
+        Console::Capture console;
+        RecoveryJournal next(journalFolder_);
+        OriginalReplacement::recoverInterrupted(next);
+
+        EXPECT_EQ(console.lines(),
+            QStringList {
+                s("↩️ Restored original file after an interrupted replacement: ") + input });
+        EXPECT_EQ(readFile(input), original_);
+        QStringList leftovers = hiddenFiles(dir_.path());
+        leftovers.removeAll(name); // ".hidden.wav" is one itself
+        EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(s(", ")).toStdString();
+        EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+        QFile::remove(input);
+        for (const QString& left : leftovers)
+            QFile::remove(dir_.file(left));
+    }
+}
+
 TEST_F(InterruptedReplacementTest, AKilledRunsTemporariesAreRemovedAtTheNextLaunch)
 {
     QFile::remove(converted_);

@@ -19,7 +19,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using platform::foundation::Console;
 using platform::foundation::JournaledReplacement;
@@ -46,6 +48,10 @@ protected:
 
     QString file(const char* name) const { return files_ + QLatin1Char('/') + s(name); }
 
+    // Killed between the two renames; then the drive is away for two
+    // launches and back for a third. `driveThere` plays its identity.
+    void driveNotThereWaits(const std::function<void(bool there)>& driveThere);
+
     // A journal left by a process that is gone.
     void leaveJournal(const QString& name, const QByteArray& lines)
     {
@@ -69,6 +75,30 @@ protected:
     testsupport::TempDir dir_;
     QString files_;
     QString journals_;
+};
+
+// Drives swapped under one folder: whatever the folder, the identity of the
+// drive that is in now. Two FAT sticks in turn in one port have one device
+// number and one root inode: only this tells them apart.
+class SwappedDrives final : public platform::foundation::VolumeIdentities
+{
+public:
+    QString in = QStringLiteral("uuid:1111-AAAA");
+    QString of(const QString&) override { return in; }
+
+private:
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
+};
+
+// A system that knows no drive's identity (no udev, a FUSE drive): only
+// device numbers and inodes tell folders apart.
+class UnknownDrives final : public platform::foundation::VolumeIdentities
+{
+public:
+    QString of(const QString&) override { return {}; }
+
+private:
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
 };
 
 } // namespace
@@ -200,8 +230,27 @@ TEST_F(RecoveryJournalTest, AJournalOverTheCapIsSkippedAndTheNextOneSettled)
 }
 
 // A drive mounted at a fixed folder that is not mounted at launch: the folder
-// is there, empty, on another device. The replacement waits for the drive.
+// is there, empty, on another device. The replacement waits for the drive,
+// whether the system knows drives' identities (the folder then shows the
+// identity of the drive it is on) or only device numbers.
 TEST_F(RecoveryJournalTest, AReplacementWhoseDriveIsNotThereWaitsForIt)
+{
+    for (const bool identitiesKnown : { false, true }) {
+        SCOPED_TRACE(identitiesKnown ? "identities known" : "no identity known");
+        std::optional<SwappedDrives> swapped;
+        std::optional<UnknownDrives> unknown;
+        if (identitiesKnown)
+            swapped.emplace();
+        else
+            unknown.emplace();
+        driveNotThereWaits([&](bool there) {
+            if (swapped)
+                swapped->in = there ? s("uuid:1111-AAAA") : s("uuid:0000-ROOT");
+        });
+    }
+}
+
+void RecoveryJournalTest::driveNotThereWaits(const std::function<void(bool there)>& driveThere)
 {
     const QString take = file("take.wav");
     const QString backup = file(".take_backup_0123ABCD.wav");
@@ -218,16 +267,22 @@ TEST_F(RecoveryJournalTest, AReplacementWhoseDriveIsNotThereWaitsForIt)
             [&] {
                 otherDevice = std::make_unique<testsupport::RecordingFileSystemCalls>();
                 otherDevice->otherDevice = QStringList { files_ };
+                driveThere(false);
             },
-            [&] { otherDevice.reset(); } },
+            [&] {
+                otherDevice.reset();
+                driveThere(true);
+            } },
         { "an empty folder in its place",
             [&] {
                 ASSERT_TRUE(QDir().rename(files_, away));
                 ASSERT_TRUE(QDir().mkpath(files_));
+                driveThere(false);
             },
             [&] {
                 ASSERT_TRUE(QDir().rmdir(files_));
                 ASSERT_TRUE(QDir().rename(away, files_));
+                driveThere(true);
             } },
     };
     for (const Case& c : cases) {
@@ -314,7 +369,14 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
     const QString notesPart = anywhere + s("/.notes.Ab12Cd.part");
     const QString homePart = file(".notes.Ab12Cd.part");
     const QString homeConverting = file(".notes_converting_0123ABCD.wav");
+    // Hidden files of other files, which a replacement line may name as its own.
+    const QString otherConverting = file(".other_converting_0123ABCD.wav");
+    const QString notesBackup = file(".notes_backup_0123ABCD.txt");
+    const QString takeMp3Backup = file(".take_backup_0123ABCD.mp3"); // take.mp3's
     const std::map<QString, QByteArray> decoys {
+        { otherConverting, "other's converted file" },
+        { notesBackup, "the only copy of the notes" },
+        { takeMp3Backup, "the only copy of take.mp3" },
         { gitconfig, "[user] name = u" },
         { bashrc, "export PATH" },
         { take, "the user's recording" },
@@ -354,6 +416,23 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
             s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(homeConverting, take) },
         { "a temporary that is its own file",
             s(R"({"temporary":"%1","owner":"%1","add":"1"})").arg(homePart) },
+        // A replacement acts only on hidden files beside its source that
+        // carry the source's name.
+        { "another file's converted file for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, otherConverting, file(".gone_backup_0123ABCD.wav")) },
+        { "another file's backup for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, file(".gone_converting_0123ABCD.wav"), notesBackup) },
+        { "another file's backup beside a source that is there",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeConverted, notesBackup, sizes) },
+        { "another file's converted file beside a source that is there",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, otherConverting, takeBackup, sizes) },
+        { "the backup of a namesake with another extension",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeConverted, takeMp3Backup, sizes) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,24 +498,6 @@ TEST_F(RecoveryJournalTest, TemporariesBesideTheirOwnFileAreRemoved)
         EXPECT_TRUE(journalFiles().isEmpty());
     }
 }
-
-namespace
-{
-
-// Drives swapped under one folder: whatever the folder, the identity of the
-// drive that is in now. Two FAT sticks in turn in one port have one device
-// number and one root inode: only this tells them apart.
-class SwappedDrives final : public platform::foundation::VolumeIdentities
-{
-public:
-    QString in = QStringLiteral("uuid:1111-AAAA");
-    QString of(const QString&) override { return in; }
-
-private:
-    platform::foundation::ScopedVolumeIdentities scope_ { *this };
-};
-
-} // namespace
 
 // Killed between the two renames on a drive without the swap in one step:
 // the original is only in its backup. Another drive then sits at the folder
@@ -565,5 +626,136 @@ TEST_F(RecoveryJournalTest, HiddenFilesKeptByAReplacementAreNotRemovedAsTemporar
         EXPECT_TRUE(journalFiles().isEmpty());
         QFile::remove(backup);
         QFile::remove(converted);
+    }
+}
+
+namespace
+{
+
+// A USB stick, by its identity, wherever it is mounted; every other folder is
+// on another drive. With the mount table the stick's mount point is listed
+// in (at the device number the file-system double reports for it), this is
+// what the system shows as the stick is pulled and plugged back.
+class Stick final : public platform::foundation::VolumeIdentities
+{
+public:
+    QString identity = QStringLiteral("uuid:1234-ABCD");
+    QString mountPoint;
+    QString of(const QString& folder) override
+    {
+        return folder == mountPoint || folder.startsWith(mountPoint + QLatin1Char('/'))
+            ? identity
+            : QStringLiteral("uuid:0000-ROOT");
+    }
+
+private:
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
+};
+
+} // namespace
+
+// Killed between the two renames of a replacement on a stick without the
+// swap in one step, which comes back as another device (sdc1 where it was
+// sdb1), maybe at another mount point, or with its folders renumbered (FAT
+// and exFAT give a folder another inode number at each mount): the stick's
+// identity finds the folder, by its path on the stick, and the original is
+// restored. Another stick at the same device number is not taken for it.
+TEST_F(RecoveryJournalTest, TheSameDriveBackAsAnotherDeviceIsSettled)
+{
+    struct Case {
+        const char* what;
+        bool otherDevice; // the device number the stick comes back at
+        const char* mountedAt; // where it is mounted then
+        bool folderRenumbered;
+        const char* identityThen;
+        bool restored; // else kept, untouched
+    };
+    const Case cases[] = {
+        { "at another device number", true, "stick", false, "uuid:1234-ABCD", true },
+        { "at another device number and mount point", true, "stick1", false, "uuid:1234-ABCD",
+            true },
+        { "with its folder renumbered", false, "stick", true, "uuid:1234-ABCD", true },
+        { "another stick at the same device number", false, "stick", false, "uuid:5678-EF01",
+            false },
+    };
+    // Mount points as the mount table shows them: with no link to resolve.
+    const QString media = QFileInfo(dir_.path()).canonicalFilePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString stick = media + s("/stick");
+        ASSERT_TRUE(QDir().mkpath(stick + s("/music")));
+        Stick drive;
+        drive.mountPoint = stick;
+        struct stat info {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(stick).constData(), &info), 0);
+        const auto mountLine = [](const QString& at, dev_t device, const char* node) {
+            return s("120 1 %1:%2 / %3 rw,nosuid shared:7 - vfat %4 rw\n")
+                .arg(major(device))
+                .arg(minor(device))
+                .arg(at, s(node))
+                .toUtf8();
+        };
+        testsupport::RecordingFileSystemCalls system;
+        system.mounts = mountLine(stick, info.st_dev, "/dev/sdb1");
+
+        const QString song = stick + s("/music/song4.wav");
+        const QString backup = stick + s("/music/.song4_backup_0123ABCD.wav");
+        const QString converted = stick + s("/music/.song4_converting_89ABCDEF.wav");
+        writeFile(converted, "converted");
+        {
+            RecoveryJournal killed(journals_);
+            ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+        }
+        writeFile(backup, "the user's recording");
+
+        // Pulled, and plugged back.
+        const QString place = media + QLatin1Char('/') + s(c.mountedAt);
+        if (place != stick) {
+            ASSERT_TRUE(QDir().rename(stick, place));
+        }
+        if (c.folderRenumbered) {
+            ASSERT_TRUE(QDir().rename(place + s("/music"), place + s("/old")));
+            ASSERT_TRUE(QDir().mkpath(place + s("/music")));
+            for (const char* name :
+                { "/.song4_backup_0123ABCD.wav", "/.song4_converting_89ABCDEF.wav" }) {
+                ASSERT_TRUE(
+                    QFile::rename(place + s("/old") + s(name), place + s("/music") + s(name)));
+            }
+        }
+        drive.mountPoint = place;
+        drive.identity = s(c.identityThen);
+        dev_t device = info.st_dev;
+        if (c.otherDevice) {
+            system.otherDevice = QStringList { place, place + s("/music") };
+            device += 1; // what the double reports
+        }
+        system.mounts = mountLine(place, device, c.otherDevice ? "/dev/sdc1" : "/dev/sdb1");
+
+        const QString songNow = place + s("/music/song4.wav");
+        const QString backupNow = place + s("/music/.song4_backup_0123ABCD.wav");
+        const QString convertedNow = place + s("/music/.song4_converting_89ABCDEF.wav");
+        const QStringList lines = launch();
+        if (c.restored) {
+            EXPECT_EQ(lines,
+                QStringList { s("↩️ Restored original file after an interrupted replacement: ")
+                    + songNow });
+            EXPECT_EQ(readFile(songNow), QByteArray("the user's recording"));
+            EXPECT_FALSE(QFile::exists(backupNow));
+            EXPECT_FALSE(QFile::exists(convertedNow));
+            EXPECT_TRUE(journalFiles().isEmpty());
+        } else {
+            EXPECT_EQ(lines,
+                QStringList { s("⏳ Kept the interrupted replacement of %1 for a later launch: "
+                                "another drive is at its folder now")
+                                  .arg(song) });
+            EXPECT_FALSE(QFile::exists(songNow));
+            EXPECT_EQ(readFile(backupNow), QByteArray("the user's recording"));
+            EXPECT_EQ(readFile(convertedNow), QByteArray("converted"));
+            EXPECT_EQ(journalFiles().size(), 1);
+        }
+        for (const QString& journal : journalFiles())
+            QFile::remove(journals_ + QLatin1Char('/') + journal);
+        QDir(place).removeRecursively();
     }
 }

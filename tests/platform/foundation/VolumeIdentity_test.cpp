@@ -2,12 +2,14 @@
 
 #include "platform/foundation/VolumeIdentity.h"
 
+#include "support/RecordingFileSystemCalls.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 using platform::foundation::mountSourceOf;
@@ -47,4 +49,77 @@ TEST(VolumeIdentity, AFolderOnThisSystemHasAStableIdentity)
     EXPECT_EQ(identities.of(dir.file(QStringLiteral("sub"))), identity); // the same drive
     EXPECT_TRUE(identities.of(dir.file(QStringLiteral("missing"))).isEmpty());
     EXPECT_TRUE(identities.of(dir.path() + QChar(0) + QStringLiteral("x")).isEmpty());
+}
+
+namespace
+{
+
+// One drive, known by its identity, at the folders the test mounts it at;
+// the folders it was asked about.
+class OneStick final : public VolumeIdentities
+{
+public:
+    QStringList mountPoints;
+    QStringList asked;
+    QString of(const QString& folder) override
+    {
+        asked << folder;
+        for (const QString& point : mountPoints)
+            if (folder == point || folder.startsWith(point + QLatin1Char('/')))
+                return QStringLiteral("uuid:1234-ABCD");
+        return QStringLiteral("uuid:0000-ROOT");
+    }
+
+private:
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
+};
+
+} // namespace
+
+// A folder is recorded by its path from the root of its drive, and found
+// again through wherever that drive is mounted now: its whole (the root
+// shown there is "/") or a folder of it bound elsewhere.
+TEST(VolumeIdentity, ADrivesFolderIsFoundAgainByItsPathOnTheDrive)
+{
+    testsupport::TempDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    for (const char* folder : { "/stick/music/live", "/bound/live", "/net" })
+        ASSERT_TRUE(QDir().mkpath(root + QString::fromUtf8(folder)));
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(root).constData(), &info), 0);
+    const QByteArray device
+        = QByteArray::number(major(info.st_dev)) + ':' + QByteArray::number(minor(info.st_dev));
+    const QByteArray at = QFile::encodeName(root);
+    testsupport::RecordingFileSystemCalls system;
+    system.mounts = "40 1 " + device + " / " + at + "/stick rw shared:7 - vfat /dev/sdb1 rw\n"
+        + "41 1 " + device + " /music " + at + "/bound rw - vfat /dev/sdb1 rw\n" + "42 1 0:99 / "
+        + at + "/net rw - nfs server:/share rw\n";
+    OneStick stick;
+    stick.mountPoints
+        = QStringList { root + QStringLiteral("/stick"), root + QStringLiteral("/bound") };
+
+    struct Case {
+        const char* folder;
+        const char* onVolume;
+    };
+    for (const Case& c : { Case { "/stick", "/" }, Case { "/stick/music/live", "/music/live" },
+             Case { "/bound", "/music" }, Case { "/bound/live", "/music/live" } })
+        EXPECT_EQ(
+            stick.pathOnVolume(root + QString::fromUtf8(c.folder)), QString::fromUtf8(c.onVolume))
+            << c.folder;
+    EXPECT_TRUE(stick.pathOnVolume(root + QStringLiteral("/missing")).isEmpty());
+
+    EXPECT_EQ(stick.folderNow(QStringLiteral("uuid:1234-ABCD"), QStringLiteral("/music/live")),
+        root + QStringLiteral("/stick/music/live"));
+    // Only through the bound folder.
+    stick.mountPoints = QStringList { root + QStringLiteral("/bound") };
+    EXPECT_EQ(stick.folderNow(QStringLiteral("uuid:1234-ABCD"), QStringLiteral("/music/live")),
+        root + QStringLiteral("/bound/live"));
+    EXPECT_TRUE(
+        stick.folderNow(QStringLiteral("uuid:1234-ABCD"), QStringLiteral("/photos")).isEmpty());
+    EXPECT_TRUE(
+        stick.folderNow(QStringLiteral("uuid:5678-EF01"), QStringLiteral("/music")).isEmpty());
+    // A network mount is never asked: a stalled one would hold recovery up.
+    EXPECT_FALSE(stick.asked.contains(root + QStringLiteral("/net")));
 }
