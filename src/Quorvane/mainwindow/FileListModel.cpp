@@ -1,12 +1,40 @@
 #include "Quorvane/mainwindow/FileListModel.h"
 
 #include "ConversionEngine/source/MediaFile.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/mainwindow/ContentView.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace Quorvane
 {
+
+namespace
+{
+
+// Paths looked up in one task on the file thread: enough that thousands of
+// rows asked at once make a handful of tasks, few enough that a batch's own
+// file steps are not held up long behind them.
+constexpr qsizetype looksPerTask = 500;
+
+using FileSizes = QList<std::pair<QString, std::optional<qint64>>>;
+
+// The size shown for `path`: the byte count of the file it leads to; none
+// when nothing is there, it is a folder, or the drive refuses. Blocking.
+std::optional<qint64> readFileSize(const QString& path)
+{
+    struct stat info {
+    };
+    if (path.isEmpty() || platform::foundation::FileSystemCalls::current().stat(path, info) != 0
+        || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return static_cast<qint64>(info.st_size);
+}
+
+} // namespace
 
 FileListModel::FileListModel(ContentView& files, QObject* parent)
     : QAbstractListModel(parent)
@@ -74,7 +102,9 @@ QString FileListModel::copyableText(int row) const
 
 void FileListModel::refreshFileSizes()
 {
-    sizes_.clear();
+    // The sizes known so far stay on show until their rows are painted
+    // again and the new answers come.
+    ++refresh_;
     if (!shown_.isEmpty())
         emit dataChanged(index(0), index(int(shown_.size()) - 1), { sizeTextRole });
 }
@@ -91,16 +121,92 @@ QString FileListModel::folderPath(const QString& path)
 
 QString FileListModel::sizeText(const QString& path) const
 {
-    auto known = sizes_.constFind(path);
-    if (known == sizes_.cend()) {
-        // Folders and missing files have no size to show.
-        const QFileInfo info(path);
-        std::optional<qint64> size;
-        if (info.exists() && !info.isDir())
-            size = info.size();
-        known = sizes_.insert(path, size);
+    const auto known = sizes_.constFind(path);
+    if (known == sizes_.cend() || known->refresh != refresh_)
+        askForSize(path);
+    if (known == sizes_.cend() || !known->bytes)
+        return {};
+    return ConversionEngine::formatByteCount(*known->bytes);
+}
+
+// Rows are asked for their sizes while they are painted (a const pass): the
+// looks are gathered and go to the file thread once the pass is over.
+void FileListModel::askForSize(const QString& path) const
+{
+    if (beingLookedUp_.contains(path))
+        return;
+    beingLookedUp_.insert(path);
+    toLookUp_.append(path);
+    if (toLookUp_.size() == 1)
+        QMetaObject::invokeMethod(const_cast<FileListModel*>(this),
+            &FileListModel::sendAskedLooks, Qt::QueuedConnection);
+}
+
+void FileListModel::sendAskedLooks()
+{
+    const QStringList paths = std::exchange(toLookUp_, {});
+    for (qsizetype first = 0; first < paths.size(); first += looksPerTask) {
+        const QFuture<FileSizes> looked = onFileThread([batch = paths.mid(first, looksPerTask)] {
+            FileSizes sizes;
+            sizes.reserve(batch.size());
+            for (const QString& path : batch)
+                sizes.append({ path, readFileSize(path) });
+            return sizes;
+        });
+        whenFinished(looked, this, [this, round = round_](const QFuture<FileSizes>& done) {
+            takeSizes(round, done.result());
+        });
     }
-    return *known ? ConversionEngine::formatByteCount(**known) : QString();
+}
+
+// Each answer goes to every row that shows its file now, wherever the rows
+// have moved since it was asked; an answer whose file has left the list, or
+// that was asked before the list was emptied, is dropped. An answer counts
+// for the refresh it comes in: the look ran after it was asked.
+void FileListModel::takeSizes(quint64 round, const FileSizes& sizes)
+{
+    if (round != round_)
+        return;
+    QHash<QString, std::optional<qint64>> answered;
+    answered.reserve(sizes.size());
+    for (const auto& [path, bytes] : sizes) {
+        answered.insert(path, bytes);
+        beingLookedUp_.remove(path);
+    }
+    // Whether each answered file that is still listed shows a new size.
+    QHash<QString, bool> changed;
+    QList<std::pair<int, int>> changedRows;
+    for (int row = 0; row < shown_.size(); ++row) {
+        const QString& path = shown_[row];
+        const auto answer = answered.constFind(path);
+        if (answer == answered.cend())
+            continue;
+        auto change = changed.constFind(path);
+        if (change == changed.cend()) {
+            const auto before = sizes_.constFind(path);
+            const bool differs = before == sizes_.cend() ? answer->has_value()
+                                                         : before->bytes != *answer;
+            sizes_.insert(path, { *answer, refresh_ });
+            change = changed.insert(path, differs);
+        }
+        if (!*change)
+            continue;
+        if (!changedRows.isEmpty() && changedRows.last().second == row - 1)
+            changedRows.last().second = row;
+        else
+            changedRows.append({ row, row });
+    }
+    for (const auto& [first, last] : changedRows)
+        emit dataChanged(index(first), index(last), { sizeTextRole });
+}
+
+// An empty list keeps no sizes, and answers still on their way are dropped.
+void FileListModel::forgetSizes()
+{
+    ++round_;
+    sizes_.clear();
+    beingLookedUp_.clear();
+    toLookUp_.clear();
 }
 
 // Works out how the list changed since the view last saw it: files added at
@@ -108,6 +214,8 @@ QString FileListModel::sizeText(const QString& path) const
 // altogether) resets the rows.
 void FileListModel::follow(const QStringList& now)
 {
+    if (now.isEmpty())
+        forgetSizes();
     const qsizetype before = shown_.size();
     const qsizetype after = now.size();
     const int lastBefore = int(before) - 1;

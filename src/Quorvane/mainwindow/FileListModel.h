@@ -2,9 +2,12 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace Quorvane
 {
@@ -15,9 +18,17 @@ class ContentView;
 // view. Each change of the list is told to the view as what it is (files
 // appended, entries removed, one entry moved) rather than as a reset, so
 // that a long list keeps its scroll position and current row, and adding
-// files costs the view only the new rows. A file's size is read when its
-// row is first asked for it (that is, painted) and kept until
-// refreshFileSizes.
+// files costs the view only the new rows.
+//
+// A file's size is looked up on the file thread when its row is first asked
+// for it (painted, copied or read by an assistive tool): a network or FUSE
+// drive that stops answering holds up that answer, never the window. Until
+// the answer comes the row has no size; then its sizeTextRole changes. The
+// looks asked for in one pass of the event loop go to the file thread
+// together, in a few large batches, and a file listed twice is looked up
+// once. Answers are kept by path, never by row: one that comes after its
+// row has gone lands on no other row, and one asked before the list was
+// emptied lands nowhere.
 class FileListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -27,7 +38,8 @@ public:
         pathRole = Qt::UserRole + 1,
         nameRole,
         folderRole,
-        // the formatted byte count, or an empty string when the size cannot be read
+        // the formatted byte count, or an empty string while the size is not
+        // known or when it cannot be read (nothing there, a folder)
         sizeTextRole,
         isLastRole,
     };
@@ -39,11 +51,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     QString fileAt(int row) const;
-    // The name, folder and size shown for a row, as a person would copy them.
+    // The name, folder and size shown for a row, as a person would copy them
+    // (without the size while it is not known).
     QString copyableText(int row) const;
 
-    // Sizes are read again the next time rows are painted (the window came
-    // to the front: files may have grown or gone).
+    // Sizes are looked up again the next time rows are painted (the window
+    // came to the front: files may have grown or gone). Until the new answer
+    // comes a row keeps showing the size it had.
     void refreshFileSizes();
 
     static QString fileName(const QString& path);
@@ -54,11 +68,31 @@ private:
     bool followRemovals(const QStringList& now);
     bool followMove(const QStringList& now, qsizetype first, qsizetype end);
     QString sizeText(const QString& path) const;
+    void askForSize(const QString& path) const;
+    void sendAskedLooks();
+    void takeSizes(quint64 round, const QList<std::pair<QString, std::optional<qint64>>>& sizes);
+    void forgetSizes();
+
+    struct KnownSize {
+        std::optional<qint64> bytes;
+        // The refresh it is current for; an older one is shown until the
+        // answer of a new look comes.
+        quint64 refresh = 0;
+    };
 
     ContentView& files_;
     // What the view was last told; shares its data with the window's list.
     QStringList shown_;
-    mutable QHash<QString, std::optional<qint64>> sizes_;
+    QHash<QString, KnownSize> sizes_;
+    // Being looked up: asked for again they are not looked up twice, also
+    // across a refresh (a stalled drive's looks do not pile up).
+    mutable QSet<QString> beingLookedUp_;
+    // Asked for since the looks last went to the file thread.
+    mutable QStringList toLookUp_;
+    // Goes up with each refreshFileSizes.
+    quint64 refresh_ = 0;
+    // Goes up when the list empties: answers to looks asked before are dropped.
+    quint64 round_ = 0;
 };
 
 } // namespace Quorvane

@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "Quorvane/controls/AccessibleEvents.h"
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/mainwindow/ElidedLabel.h"
 #include "Quorvane/mainwindow/FileListAccessible.h"
 #include "Quorvane/mainwindow/FileListModel.h"
@@ -9,6 +10,7 @@
 #include "Quorvane/mainwindow/FilesCardWidget.h"
 #include "Quorvane/mainwindow/FilesEmptyStateView.h"
 #include "platform/foundation/Console.h"
+#include "support/RecordingFileSystemCalls.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,10 +22,12 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,96 @@ QMimeData* fileManagerDrag(const QStringList& paths)
     return data;
 }
 
+// A network drive that stops answering: a look at a path in `folder` waits
+// until the drive is released, on any thread but the window's. There the
+// look is recorded and answered at once, so that a window asking the disk
+// on its own thread fails the test instead of hanging it.
+class StalledDrive : public testsupport::RecordingFileSystemCalls
+{
+public:
+    explicit StalledDrive(const QString& folder)
+        : folder_(folder + QLatin1Char('/'))
+    {
+    }
+    ~StalledDrive() override
+    {
+        release();
+        // No look may still be under way in this table when it goes.
+        fileThread().waitForDone();
+    }
+
+    void stall()
+    {
+        QMutexLocker lock(&mutex_);
+        stalled_ = true;
+    }
+    void release()
+    {
+        QMutexLocker lock(&mutex_);
+        stalled_ = false;
+        answering_.wakeAll();
+    }
+    // The looks waiting for the drive at the moment.
+    int waiting() const
+    {
+        QMutexLocker lock(&mutex_);
+        return waiting_;
+    }
+    // How often the file `name` was looked at.
+    int looksAt(const QString& name) const
+    {
+        const std::vector<Call> looks = stats();
+        return int(std::count_if(looks.begin(), looks.end(),
+            [&](const Call& call) { return call.text == QStringLiteral("stat ") + name; }));
+    }
+    // The looks made on the window's thread.
+    QStringList looksOnWindowThread() const
+    {
+        QStringList found;
+        for (const Call& call : stats()) {
+            if (call.thread == QCoreApplication::instance()->thread())
+                found.append(call.text);
+        }
+        return found;
+    }
+
+    int stat(const QString& path, struct stat& info) override
+    {
+        if (path.startsWith(folder_) && QThread::currentThread() != qApp->thread()) {
+            QMutexLocker lock(&mutex_);
+            ++waiting_;
+            while (stalled_)
+                answering_.wait(&mutex_);
+            --waiting_;
+        }
+        return RecordingFileSystemCalls::stat(path, info);
+    }
+
+private:
+    const QString folder_;
+    mutable QMutex mutex_;
+    QWaitCondition answering_;
+    bool stalled_ = true;
+    int waiting_ = 0;
+};
+
+QString makeFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.resize(size);
+    return path;
+}
+
+// Lets every look already handed to the file thread end and its answer reach the list.
+void settleSizeLooks()
+{
+    for (int i = 0; i < 3; ++i) {
+        fileThread().waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 TEST(FilesCard, EmptyStateHighlightsWhileFilesAreDraggedOverTheListBand)
@@ -158,7 +252,10 @@ TEST(FilesCard, RowsShowNameFolderSizeAndTypeAsPlainText)
 
     EXPECT_EQ(fixture.rowData(0, FileListModel::nameRole), QStringLiteral("<b>take 1.wmv"));
     EXPECT_EQ(fixture.rowData(0, FileListModel::folderRole), fixture.dir.path());
-    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("2 KB"));
+    // The size comes from the file thread.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.rowData(0, FileListModel::sizeTextRole) == QStringLiteral("2 KB"); },
+        10'000));
     EXPECT_FALSE(fixture.rowData(0, FileListModel::isLastRole).toBool());
     // wmv: a generic document
     EXPECT_EQ(FileSymbols::typeSymbolFor(sized, list->palette()).name, QStringLiteral("doc"));
@@ -166,6 +263,8 @@ TEST(FilesCard, RowsShowNameFolderSizeAndTypeAsPlainText)
         QStringLiteral("<b>take 1.wmv\n") + fixture.dir.path() + QStringLiteral("\n2 KB"));
 
     // no readable size, no badge
+    EXPECT_EQ(fixture.rowData(1, FileListModel::sizeTextRole), QString());
+    settleSizeLooks();
     EXPECT_EQ(fixture.rowData(1, FileListModel::sizeTextRole), QString());
     EXPECT_TRUE(fixture.rowData(1, FileListModel::isLastRole).toBool());
     EXPECT_EQ(FileSymbols::typeSymbolFor(QStringLiteral("/gone/clip.MP4"), list->palette()).name,
@@ -187,7 +286,156 @@ TEST(FilesCard, RowsShowNameFolderSizeAndTypeAsPlainText)
     EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("2 KB"));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(list, &activate);
-    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("3.4 MB"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fixture.rowData(0, FileListModel::sizeTextRole) == QStringLiteral("3.4 MB");
+        },
+        10'000));
+}
+
+// Adding a file on a drive that stops answering: the row is there at once,
+// named and placed, without a size; the size follows when the drive answers.
+TEST(FilesCard, AFileOnAStalledDriveIsListedAtOnceAndItsSizeFollows)
+{
+    CardFixture fixture;
+    // Coming to the front looks again: let that pass before counting looks.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
+    const QString drive = fixture.dir.file(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(drive));
+    const QString song = makeFile(drive + QStringLiteral("/song.wav"), 1500);
+    StalledDrive stalled(drive);
+    FileListView* list = fixture.list();
+    FileListModel* rows = list->fileListModel();
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+
+    fixture.files().addFile(song);
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(fixture.rowData(0, FileListModel::nameRole), QStringLiteral("song.wav"));
+    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.waiting() == 1; }, 10'000));
+
+    // While the drive stalls the window goes on: the row is painted, read
+    // aloud and copied without a size.
+    EXPECT_FALSE(fixture.card.grab().isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QString());
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list)->child(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("song.wav"));
+    EXPECT_EQ(row->text(QAccessible::Description), drive);
+    list->setFocus();
+    list->setCurrentIndex(fixture.row(0));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("song.wav\n") + drive);
+    EXPECT_EQ(stalled.waiting(), 1);
+
+    stalled.release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.rowData(0, FileListModel::sizeTextRole) == QStringLiteral("2 KB"); },
+        10'000));
+    EXPECT_TRUE(std::any_of(changed.begin(), changed.end(), [](const QList<QVariant>& change) {
+        return change.at(0).toModelIndex().row() == 0
+            && change.at(2).value<QList<int>>().contains(FileListModel::sizeTextRole);
+    }));
+    EXPECT_EQ(row->text(QAccessible::Description), drive + QStringLiteral(", 2 KB"));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+        QStringLiteral("song.wav\n") + drive + QStringLiteral("\n2 KB"));
+    // Asked for again and again while the drive stalled, looked at once.
+    EXPECT_EQ(stalled.looksAt(QStringLiteral("song.wav")), 1);
+
+    // The window comes to the front with the file grown and the drive
+    // stalled again: the row keeps the size it had until the new one comes.
+    stalled.stall();
+    QFile(song).resize(3'400'000);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(list, &activate);
+    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("2 KB"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.waiting() == 1; }, 10'000));
+    EXPECT_EQ(fixture.rowData(0, FileListModel::sizeTextRole), QStringLiteral("2 KB"));
+    stalled.release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fixture.rowData(0, FileListModel::sizeTextRole) == QStringLiteral("3.4 MB");
+        },
+        10'000));
+
+    EXPECT_EQ(stalled.looksOnWindowThread(), QStringList());
+}
+
+// Answers that come after their row has gone land on no other row; a file
+// listed twice is looked at once and both its rows show its size.
+TEST(FilesCard, SizesThatComeAfterTheirRowHasGoneLandNowhere)
+{
+    CardFixture fixture;
+    // Coming to the front looks again: let that pass before counting looks.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
+    const QString drive = fixture.dir.file(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(drive));
+    const QString small = makeFile(drive + QStringLiteral("/small.wav"), 1500);
+    const QString large = makeFile(drive + QStringLiteral("/large.wav"), 3'400'000);
+    const QString later = makeFile(drive + QStringLiteral("/later.wav"), 1500);
+    StalledDrive stalled(drive);
+    FileListModel* rows = fixture.list()->fileListModel();
+    const auto sizeOf = [&](int row) { return fixture.rowData(row, FileListModel::sizeTextRole); };
+
+    fixture.files().setSelectedFiles({ small, large, large });
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(sizeOf(row), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.waiting() == 1; }, 10'000));
+    fixture.files().removeFile(small);
+    ASSERT_EQ(rows->rowCount(), 2);
+    stalled.release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sizeOf(0) == QStringLiteral("3.4 MB"); }, 10'000));
+    settleSizeLooks();
+    EXPECT_EQ(sizeOf(0), QStringLiteral("3.4 MB"));
+    EXPECT_EQ(sizeOf(1), QStringLiteral("3.4 MB"));
+    EXPECT_EQ(stalled.looksAt(QStringLiteral("large.wav")), 1);
+
+    // The list cleared while a look is under way, then the same file again.
+    stalled.stall();
+    fixture.files().setSelectedFiles({ later });
+    EXPECT_EQ(sizeOf(0), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.waiting() == 1; }, 10'000));
+    fixture.files().clearFiles();
+    EXPECT_EQ(rows->rowCount(), 0);
+    fixture.files().setSelectedFiles({ later });
+    EXPECT_EQ(sizeOf(0), QString());
+    stalled.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(0) == QStringLiteral("2 KB"); }, 10'000));
+    settleSizeLooks();
+    EXPECT_EQ(rows->rowCount(), 1);
+
+    EXPECT_EQ(stalled.looksOnWindowThread(), QStringList());
+}
+
+// Thousands of files come at once and every row is asked for its size (an
+// assistive tool walking the list): each file is looked up once, off the
+// window's thread.
+TEST(FilesCard, SizesOfThousandsOfFilesAreLookedUpOnceEach)
+{
+    CardFixture fixture;
+    // Coming to the front looks again: let that pass before counting looks.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
+    const QString drive = fixture.dir.file(QStringLiteral("share"));
+    StalledDrive stalled(drive);
+    QStringList many;
+    for (int i = 0; i < 3'000; ++i)
+        many.append(drive + QStringLiteral("/take %1.wav").arg(i));
+    FileListModel* rows = fixture.list()->fileListModel();
+
+    fixture.files().addFinderFilesTask(many);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 3'000; }, 10'000));
+    for (int row = 0; row < rows->rowCount(); ++row)
+        EXPECT_EQ(fixture.rowData(row, FileListModel::sizeTextRole), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.waiting() == 1; }, 10'000));
+    stalled.release();
+    settleSizeLooks();
+
+    EXPECT_EQ(stalled.looksOnWindowThread(), QStringList());
+    for (const int i : { 0, 1'234, 2'999 })
+        EXPECT_EQ(stalled.looksAt(QStringLiteral("take %1.wav").arg(i)), 1);
 }
 
 TEST(FilesCard, RemoveButtonShowsOnHoverAndRemovesEveryEntryOfItsFile)
