@@ -1,5 +1,6 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/mainwindow/OutputDirectoryWriteProbe.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -28,10 +29,15 @@ void ContentView::useChosenOutputDirectory(const QString& path)
     setDefaultOutputDirectoryPath(folder);
     // Without sandboxing the bookmark is the folder's path itself.
     defaults_.setData(QStringLiteral("outputDirectoryBookmark"), folder.toUtf8());
-    if (!OutputDirectoryWriteProbe::canWrite(folder))
-        // After the chooser has returned, like every alert it raises.
-        QMetaObject::invokeMethod(
-            this, [this] { showWriteWarning(); }, Qt::QueuedConnection);
+    // The write test runs on the file thread, so a drive that stops answering
+    // cannot hold the window; its warning comes once the answer is in (after
+    // the chooser has returned, like every alert it raises) and only while
+    // this folder is still the one chosen.
+    whenFinished(onFileThread([folder] { return OutputDirectoryWriteProbe::canWrite(folder); }),
+        this, [this, folder](const QFuture<bool>& probed) {
+            if (!probed.result() && outputDirectory_ == folder)
+                showWriteWarning();
+        });
 }
 
 QString ContentView::writeWarningMessage()

@@ -92,7 +92,7 @@ TEST(OutputOptions, ChosenFolderIsStoredAndAReadOnlyOneWarns)
     QDir().mkpath(second);
 
     m.useChosenOutputDirectory(first + s("/"));
-    batchtests::processPendingEvents();
+    batchtests::settleFileWork();
     EXPECT_EQ(m.outputDirectory(), first);
     EXPECT_EQ(f.defaults.string(s("defaultOutputDirectoryPath")), first);
     EXPECT_EQ(f.defaults.data(s("outputDirectoryBookmark")), first.toUtf8());
@@ -109,12 +109,48 @@ TEST(OutputOptions, ChosenFolderIsStoredAndAReadOnlyOneWarns)
     EXPECT_EQ(f.defaults.string(s("defaultOutputDirectoryPath")), second);
     EXPECT_EQ(f.defaults.data(s("outputDirectoryBookmark")), second.toUtf8());
     EXPECT_TRUE(f.alerts.alerts.isEmpty());
-    batchtests::processPendingEvents();
+    batchtests::settleFileWork();
     ASSERT_EQ(f.alerts.alerts.size(), 1);
     EXPECT_EQ(f.alerts.alerts.first().title, s("Quorvane"));
     EXPECT_EQ(f.alerts.alerts.first().informativeText,
         s("Warning: Selected directory may not be writable. Please try selecting a different "
           "location such as Downloads or Desktop."));
+}
+
+// The write test asks the disk on the file thread, and an answer about a
+// folder that is no longer the chosen one raises nothing.
+TEST(OutputOptions, TheWriteTestLeavesTheWindowsThreadAndOnlyTheLastChoiceWarns)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    const QString readOnly = f.dir.file(s("read-only"));
+    const QString writable = f.dir.file(s("writable"));
+    QDir().mkpath(readOnly);
+    QDir().mkpath(writable);
+    testsupport::RecordingFileSystemCalls calls;
+    calls.before = [&](const QString& kind, const QStringList& paths) {
+        return kind == s("writeNewFile") && paths.first().startsWith(readOnly + s("/")) ? EROFS
+                                                                                       : 0;
+    };
+
+    m.useChosenOutputDirectory(readOnly);
+    m.useChosenOutputDirectory(writable);
+    batchtests::settleFileWork();
+    EXPECT_EQ(m.outputDirectory(), writable);
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+
+    m.useChosenOutputDirectory(readOnly);
+    batchtests::settleFileWork();
+    EXPECT_EQ(f.alerts.alerts.size(), 1);
+
+    int probes = 0;
+    for (const auto& call : calls.calls()) {
+        if (!call.text.startsWith(s("writeNewFile")))
+            continue;
+        ++probes;
+        EXPECT_NE(call.thread, QThread::currentThread()) << call.text.toStdString();
+    }
+    EXPECT_EQ(probes, 3);
 }
 
 TEST(OutputOptions, WriteTestNeverTouchesAUsersFile)
