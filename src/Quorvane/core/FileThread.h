@@ -14,9 +14,10 @@ namespace Quorvane
 {
 
 // The one thread on which the batch converter reads its inputs' sizes,
-// places outputs, replaces originals and writes the recovery journal: stat,
-// fsync and rename on a slow or dying drive may take seconds to minutes, and
-// the window must not wait for them. One thread keeps the file steps in the
+// places outputs, replaces originals and writes the recovery journal, the
+// Files list reads its rows' sizes and a chosen output folder is tried for
+// writing: stat, fsync and rename on a slow or dying drive may take seconds
+// to minutes, and the window must not wait for them. One thread keeps the file steps in the
 // order they were asked for. Never destroyed: a step still running when a
 // converter goes (or the program quits) finishes on its own, and the
 // journal covers a kill.
