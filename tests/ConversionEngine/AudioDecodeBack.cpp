@@ -1,5 +1,6 @@
 #include "AudioDecodeBack.h"
 
+#include "platform/media/QuickTimeEditLists.h"
 #include "support/MediaProbe.h"
 
 extern "C" {
@@ -64,6 +65,44 @@ DecodedSound decodeSound(const QString& path)
     sound.sampleRate = decoded.sampleRate;
     sound.channels = decoded.channels;
     sound.samples = std::move(decoded.samples);
+    return sound;
+}
+
+DecodedSound decodePresentedSound(const QString& path)
+{
+    testsupport::DecodedAudio decoded = testsupport::decodeAudio(path, true);
+    DecodedSound sound;
+    sound.error = decoded.error;
+    sound.sampleRate = decoded.sampleRate;
+    sound.channels = decoded.channels;
+    const testsupport::ProbeResult probed = testsupport::probe(path);
+    const testsupport::ProbedStream* audio = probed.first(QStringLiteral("audio"));
+    QFile file(path);
+    if (!sound.ok() || !audio || !file.open(QIODevice::ReadOnly)) {
+        sound.error = sound.ok() ? QStringLiteral("no audio stream") : sound.error;
+        return sound;
+    }
+    const auto timings = platform::media::readQuickTimeTrackTimings(file);
+    const auto timing = timings.find(audio->id);
+    if (timing == timings.end() || !timing->second.hasEditList) {
+        sound.samples = std::move(decoded.samples);
+        return sound;
+    }
+    const platform::media::QuickTimeTrackTiming& track = timing->second;
+    const int64_t frames = decoded.frames();
+    for (const platform::media::QuickTimeEdit& edit : track.edits) {
+        if (edit.mediaTime < 0 || edit.rate == 0 || track.movieTimeScale <= 0
+            || track.mediaTimeScale <= 0)
+            continue;
+        // Media ticks to decoded samples: an SBR stream decodes at twice
+        // the rate its track counts.
+        const int64_t first = edit.mediaTime * sound.sampleRate / track.mediaTimeScale;
+        const int64_t count = edit.segmentDuration * sound.sampleRate / track.movieTimeScale;
+        const int64_t end = std::min(frames, first + count);
+        for (int64_t i = first; i < end; ++i)
+            for (int c = 0; c < sound.channels; ++c)
+                sound.samples.push_back(decoded.samples[size_t(i * sound.channels + c)]);
+    }
     return sound;
 }
 

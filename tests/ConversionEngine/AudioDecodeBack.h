@@ -44,6 +44,10 @@ struct DecodedSound {
 };
 
 DecodedSound decodeSound(const QString& path);
+// The first audio stream as a player that honours a QuickTime or MP4 file's
+// edit list to the sample presents it: every sample its packets decode to,
+// cut to those its edits show. Without an edit list, every decoded sample.
+DecodedSound decodePresentedSound(const QString& path);
 
 // Bits per second of the first audio stream as written: its packets' bytes
 // over its decoded length (0 when it has none).

@@ -612,14 +612,15 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
     AVStream* audioStream = nullptr;
     if (options.withAudio) {
         // What each container's files usually carry.
+        const bool pcm = options.container == VideoContainer::Avi || options.pcmAudio;
         const char* audioEncoder = options.container == VideoContainer::WebM ? "libopus"
-            : options.container == VideoContainer::Avi                       ? "pcm_s16le"
+            : pcm                                                            ? "pcm_s16le"
                                                                              : "aac";
         audio = openEncoder(findEncoder(audioEncoder), [&](AVCodecContext* c) {
             c->sample_rate = options.audioSampleRate;
             av_channel_layout_default(&c->ch_layout, options.audioChannels);
             c->sample_fmt = options.container == VideoContainer::WebM ? AV_SAMPLE_FMT_FLT
-                : options.container == VideoContainer::Avi            ? AV_SAMPLE_FMT_S16
+                : pcm                                                 ? AV_SAMPLE_FMT_S16
                                                                       : AV_SAMPLE_FMT_FLTP;
             c->bit_rate = 96000;
             c->time_base = { 1, options.audioSampleRate };
@@ -668,7 +669,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
 
     if (audio) {
         AudioFixtureOptions tone;
-        tone.durationSeconds = options.durationSeconds;
+        tone.durationSeconds = options.audioDurationSeconds.value_or(options.durationSeconds);
         tone.amplitude = 0.25;
         const int64_t audioOffset = av_rescale_q(std::llround(options.startSeconds * AV_TIME_BASE),
             AV_TIME_BASE_Q, audioStream->time_base);

@@ -98,6 +98,8 @@ struct VideoFixtureOptions {
     int frameRateDenominator = 1;
     double durationSeconds = 0.4;
     bool withAudio = false; // AAC sine tone for the same duration
+    std::optional<double> audioDurationSeconds; // the tone's own length, when not the picture's
+    bool pcmAudio = false; // MOV: the tone as 16-bit PCM
     int audioSampleRate = 48000;
     int audioChannels = 2;
     std::optional<double> rotationDegrees; // display matrix, clockwise degrees

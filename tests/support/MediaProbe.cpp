@@ -34,11 +34,17 @@ QString errorText(int averror)
     return QString::fromUtf8(text);
 }
 
-InputPtr openInput(const QString& path, QString& error)
+// `asStored`: a QuickTime or MP4 file's packets come as stored, its edit
+// lists not applied.
+InputPtr openInput(const QString& path, QString& error, bool asStored = false)
 {
     AVFormatContext* context = nullptr;
     const QByteArray url = "file:" + QFile::encodeName(path);
-    int result = avformat_open_input(&context, url.constData(), nullptr, nullptr);
+    AVDictionary* options = nullptr;
+    if (asStored)
+        av_dict_set(&options, "ignore_editlist", "1", 0);
+    int result = avformat_open_input(&context, url.constData(), nullptr, &options);
+    av_dict_free(&options);
     if (result < 0) {
         error = QStringLiteral("open: ") + errorText(result);
         return nullptr;
@@ -80,6 +86,7 @@ ProbedStream describe(const AVStream* stream)
     const AVCodecParameters* parameters = stream->codecpar;
     ProbedStream result;
     result.index = stream->index;
+    result.id = stream->id;
     const char* type = av_get_media_type_string(parameters->codec_type);
     result.mediaType = QString::fromUtf8(type ? type : "unknown");
     result.codecName = QString::fromUtf8(avcodec_get_name(parameters->codec_id));
@@ -130,10 +137,11 @@ struct OpenDecoder {
     int streamIndex = -1;
 };
 
-OpenDecoder openDecoder(const QString& path, AVMediaType type, QString& error)
+OpenDecoder openDecoder(
+    const QString& path, AVMediaType type, QString& error, bool asStored = false)
 {
     OpenDecoder decoder;
-    decoder.input = openInput(path, error);
+    decoder.input = openInput(path, error, asStored);
     if (!decoder.input)
         return {};
     const AVCodec* codec = nullptr;
@@ -147,6 +155,8 @@ OpenDecoder openDecoder(const QString& path, AVMediaType type, QString& error)
     int result = avcodec_parameters_to_context(decoder.codec.get(), stream->codecpar);
     if (result >= 0) {
         decoder.codec->pkt_timebase = stream->time_base;
+        if (asStored)
+            decoder.codec->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL; // the priming too
         result = avcodec_open2(decoder.codec.get(), codec, nullptr);
     }
     if (result < 0) {
@@ -243,10 +253,10 @@ double DecodedAudio::peak(int channel) const
     return peak;
 }
 
-DecodedAudio decodeAudio(const QString& path)
+DecodedAudio decodeAudio(const QString& path, bool asStored)
 {
     DecodedAudio audio;
-    OpenDecoder decoder = openDecoder(path, AVMEDIA_TYPE_AUDIO, audio.error);
+    OpenDecoder decoder = openDecoder(path, AVMEDIA_TYPE_AUDIO, audio.error, asStored);
     if (!decoder.codec)
         return audio;
     audio.sampleRate = decoder.codec->sample_rate;

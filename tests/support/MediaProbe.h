@@ -18,6 +18,7 @@ using Tags = QMap<QString, QString>;
 
 struct ProbedStream {
     int index = -1;
+    int id = 0; // the container's own number for it (a QuickTime or MP4 track ID)
     QString mediaType; // "audio", "video", "data", ...
     QString codecName; // "aac", "h264", "prores", "pcm_s24be", ...
     QString codecTag; // four characters ("hvc1", "apcn"), empty when none
@@ -77,7 +78,9 @@ struct DecodedAudio {
     double peak(int channel) const;
 };
 
-DecodedAudio decodeAudio(const QString& path);
+// `asStored`: every sample the packets decode to, in the order stored,
+// priming included: no edit list applied and nothing skipped.
+DecodedAudio decodeAudio(const QString& path, bool asStored = false);
 
 // The first video stream decoded: presentation times in seconds (in
 // presentation order) and the mean of the first plane of every picture.

@@ -217,7 +217,7 @@ bool AssetWriter::holdsItsSound() const
     // file is read back, before it takes its name, wherever sound went in.
     for (const auto& input : inputs_) {
         const auto* audio = dynamic_cast<const AudioEncoderInput*>(input.get());
-        if (audio && audio->encodedFrames() > 0
+        if (audio && audio->encodedFrames() > 0 && !audio->soundLeftOut()
             && !presentsSound(muxer_->temporaryPath(), input->streamIndex_))
             return false;
     }

@@ -96,8 +96,11 @@ public:
     void startSession(MediaTime sourceTime);
     // Finishes every input, completes and closes the file. Returns whether
     // the file is complete (status completed). A file whose sound track,
-    // read back, holds no sample of the sound encoded into it is no output:
-    // the writer fails with MediaErrorCode::noSound and the file is deleted.
+    // read back by its own timing, presents no sample of the sound encoded
+    // into it is no output: the writer fails with MediaErrorCode::noSound
+    // and the file is deleted. Beside a picture such a sound is left out
+    // before it reaches the file (AudioEncoderInput::soundLeftOut), and the
+    // picture is written without it.
     bool finishWriting();
     // Stops writing and deletes the file created so far. Does nothing once
     // the writer has completed or failed.

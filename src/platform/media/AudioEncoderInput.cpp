@@ -4,6 +4,8 @@
 #include "platform/media/AssetWriter.h"
 #include "platform/media/AudioSampleConverter.h"
 #include "platform/media/EncoderChannelLayout.h"
+#include "platform/media/MuxerTrial.h"
+#include "platform/media/PresentedSound.h"
 #include "platform/media/TimestampContinuity.h"
 #include "platform/media/WriterErrors.h"
 
@@ -24,6 +26,10 @@ namespace
 // Buffers within this much of where the previous one ended follow on
 // directly: timestamp rounding is not a gap.
 constexpr double placementSlackSeconds = 0.005;
+
+// A sound this long outlasts any encoder's priming and any container's
+// rounding: a file presents some of it for certain.
+constexpr double surelyPresentedSeconds = 0.1;
 
 QString secondsText(double seconds)
 {
@@ -48,6 +54,7 @@ void AudioEncoderInput::open(AssetFileType fileType, bool globalHeader)
     converter_ = std::make_unique<AudioSampleConverter>(
         encoder_->sampleRate(), requestedChannelLayout(settings_));
     sink_ = [this](PacketPtr packet) { writeEncoded(std::move(packet)); };
+    holdsBack_ = writer().pictureInput() != nullptr;
 }
 
 void AudioEncoderInput::describeStream(AVStream* stream) const
@@ -150,14 +157,16 @@ void AudioEncoderInput::drain()
     const std::span<const float> rest = converter_->flush();
     encodeSamples(rest.data(), rest.size());
     encoder_->finish(sink_);
+    if (holdsBack_)
+        settleHeldBackSound();
 }
 
 void AudioEncoderInput::encodeSamples(const float* samples, size_t sampleCount)
 {
     const auto frames = static_cast<int>(sampleCount / static_cast<size_t>(encoder_->channels()));
     if (frames > 0) {
-        encoder_->encode(samples, frames, sink_);
         encodedFrames_ += frames;
+        encoder_->encode(samples, frames, sink_);
     }
 }
 
@@ -167,7 +176,44 @@ void AudioEncoderInput::writeEncoded(PacketPtr packet)
         packet->pts += startOffset_;
     if (packet->dts != AV_NOPTS_VALUE)
         packet->dts += startOffset_;
-    writePacket(packet.get(), AVRational { 1, encoder_->sampleRate() });
+    const AVRational timeBase { 1, encoder_->sampleRate() };
+    if (!holdsBack_) {
+        writePacket(packet.get(), timeBase);
+        return;
+    }
+    heldBack_.push_back(std::move(packet));
+    if (double(encodedFrames_) < surelyPresentedSeconds * encoder_->sampleRate())
+        return;
+    holdsBack_ = false;
+    for (const PacketPtr& held : heldBack_)
+        writePacket(held.get(), timeBase);
+    heldBack_.clear();
+}
+
+void AudioEncoderInput::settleHeldBackSound()
+{
+    holdsBack_ = false;
+    // The muxer lays the few packets into a file of their own, in memory:
+    // the track it makes of them there is the track it would write here,
+    // timing and edit list alike.
+    CodecParametersPtr parameters(avcodec_parameters_alloc());
+    if (!parameters)
+        WriterErrors::check(AVERROR(ENOMEM), "Describing the audio stream", QString());
+    encoder_->copyParameters(parameters.get());
+    const AVRational timeBase { 1, encoder_->sampleRate() };
+    if (!heldBack_.empty()
+        && presentsSound(muxedAlone(writer().fileType(), *parameters, timeBase, heldBack_), 0)) {
+        for (const PacketPtr& held : heldBack_)
+            writePacket(held.get(), timeBase);
+    } else if (encodedFrames_ > 0) {
+        soundLeftOut_ = true;
+        const double milliseconds = double(encodedFrames_) * 1000.0 / encoder_->sampleRate();
+        foundation::Console::line(QStringLiteral("⚠️ Sound of ")
+            + QString::number(milliseconds, 'f', 1)
+            + QStringLiteral(
+                " ms is too short to keep: the video is written without a sound track"));
+    }
+    heldBack_.clear();
 }
 
 } // namespace platform::media

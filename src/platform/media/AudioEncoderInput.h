@@ -5,6 +5,7 @@
 #include "platform/media/AudioOutputSettings.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform::media
 {
@@ -30,6 +31,9 @@ public:
     // Frames of sound (at the output rate) handed to the encoder so far,
     // without the encoder's own priming and padding.
     int64_t encodedFrames() const { return encodedFrames_; }
+    // Whether the sound was left out of the file: beside a picture, a sound
+    // that the file would present none of is not written (see drain).
+    bool soundLeftOut() const { return soundLeftOut_; }
 
 private:
     friend class AssetWriter;
@@ -45,6 +49,9 @@ private:
     double silenceForGap(double gap, MediaTime sessionStart) const;
     void encodeSilence(const AudioBufferFormat& format, int64_t frames);
     void writeEncoded(PacketPtr packet);
+    // Writes the packets held back, or leaves the sound out when a file
+    // would present none of them.
+    void settleHeldBackSound();
 
     AudioOutputSettings settings_;
     std::unique_ptr<AudioEncoder> encoder_;
@@ -55,6 +62,13 @@ private:
     double placedUntil_ = 0; // seconds after the session start where the written sound ends
     double skippedSeconds_ = 0; // source time left out of the output at clock jumps
     int64_t encodedFrames_ = 0;
+    // Beside a picture, the packets of a sound too short yet to be sure the
+    // file presents any of it wait here: until it is long enough, or until
+    // its end settles whether it is written at all. A picture is never lost
+    // for a sound too short to keep.
+    bool holdsBack_ = false;
+    std::vector<PacketPtr> heldBack_;
+    bool soundLeftOut_ = false;
 };
 
 } // namespace platform::media

@@ -1,7 +1,10 @@
 #include "platform/media/MuxerTrial.h"
 
+#include "platform/media/DeviceIO.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/FFmpegPtr.h"
+
+#include <QBuffer>
 
 namespace platform::media
 {
@@ -9,16 +12,30 @@ namespace platform::media
 namespace
 {
 
-// A seekable sink that keeps nothing: the trial writes no file.
-int discardBytes(void*, uint8_t*, int size)
-{
-    return size;
-}
+// A muxer of `format` with one stream, writing into `sink`.
+struct TrialMuxer {
+    IOContextPtr io;
+    OutputFormatContextPtr context; // declared after the I/O it writes into, and freed before it
+    int result = AVERROR(ENOMEM);
 
-int64_t seekNowhere(void*, int64_t offset, int whence)
-{
-    return whence == AVSEEK_SIZE ? -1 : offset;
-}
+    TrialMuxer(const AVOutputFormat* format, QBuffer& sink, const AVCodecParameters& parameters,
+        AVRational timeBase)
+        : io(deviceIO(sink, true))
+    {
+        AVFormatContext* raw = nullptr;
+        if (!io || avformat_alloc_output_context2(&raw, format, nullptr, nullptr) < 0 || !raw)
+            return;
+        context.reset(raw);
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        context->pb = io.get();
+        AVStream* stream = avformat_new_stream(context.get(), nullptr);
+        if (!stream)
+            return;
+        result = avcodec_parameters_copy(stream->codecpar, &parameters);
+        if (timeBase.num > 0 && timeBase.den > 0)
+            stream->time_base = timeBase;
+    }
+};
 
 } // namespace
 
@@ -33,38 +50,53 @@ std::optional<QString> muxerRefusal(
         return QStringLiteral("the %1 muxer has no tag for %2").arg(displayName(fileType), codec);
 
     FFmpegLogCapture capture;
-    AVFormatContext* raw = nullptr;
-    if (avformat_alloc_output_context2(&raw, format, nullptr, nullptr) < 0 || !raw)
+    QBuffer nothing; // setting up writes nothing
+    if (!nothing.open(QIODevice::WriteOnly))
         return QStringLiteral("out of memory");
-    OutputFormatContextPtr context(raw);
-    context->flags |= AVFMT_FLAG_CUSTOM_IO;
-
-    constexpr int bufferSize = 4096;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-    IOContextPtr io(buffer
-            ? avio_alloc_context(buffer, bufferSize, 1, nullptr, nullptr, discardBytes, seekNowhere)
-            : nullptr);
-    if (!io) {
-        av_free(buffer);
-        return QStringLiteral("out of memory");
+    TrialMuxer trial(format, nothing, parameters, timeBase);
+    int result = trial.result;
+    if (result >= 0) {
+        trial.context->streams[0]->codecpar->codec_tag = 0;
+        result = avformat_init_output(trial.context.get(), nullptr);
     }
-    io->seekable = AVIO_SEEKABLE_NORMAL;
-    context->pb = io.get();
-
-    int result = AVERROR(ENOMEM);
-    if (AVStream* stream = avformat_new_stream(context.get(), nullptr)) {
-        result = avcodec_parameters_copy(stream->codecpar, &parameters);
-        stream->codecpar->codec_tag = 0;
-        if (timeBase.num > 0 && timeBase.den > 0)
-            stream->time_base = timeBase;
-    }
-    if (result >= 0)
-        result = avformat_init_output(context.get(), nullptr);
-    // The muxer's own state goes before the I/O it was set up with.
-    context.reset();
     if (result >= 0)
         return std::nullopt;
     return capture.errors().isEmpty() ? ffmpegErrorText(result) : capture.errors().join(u' ');
+}
+
+QByteArray muxedAlone(AssetFileType fileType, const AVCodecParameters& parameters,
+    AVRational timeBase, const std::vector<PacketPtr>& packets)
+{
+    const AVOutputFormat* format = av_guess_format(muxerName(fileType), nullptr, nullptr);
+    QBuffer file;
+    if (!format || !file.open(QIODevice::ReadWrite))
+        return {};
+    FFmpegLogCapture quiet;
+    {
+        TrialMuxer trial(format, file, parameters, timeBase);
+        int result = trial.result;
+        if (result >= 0)
+            result = avformat_write_header(trial.context.get(), nullptr);
+        PacketPtr copy(av_packet_alloc());
+        if (!copy)
+            return {};
+        AVStream* stream = result >= 0 ? trial.context->streams[0] : nullptr;
+        for (size_t i = 0; result >= 0 && i < packets.size(); ++i) {
+            result = av_packet_ref(copy.get(), packets[i].get());
+            if (result < 0)
+                break;
+            copy->stream_index = 0;
+            av_packet_rescale_ts(copy.get(), timeBase, stream->time_base);
+            result = av_write_frame(trial.context.get(), copy.get());
+            av_packet_unref(copy.get());
+        }
+        if (result >= 0)
+            result = av_write_trailer(trial.context.get());
+        if (result < 0)
+            return {};
+        avio_flush(trial.io.get());
+    }
+    return file.data();
 }
 
 } // namespace platform::media

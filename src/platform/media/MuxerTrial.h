@@ -1,15 +1,18 @@
 #pragma once
 
 #include "platform/media/AssetFileType.h"
+#include "platform/media/SampleBuffer.h"
 
 extern "C" {
 #include <libavcodec/codec_par.h>
 #include <libavutil/rational.h>
 }
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace platform::media
 {
@@ -22,5 +25,13 @@ namespace platform::media
 // its MP4 flavour) come only then.
 std::optional<QString> muxerRefusal(
     AssetFileType fileType, const AVCodecParameters& parameters, AVRational timeBase);
+
+// The file the muxer of `fileType` makes, in memory, of one stream
+// described by `parameters` holding `packets` (timed in `timeBase`): that
+// stream's track as the muxer writes it into any file, with the timing it
+// gives it. Empty when the muxer fails. For a few packets: all are held in
+// memory.
+QByteArray muxedAlone(AssetFileType fileType, const AVCodecParameters& parameters,
+    AVRational timeBase, const std::vector<PacketPtr>& packets);
 
 } // namespace platform::media

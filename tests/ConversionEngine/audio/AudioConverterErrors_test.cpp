@@ -4,12 +4,17 @@
 #include "AudioConverterTestSupport.h"
 #include "AudioDecodeBack.h"
 #include "EngineTestSupport.h"
+#include "LogCapture.h"
 
 #include "ConversionEngine/audio/AudioConverter.h"
 #include "ConversionEngine/levels/AudioLevelAnalysis.h"
 #include "ConversionEngine/levels/IntegratedLoudnessAnalyzer.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -330,26 +336,58 @@ INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterTinyOutput,
 class AudioConverterShortSound
     : public ::testing::TestWithParam<std::tuple<AudioCodec, SampleRate>>
 {
+protected:
+    // Converts `input` as the case says, into WAV for PCM and M4A otherwise;
+    // the output's path, or the failure.
+    static std::pair<QString, std::exception_ptr> convertShort(
+        const testsupport::TempDir& dir, const QString& input)
+    {
+        const auto [codec, rate] = GetParam();
+        const AudioFormat format = codec == AudioCodec::pcm ? AudioFormat::wav : AudioFormat::m4a;
+        const QString output = dir.file(QStringLiteral("out.") + fileExtension(format));
+        AudioConverter converter;
+        return { output,
+            audiotest::convert(converter, input, output, format,
+                settings(codec, rate,
+                    codec == AudioCodec::pcm ? std::optional(BitDepth::depth16) : std::nullopt)) };
+    }
 };
 
 TEST_P(AudioConverterShortSound, ConvertsAndDecodesBackWithItsSound)
 {
-    const auto [codec, rate] = GetParam();
+    const SampleRate rate = std::get<1>(GetParam());
     testsupport::TempDir dir;
     const QString input
         = audiotest::writeAiffClaimingRate(dir.file(QStringLiteral("short.aiff")), 44100, 4410);
-    const AudioFormat format = codec == AudioCodec::pcm ? AudioFormat::wav : AudioFormat::m4a;
-    const QString output = dir.file(QStringLiteral("out.") + fileExtension(format));
-    AudioConverter converter;
-    const std::exception_ptr failure = audiotest::convert(converter, input, output, format,
-        settings(codec, rate, codec == AudioCodec::pcm ? std::optional(BitDepth::depth16)
-                                                       : std::nullopt));
+    const auto [output, failure] = convertShort(dir, input);
     ASSERT_FALSE(failure) << audiotest::describe(failure);
     const audiotest::DecodedSound sound = audiotest::decodeSound(output);
     ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
     EXPECT_EQ(sound.sampleRate, static_cast<int>(rawValue(rate)));
     EXPECT_GT(sound.seconds(), 0.09);
     EXPECT_GT(sound.peak(), 0.01);
+}
+
+// Twenty milliseconds of a tone at the output's rate, read back as a player
+// that honours the file's edit list to the sample shows them: about as long
+// as they went in, and the tone is there. FFmpeg's own edit-list reading
+// loses HE-AAC's first packets and cannot be the judge.
+TEST_P(AudioConverterShortSound, TwentyMillisecondsArePresentedWithTheirSound)
+{
+    testsupport::TempDir dir;
+    testsupport::AudioFixtureOptions tone;
+    tone.sampleRate = static_cast<int>(rawValue(std::get<1>(GetParam())));
+    tone.durationSeconds = 0.020;
+    const QString input = testsupport::makeAudioFile(dir.file(QStringLiteral("tone.wav")), tone);
+    const auto [output, failure] = convertShort(dir, input);
+    ASSERT_FALSE(failure) << audiotest::describe(failure);
+    const audiotest::DecodedSound sound = audiotest::decodePresentedSound(output);
+    ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+    EXPECT_EQ(sound.sampleRate, tone.sampleRate);
+    // The movie's clock counts milliseconds: an edit ends on the next one.
+    EXPECT_GE(sound.seconds(), 0.0199);
+    EXPECT_LE(sound.seconds(), 0.0211);
+    EXPECT_NEAR(sound.rms(0), 0.35, 0.1) << "the tone, not the priming's silence";
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterShortSound,
@@ -360,6 +398,31 @@ INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterShortSound,
         return gtestName(rawValue(std::get<0>(info.param)).toStdString() + " at "
             + std::to_string(static_cast<int>(rawValue(std::get<1>(info.param)))));
     });
+
+// The check of a finished output reads it back quietly: FFmpeg's reading of
+// an HE-AAC file says nothing on the console.
+TEST(AudioConverterErrors, HeAacOutputsAreCheckedWithoutFFmpegLines)
+{
+    enginetests::LogCapture ffmpeg(QStringLiteral("quorvane.FFmpeg"));
+    for (const AudioCodec codec : { AudioCodec::heAac, AudioCodec::heAacV2 }) {
+        SCOPED_TRACE(rawValue(codec).toStdString());
+        testsupport::TempDir dir;
+        const QString input
+            = makeTone(dir.file(QStringLiteral("tone.wav")), testsupport::AudioContainer::Wav);
+        const QString output = dir.file(QStringLiteral("out.m4a"));
+        AudioConverter converter;
+        // The fixtures quiet FFmpeg down to its errors; its warnings count here.
+        const int level = av_log_get_level();
+        av_log_set_level(AV_LOG_WARNING);
+        const std::exception_ptr failure
+            = audiotest::convert(converter, input, output, AudioFormat::m4a, settings(codec));
+        av_log_set_level(level);
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        for (const enginetests::LogCapture::Line& line : ffmpeg.lines())
+            ADD_FAILURE() << line.text.toStdString();
+        ffmpeg.clear();
+    }
+}
 
 // With a level target and another output rate, the level analysis would
 // resample first: the header is refused before it reads a sample, by the

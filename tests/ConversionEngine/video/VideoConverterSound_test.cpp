@@ -275,6 +275,62 @@ TEST_F(VideoConverterSoundTest, ACodecTheContainerCannotHoldBecomesAacWithAConso
         << console.lines().join(QLatin1Char('\n')).toStdString();
 }
 
+// A picture is never lost for its sound. A second of picture beside 15 ms
+// of sound keeps both, the sound as long as it was; half a millisecond,
+// which after the encoder's priming a file would present none of, leaves
+// the picture without a sound track, and the console says why.
+TEST_F(VideoConverterSoundTest, ATinySoundNeverCostsThePicture)
+{
+    struct Case {
+        const char* name;
+        double soundSeconds;
+        AudioCodec codec;
+        SampleRate rate;
+        bool keepsSound;
+    };
+    const Case cases[] = {
+        { "15 ms HE-AAC", 0.015, AudioCodec::heAac, SampleRate::rate48000, true },
+        { "15 ms HE-AAC v2", 0.015, AudioCodec::heAacV2, SampleRate::rate44100, true },
+        { "15 ms AAC", 0.015, AudioCodec::aac, SampleRate::rate44100, true },
+        { "0.5 ms ALAC", 0.0005, AudioCodec::alac, SampleRate::rate48000, true },
+        { "0.5 ms AAC", 0.0005, AudioCodec::aac, SampleRate::rate48000, false },
+        { "0.5 ms HE-AAC", 0.0005, AudioCodec::heAac, SampleRate::rate44100, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoFixtureOptions options;
+        options.container = testsupport::VideoContainer::Mov;
+        options.durationSeconds = 1.0;
+        options.withAudio = true;
+        options.pcmAudio = true;
+        options.audioSampleRate = static_cast<int>(rawValue(c.rate));
+        options.audioDurationSeconds = c.soundSeconds;
+        const QString input = source(QStringLiteral("tiny.mov"), options);
+        const QString output = dir.file(QStringLiteral("tiny.mp4"));
+        Console::Capture console;
+        const std::exception_ptr failure = convert(input, output,
+            withSound(VideoFormat::mp4, encoding(c.codec, c.rate, std::nullopt, std::nullopt)));
+        ASSERT_FALSE(failure) << describe(failure).toStdString();
+        EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 25u);
+        const QString tooShort = QStringLiteral("⚠️ Sound of 0.5 ms is too short to keep: the "
+                                                "video is written without a sound track");
+        if (c.keepsSound) {
+            const audiotest::DecodedSound sound = audiotest::decodePresentedSound(output);
+            ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+            EXPECT_NEAR(sound.seconds(), c.soundSeconds, 0.0011);
+            EXPECT_NEAR(sound.rms(0), 0.18, 0.06) << "the tone";
+            EXPECT_FALSE(
+                console.lines().join(QLatin1Char('\n')).contains(QLatin1String("too short")));
+        } else {
+            EXPECT_FALSE(testsupport::probe(output).first(QStringLiteral("audio")));
+            EXPECT_TRUE(console.contains(tooShort))
+                << console.lines().join(QLatin1Char('\n')).toStdString();
+        }
+        QFile::remove(input);
+        QFile::remove(output);
+    }
+}
+
 TEST_F(VideoConverterSoundTest, HeAacOfMoreThanTwoChannelsIsRefusedBeforeAnyFileExists)
 {
     VideoFixtureOptions options;
