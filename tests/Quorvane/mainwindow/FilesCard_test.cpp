@@ -78,6 +78,18 @@ void dragAndDrop(QWidget* target, QPoint point, const QMimeData* data, bool sett
         QCoreApplication::processEvents();
 }
 
+// The card, active (coming to the front looks again: that passes before any
+// look is counted), and a folder "share" for a drive double.
+struct ShareFixture : CardFixture {
+    const QString drive = dir.file(QStringLiteral("share"));
+
+    ShareFixture()
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&card));
+        EXPECT_TRUE(QDir().mkpath(drive));
+    }
+};
+
 QMimeData* textDrag(const QString& text)
 {
     auto* data = new QMimeData;
@@ -319,11 +331,8 @@ TEST(FilesCard, RowsShowNameFolderSizeAndTypeAsPlainText)
 // named and placed, without a size; the size follows when the drive answers.
 TEST(FilesCard, AFileOnAStalledDriveIsListedAtOnceAndItsSizeFollows)
 {
-    CardFixture fixture;
-    // Coming to the front looks again: let that pass before counting looks.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
-    const QString drive = fixture.dir.file(QStringLiteral("share"));
-    ASSERT_TRUE(QDir().mkpath(drive));
+    ShareFixture fixture;
+    const QString& drive = fixture.drive;
     const QString song = makeFile(drive + QStringLiteral("/song.wav"), 1500);
     StalledDrive stalled(drive);
     FileListView* list = fixture.list();
@@ -390,11 +399,8 @@ TEST(FilesCard, AFileOnAStalledDriveIsListedAtOnceAndItsSizeFollows)
 // refresh: the refresh looks again once it answers, and shows what it reads.
 TEST(FilesCard, ALookAskedBeforeTheWindowCameToTheFrontDoesNotAnswerForIt)
 {
-    CardFixture fixture;
-    // Coming to the front looks again: let that pass before counting looks.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
-    const QString drive = fixture.dir.file(QStringLiteral("share"));
-    ASSERT_TRUE(QDir().mkpath(drive));
+    ShareFixture fixture;
+    const QString& drive = fixture.drive;
     const QString song = makeFile(drive + QStringLiteral("/song.wav"), 1500);
     StalledDrive stalled(drive);
     stalled.stallAfterLooking();
@@ -432,11 +438,8 @@ TEST(FilesCard, ALookAskedBeforeTheWindowCameToTheFrontDoesNotAnswerForIt)
 // listed twice is looked at once and both its rows show its size.
 TEST(FilesCard, SizesThatComeAfterTheirRowHasGoneLandNowhere)
 {
-    CardFixture fixture;
-    // Coming to the front looks again: let that pass before counting looks.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
-    const QString drive = fixture.dir.file(QStringLiteral("share"));
-    ASSERT_TRUE(QDir().mkpath(drive));
+    ShareFixture fixture;
+    const QString& drive = fixture.drive;
     const QString small = makeFile(drive + QStringLiteral("/small.wav"), 1500);
     const QString large = makeFile(drive + QStringLiteral("/large.wav"), 3'400'000);
     const QString later = makeFile(drive + QStringLiteral("/later.wav"), 1500);
@@ -480,14 +483,11 @@ TEST(FilesCard, SizesThatComeAfterTheirRowHasGoneLandNowhere)
 // window's thread.
 TEST(FilesCard, SizesOfThousandsOfFilesAreLookedUpOnceEach)
 {
-    CardFixture fixture;
-    // Coming to the front looks again: let that pass before counting looks.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
-    const QString drive = fixture.dir.file(QStringLiteral("share"));
-    StalledDrive stalled(drive);
+    ShareFixture fixture;
+    StalledDrive stalled(fixture.drive);
     QStringList many;
     for (int i = 0; i < 3'000; ++i)
-        many.append(drive + QStringLiteral("/take %1.wav").arg(i));
+        many.append(fixture.drive + QStringLiteral("/take %1.wav").arg(i));
     FileListModel* rows = fixture.list()->fileListModel();
 
     fixture.files().addFinderFilesTask(many);
