@@ -21,7 +21,6 @@ namespace
 
 using ConversionEngine::ConversionPhase;
 using Quorvane::BatchProgressManager;
-using Quorvane::FileConversionProgress;
 using Quorvane::FileProgressListModel;
 
 struct Figures {
@@ -32,10 +31,7 @@ struct Figures {
 Figures measure(int fileCount, int converted, int ticks)
 {
     BatchProgressManager manager;
-    FileProgressListModel model;
-    QObject::connect(&manager, &BatchProgressManager::fileProgressesChanged, &model,
-        [&model](const QList<FileConversionProgress>& records) { model.setRecords(records); });
-    model.setRecords(manager.fileProgresses());
+    FileProgressListModel model(manager);
 
     QStringList files;
     QHash<QString, int64_t> sizes;
@@ -76,7 +72,8 @@ int progressBookkeeping(const QStringList& args)
         return bench::fail(QStringLiteral("--converted and --ticks take a positive count"));
     // The bookkeeping logs a line per finished file, its memory manager one
     // when made: not what is measured.
-    QLoggingCategory::setFilterRules(QStringLiteral("quorvane.BatchProgress.info=false\nquorvane.MemoryManager.info=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("quorvane.BatchProgress.info=false\nquorvane.MemoryManager.info=false"));
     for (const QString& count :
         options.value(QStringLiteral("files"), QStringLiteral("10,10000")).split(u',')) {
         const int fileCount = count.toInt();
