@@ -93,6 +93,7 @@ void BatchProgressManager::startBatch(const QStringList& files)
 
 void BatchProgressManager::updateInputSizes(const QHash<QString, int64_t>& sizes)
 {
+    // Once or twice a batch: every record may change, so all go together.
     QList<FileConversionProgress> records = fileProgresses_;
     BatchConversionStats stats = batchStats_;
     stats.totalInputSize = 0;
@@ -116,19 +117,21 @@ void BatchProgressManager::updateFileProgress(
         return;
 
     const QDateTime now = clock_.now();
-    QList<FileConversionProgress> records = fileProgresses_;
-    FileConversionProgress& record = records[index];
+    const FileConversionProgress before = fileProgresses_.at(index);
+    FileConversionProgress record = before;
     record.progress = progress;
     record.status = FileConversionStatus::processing(phase);
     if (!record.startTime)
         record.startTime = now;
+    storeRecord(index, record);
 
     // The batch figures see the file's speed from its previous update.
     BatchConversionStats stats = batchStats_;
-    updateBatchStats(records, stats, now);
+    updateBatchStats(stats, now);
     updateFileMetrics(record, now);
+    storeRecord(index, record);
 
-    setFileProgresses(records);
+    publishRecord(index, before);
     setBatchStats(stats);
 }
 
@@ -145,8 +148,8 @@ void BatchProgressManager::completeFile(
         return;
 
     const QDateTime now = clock_.now();
-    QList<FileConversionProgress> records = fileProgresses_;
-    FileConversionProgress& record = records[index];
+    const FileConversionProgress before = fileProgresses_.at(index);
+    FileConversionProgress record = before;
     record.status = FileConversionStatus::completed(outputFile);
     record.progress = 1.0;
     record.endTime = now;
@@ -154,12 +157,13 @@ void BatchProgressManager::completeFile(
     if (outputSize)
         record.outputSize = *outputSize;
     const QString name = record.fileName();
+    storeRecord(index, record);
 
     BatchConversionStats stats = batchStats_;
     stats.completedFiles += 1;
-    updateBatchStats(records, stats, now);
+    updateBatchStats(stats, now);
 
-    setFileProgresses(records);
+    publishRecord(index, before);
     setBatchStats(stats);
     qCInfo(lcBatchProgress, "Completed file: %s", qUtf8Printable(name));
 }
@@ -171,17 +175,18 @@ void BatchProgressManager::failFile(const QString& inputFile, const QString& err
         return;
 
     const QDateTime now = clock_.now();
-    QList<FileConversionProgress> records = fileProgresses_;
-    FileConversionProgress& record = records[index];
+    const FileConversionProgress before = fileProgresses_.at(index);
+    FileConversionProgress record = before;
     record.status = FileConversionStatus::failed(error);
     record.endTime = now;
     const QString name = record.fileName();
+    storeRecord(index, record);
 
     BatchConversionStats stats = batchStats_;
     stats.failedFiles += 1;
-    updateBatchStats(records, stats, now);
+    updateBatchStats(stats, now);
 
-    setFileProgresses(records);
+    publishRecord(index, before);
     setBatchStats(stats);
     qCCritical(
         lcBatchProgress, "Failed file: %s - %s", qUtf8Printable(name), qUtf8Printable(error));
@@ -226,25 +231,13 @@ void BatchProgressManager::startProgressTimer()
     });
 }
 
-void BatchProgressManager::updateBatchStats(
-    const QList<FileConversionProgress>& records, BatchConversionStats& stats, const QDateTime& now)
+void BatchProgressManager::updateBatchStats(BatchConversionStats& stats, const QDateTime& now) const
 {
-    double progressSum = 0;
-    int64_t outputSum = 0;
-    double speedSum = 0;
-    int processing = 0;
-    for (const FileConversionProgress& record : records) {
-        progressSum += record.progress;
-        outputSum += record.outputSize;
-        if (record.status.isProcessing()) {
-            speedSum += record.processingSpeed;
-            ++processing;
-        }
-    }
-    stats.totalProgress
-        = records.isEmpty() ? 0.0 : progressSum / static_cast<double>(records.size());
-    stats.totalOutputSize = outputSum;
-    stats.averageProcessingSpeed = processing > 0 ? speedSum / processing : 0.0;
+    const qsizetype count = fileProgresses_.size();
+    stats.totalProgress = count == 0 ? 0.0 : progressSum_.value() / static_cast<double>(count);
+    stats.totalOutputSize = outputSizeSum_;
+    stats.averageProcessingSpeed
+        = processingCount_ > 0 ? processingSpeedSum_.value() / processingCount_ : 0.0;
 
     if (stats.totalProgress > 0) {
         const double elapsed = secondsBetween(stats.startTime.value_or(now), now);
@@ -274,22 +267,70 @@ void BatchProgressManager::updateFileMetrics(FileConversionProgress& record, con
 
 qsizetype BatchProgressManager::indexOf(const QString& inputFile) const
 {
-    for (qsizetype i = 0; i < fileProgresses_.size(); ++i) {
-        if (fileProgresses_[i].inputFile == inputFile)
-            return i;
-    }
-    return -1;
+    return firstRecordOf_.value(inputFile, -1);
 }
 
-// ---- Publishing -----------------------------------------------------------------------------
+// ---- Records and their sums -----------------------------------------------------------------
 
 void BatchProgressManager::setFileProgresses(const QList<FileConversionProgress>& records)
 {
     if (fileProgresses_ == records)
         return;
     fileProgresses_ = records;
+    firstRecordOf_.clear();
+    firstRecordOf_.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!firstRecordOf_.contains(records[i].inputFile))
+            firstRecordOf_.insert(records[i].inputFile, i);
+    }
+    sumRecords();
+    emit fileProgressesChangedAt(-1);
     emit fileProgressesChanged(fileProgresses_);
 }
+
+void BatchProgressManager::storeRecord(qsizetype index, const FileConversionProgress& record)
+{
+    // Writing detaches the list only while a reader still holds a copy.
+    FileConversionProgress& stored = fileProgresses_[index];
+    countInSums(stored, false);
+    stored = record;
+    countInSums(stored, true);
+    // Values near the largest double overflow the sums; they are counted
+    // again over the records until such values are gone.
+    if (progressSum_.hasOverflowed() || processingSpeedSum_.hasOverflowed())
+        sumRecords();
+}
+
+void BatchProgressManager::publishRecord(qsizetype index, const FileConversionProgress& before)
+{
+    if (fileProgresses_.at(index) == before)
+        return;
+    emit fileProgressesChangedAt(index);
+    emit fileProgressesChanged(fileProgresses_);
+}
+
+void BatchProgressManager::countInSums(const FileConversionProgress& record, bool in)
+{
+    const double sign = in ? 1.0 : -1.0;
+    progressSum_.add(sign * record.progress);
+    outputSizeSum_ += in ? record.outputSize : -record.outputSize;
+    if (record.status.isProcessing()) {
+        processingCount_ += in ? 1 : -1;
+        processingSpeedSum_.add(sign * record.processingSpeed);
+    }
+}
+
+void BatchProgressManager::sumRecords()
+{
+    progressSum_.clear();
+    outputSizeSum_ = 0;
+    processingCount_ = 0;
+    processingSpeedSum_.clear();
+    for (const FileConversionProgress& record : std::as_const(fileProgresses_))
+        countInSums(record, true);
+}
+
+// ---- Publishing -----------------------------------------------------------------------------
 
 void BatchProgressManager::setBatchStats(const BatchConversionStats& stats)
 {

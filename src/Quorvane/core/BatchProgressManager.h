@@ -4,6 +4,7 @@
 #include "ConversionEngine/progress/MemoryManager.h"
 #include "ConversionEngine/progress/MemoryStats.h"
 #include "Quorvane/core/BatchConversionStats.h"
+#include "Quorvane/core/ExactSum.h"
 #include "Quorvane/core/FileConversionProgress.h"
 #include "platform/foundation/Clock.h"
 
@@ -31,6 +32,11 @@ namespace Quorvane
 // record do nothing. Estimates are always finite: a figure that cannot be
 // worked out (no time has passed yet, a progress value that is not a number)
 // keeps its previous value.
+//
+// A progress value, a completion or a failure costs the same however long the
+// batch is: the file's record is found through an index by path, the batch
+// figures come from sums kept as records change, and only the one record is
+// written (the list is copied only when a reader still holds the old one).
 class BatchProgressManager : public QObject
 {
     Q_OBJECT
@@ -57,7 +63,7 @@ public:
         QObject* parent = nullptr);
     ~BatchProgressManager() override;
 
-    QList<FileConversionProgress> fileProgresses() const { return fileProgresses_; }
+    const QList<FileConversionProgress>& fileProgresses() const { return fileProgresses_; }
     BatchConversionStats batchStats() const { return batchStats_; }
     ConversionEngine::MemoryStats memoryStats() const { return memoryStats_; }
     bool isPaused() const { return isPaused_; }
@@ -104,6 +110,11 @@ public:
 
 signals:
     void fileProgressesChanged(const QList<Quorvane::FileConversionProgress>& fileProgresses);
+    // Every change of fileProgresses again, just before fileProgressesChanged,
+    // for views that follow the records row by row: `index` is the one record
+    // that changed in place, or -1 when any record may have changed, come or
+    // gone (a new batch, input sizes).
+    void fileProgressesChangedAt(qsizetype index);
     void batchStatsChanged(const Quorvane::BatchConversionStats& batchStats);
     void memoryStatsChanged(const ConversionEngine::MemoryStats& memoryStats);
     void isPausedChanged(bool isPaused);
@@ -113,14 +124,23 @@ signals:
 
 private:
     void startProgressTimer();
-    // Recomputes the batch figures of `stats` from `records` as of `now`.
-    static void updateBatchStats(const QList<FileConversionProgress>& records,
-        BatchConversionStats& stats, const QDateTime& now);
+    // Works out the batch figures of `stats` from the records' sums as of `now`.
+    void updateBatchStats(BatchConversionStats& stats, const QDateTime& now) const;
     // Recomputes one file's remaining time and speed as of `now`.
     static void updateFileMetrics(FileConversionProgress& record, const QDateTime& now);
     qsizetype indexOf(const QString& inputFile) const;
 
+    // Replaces all records, indexing them and summing them afresh.
     void setFileProgresses(const QList<FileConversionProgress>& records);
+    // Writes `record` over the one at `index`, keeping the sums; publishes
+    // nothing.
+    void storeRecord(qsizetype index, const FileConversionProgress& record);
+    // Publishes the record at `index` when it differs from `before`.
+    void publishRecord(qsizetype index, const FileConversionProgress& before);
+    // Counts `record` into the sums (`in`) or out of them.
+    void countInSums(const FileConversionProgress& record, bool in);
+    // Sums the records again from scratch.
+    void sumRecords();
     void setBatchStats(const BatchConversionStats& stats);
     void setMemoryStats(const ConversionEngine::MemoryStats& stats);
     void setFlags(bool isPaused, bool canPause, bool canResume);
@@ -130,6 +150,14 @@ private:
     QPointer<ConversionEngine::MemoryManager> memoryManager_;
 
     QList<FileConversionProgress> fileProgresses_;
+    // The first record of each input path.
+    QHash<QString, qsizetype> firstRecordOf_;
+    // Over all records: progress and output sizes; over the processing ones:
+    // their count and speeds.
+    ExactSum progressSum_;
+    int64_t outputSizeSum_ = 0;
+    int processingCount_ = 0;
+    ExactSum processingSpeedSum_;
     BatchConversionStats batchStats_;
     ConversionEngine::MemoryStats memoryStats_;
     bool isPaused_ = false;

@@ -133,9 +133,11 @@ QString FileListModel::sizeText(const QString& path) const
 // looks are gathered and go to the file thread once the pass is over.
 void FileListModel::askForSize(const QString& path) const
 {
-    if (beingLookedUp_.contains(path))
+    if (const auto look = beingLookedUp_.find(path); look != beingLookedUp_.end()) {
+        look->askedAgain = look->askedAgain || look->refresh != refresh_;
         return;
-    beingLookedUp_.insert(path);
+    }
+    beingLookedUp_.insert(path, { refresh_, false });
     toLookUp_.append(path);
     if (toLookUp_.size() == 1)
         QMetaObject::invokeMethod(const_cast<FileListModel*>(this),
@@ -162,16 +164,25 @@ void FileListModel::sendAskedLooks()
 // Each answer goes to every row that shows its file now, wherever the rows
 // have moved since it was asked; an answer whose file has left the list, or
 // that was asked before the list was emptied, is dropped. An answer counts
-// for the refresh it comes in: the look ran after it was asked.
+// for the refresh it was asked in: one asked before the window came to the
+// front again may have been read before the file changed, so it is shown
+// only until that refresh's own look answers.
 void FileListModel::takeSizes(quint64 round, const FileSizes& sizes)
 {
     if (round != round_)
         return;
-    QHash<QString, std::optional<qint64>> answered;
+    struct Answer {
+        std::optional<qint64> bytes;
+        quint64 refresh;
+    };
+    QHash<QString, Answer> answered;
     answered.reserve(sizes.size());
+    QStringList askedAgain;
     for (const auto& [path, bytes] : sizes) {
-        answered.insert(path, bytes);
-        beingLookedUp_.remove(path);
+        const Look look = beingLookedUp_.take(path);
+        answered.insert(path, { bytes, look.refresh });
+        if (look.askedAgain)
+            askedAgain.append(path);
     }
     // Whether each answered file that is still listed shows a new size.
     QHash<QString, bool> changed;
@@ -184,9 +195,9 @@ void FileListModel::takeSizes(quint64 round, const FileSizes& sizes)
         auto change = changed.constFind(path);
         if (change == changed.cend()) {
             const auto before = sizes_.constFind(path);
-            const bool differs = before == sizes_.cend() ? answer->has_value()
-                                                         : before->bytes != *answer;
-            sizes_.insert(path, { *answer, refresh_ });
+            const bool differs = before == sizes_.cend() ? answer->bytes.has_value()
+                                                         : before->bytes != answer->bytes;
+            sizes_.insert(path, { answer->bytes, answer->refresh });
             change = changed.insert(path, differs);
         }
         if (!*change)
@@ -198,6 +209,12 @@ void FileListModel::takeSizes(quint64 round, const FileSizes& sizes)
     }
     for (const auto& [first, last] : changedRows)
         emit dataChanged(index(first), index(last), { sizeTextRole });
+    // Files still listed that a later refresh asked for while their look was
+    // under way: looked at again now.
+    for (const QString& path : askedAgain) {
+        if (changed.contains(path))
+            askForSize(path);
+    }
 }
 
 // An empty list keeps no sizes, and answers still on their way are dropped.

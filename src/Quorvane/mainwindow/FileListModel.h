@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -75,9 +74,17 @@ private:
 
     struct KnownSize {
         std::optional<qint64> bytes;
-        // The refresh it is current for; an older one is shown until the
+        // The refresh its look was asked in; an older one is shown until the
         // answer of a new look comes.
         quint64 refresh = 0;
+    };
+    // A look on its way to the file thread or back.
+    struct Look {
+        // The refresh it was asked in: its answer counts for that one only.
+        quint64 refresh = 0;
+        // Asked for again in a later refresh while it was under way: once it
+        // answers, that refresh gets a look of its own.
+        bool askedAgain = false;
     };
 
     ContentView& files_;
@@ -86,7 +93,7 @@ private:
     QHash<QString, KnownSize> sizes_;
     // Being looked up: asked for again they are not looked up twice, also
     // across a refresh (a stalled drive's looks do not pile up).
-    mutable QSet<QString> beingLookedUp_;
+    mutable QHash<QString, Look> beingLookedUp_;
     // Asked for since the looks last went to the file thread.
     mutable QStringList toLookUp_;
     // Goes up with each refreshFileSizes.

@@ -78,7 +78,7 @@ BatchProgressView::BatchProgressView(BatchProgressManager& progressManager, QWid
     stack->addLayout(top);
 
     // The file list: painted rows over a model, at most 300 tall.
-    fileListModel_ = new FileProgressListModel(this);
+    fileListModel_ = new FileProgressListModel(manager_, this);
     fileList_ = new QListView;
     fileList_->setModel(fileListModel_);
     fileList_->setItemDelegate(new FileProgressRow(fileList_));
@@ -134,9 +134,6 @@ BatchProgressView::BatchProgressView(BatchProgressManager& progressManager, QWid
     controls->addWidget(showDetailsButton_);
     stack->addLayout(controls);
 
-    connect(&manager_, &BatchProgressManager::fileProgressesChanged, this,
-        [this](
-            const QList<FileConversionProgress>& records) { fileListModel_->setRecords(records); });
     connect(&manager_, &BatchProgressManager::batchStatsChanged, this, [this] { refreshStats(); });
     connect(
         &manager_, &BatchProgressManager::memoryStatsChanged, this, [this] { refreshMemory(); });
@@ -146,7 +143,6 @@ BatchProgressView::BatchProgressView(BatchProgressManager& progressManager, QWid
     connect(&manager_, &BatchProgressManager::showPerformanceMetricsChanged, this,
         [this] { refreshControls(); });
 
-    fileListModel_->setRecords(manager_.fileProgresses());
     refreshStats();
     refreshMemory();
     refreshControls();

@@ -1,11 +1,23 @@
 #include "Quorvane/progress/FileProgressListModel.h"
 
+#include "Quorvane/core/BatchProgressManager.h"
+
 namespace Quorvane
 {
 
-FileProgressListModel::FileProgressListModel(QObject* parent)
+FileProgressListModel::FileProgressListModel(const BatchProgressManager& manager, QObject* parent)
     : QAbstractListModel(parent)
+    , records_(manager.fileProgresses())
 {
+    connect(&manager, &BatchProgressManager::fileProgressesChangedAt, this,
+        [this, &manager](qsizetype changed) {
+            const QList<FileConversionProgress>& records = manager.fileProgresses();
+            if (changed >= 0 && changed < records_.size() && changed < records.size()
+                && records_.at(changed).id == records.at(changed).id)
+                setRecord(changed, records.at(changed));
+            else
+                setRecords(records);
+        });
 }
 
 void FileProgressListModel::setRecords(const QList<FileConversionProgress>& records)
@@ -19,12 +31,16 @@ void FileProgressListModel::setRecords(const QList<FileConversionProgress>& reco
         endResetModel();
         return;
     }
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (records[i] == records_[i])
-            continue;
-        records_[i] = records[i];
-        emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
-    }
+    for (qsizetype i = 0; i < records.size(); ++i)
+        setRecord(i, records[i]);
+}
+
+void FileProgressListModel::setRecord(qsizetype row, const FileConversionProgress& record)
+{
+    if (record == records_.at(row))
+        return;
+    records_[row] = record;
+    emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
 }
 
 int FileProgressListModel::rowCount(const QModelIndex& parent) const

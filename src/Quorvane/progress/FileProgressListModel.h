@@ -8,9 +8,13 @@
 namespace Quorvane
 {
 
-// The batch's file records as a list model. Rows keep their identity by the
-// record's id: a change of values updates rows in place, and only a change
-// of the files themselves resets the list.
+class BatchProgressManager;
+
+// A batch's file records as a list model, following the bookkeeping that
+// keeps them. Rows keep their identity by the record's id: a change of one
+// record updates its row alone (as cheap with 10,000 rows as with 10), a
+// change of many updates their rows in place, and only a change of the files
+// themselves resets the list.
 class FileProgressListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -18,15 +22,17 @@ class FileProgressListModel : public QAbstractListModel
 public:
     enum Role { RecordRole = Qt::UserRole + 1 };
 
-    explicit FileProgressListModel(QObject* parent = nullptr);
+    explicit FileProgressListModel(const BatchProgressManager& manager, QObject* parent = nullptr);
 
-    void setRecords(const QList<FileConversionProgress>& records);
     const QList<FileConversionProgress>& records() const { return records_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    void setRecords(const QList<FileConversionProgress>& records);
+    void setRecord(qsizetype row, const FileConversionProgress& record);
+
     QList<FileConversionProgress> records_;
 };
 

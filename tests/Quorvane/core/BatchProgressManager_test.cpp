@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Quorvane;
@@ -436,6 +437,176 @@ TEST_F(BatchProgressManagerTest, UpdatesGoToTheFirstRecordOfAPathAndIgnoreUnknow
     EXPECT_EQ(records.count(), 0);
     EXPECT_EQ(figures.count(), 0);
     EXPECT_TRUE(log.lines().empty());
+}
+
+// The batch figures are kept as running sums; after any sequence of events
+// they are the figures worked out over every record, as the records stand
+// (the mean speed over the processing records uses each record's speed from
+// before the event: a file's own figures are worked out after the batch's).
+TEST_F(BatchProgressManagerTest, KeptFiguresEqualTheFiguresOverEveryRecord)
+{
+    const QString a = dir.file("a.wav");
+    const QString b = dir.file("b.wav");
+    const QString c = dir.file("c.wav");
+    const QString other = dir.file("other.wav");
+    using Event = std::function<void()>;
+    const auto progress = [&](const QString& file, double value) -> Event {
+        return [=, this] {
+            manager->updateFileProgress(file, value, ConversionPhase::processingAudio);
+        };
+    };
+    const auto complete = [&](const QString& file, int64_t size) -> Event {
+        return [=, this] { manager->completeFile(file, file + ".m4a", size); };
+    };
+    const auto fail = [&](const QString& file) -> Event {
+        return [=, this] { manager->failFile(file, "broken"); };
+    };
+    const auto start = [&](const QStringList& files) -> Event {
+        return [=, this] {
+            manager->startBatch(files);
+            QHash<QString, int64_t> sizes;
+            for (const QString& file : files)
+                sizes.insert(file, 8 * MiB);
+            manager->updateInputSizes(sizes);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+    };
+    const std::vector<Case> cases {
+        { "progress going back",
+            { start({ a, b, c }), progress(a, 0.2), progress(a, 0.8), progress(a, 0.3),
+                progress(b, 0.6), progress(a, 0.1) } },
+        { "a failure after progress",
+            { start({ a, b }), progress(a, 0.4), progress(a, 0.7), fail(a), progress(b, 0.5),
+                fail(b) } },
+        { "a file finishing twice, and reopened",
+            { start({ a, b }), progress(a, 0.5), complete(a, 3000), complete(a, 1000),
+                progress(a, 0.25), complete(a, 7000), complete(b, 5) } },
+        { "a path listed twice, and one not listed",
+            { start({ a, b, a }), progress(a, 0.5), progress(other, 0.9), complete(a, 100),
+                progress(a, 0.3), fail(other), complete(other, 5), fail(a) } },
+        { "values beyond the range and below zero",
+            { start({ a, b }), progress(a, 1.5), progress(b, -0.5), progress(a, 1e-320),
+                complete(b, 1), progress(a, 0.5) } },
+        { "a new batch after one that ended half way",
+            { start({ a, b, c }), progress(a, 0.9), complete(a, 400), progress(b, 0.5), fail(b),
+                start({ c, a }), progress(c, 0.5), progress(a, 0.25), complete(c, 9) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t step = 0; step < c.events.size(); ++step) {
+            SCOPED_TRACE(step);
+            const QList<FileConversionProgress> before = manager->fileProgresses();
+            const BatchConversionStats statsBefore = stats();
+            clock.advance(1.5);
+            c.events[step]();
+            const QList<FileConversionProgress>& after = manager->fileProgresses();
+            if (after == before) { // a path without a record
+                EXPECT_EQ(stats(), statsBefore);
+                continue;
+            }
+            double progressSum = 0;
+            int64_t outputSum = 0;
+            double speedSum = 0;
+            int processing = 0;
+            for (qsizetype i = 0; i < after.size(); ++i) {
+                progressSum += after[i].progress;
+                outputSum += after[i].outputSize;
+                if (after[i].status.isProcessing()) {
+                    speedSum += i < before.size() && before[i].id == after[i].id
+                        ? before[i].processingSpeed
+                        : 0;
+                    ++processing;
+                }
+            }
+            const BatchConversionStats figures = stats();
+            EXPECT_DOUBLE_EQ(
+                figures.totalProgress, after.isEmpty() ? 0 : progressSum / double(after.size()));
+            EXPECT_EQ(figures.totalOutputSize, outputSum);
+            EXPECT_DOUBLE_EQ(
+                figures.averageProcessingSpeed, processing > 0 ? speedSum / processing : 0);
+            if (figures.totalProgress > 0) {
+                const double elapsed = figures.startTime->msecsTo(clock.now()) / 1000.0;
+                EXPECT_NEAR(*figures.overallTimeRemaining,
+                    std::max(0.0, elapsed / figures.totalProgress - elapsed), 1e-6);
+            }
+            expectFinite(*manager);
+        }
+    }
+}
+
+// Thousands of progress values of every size leave no rounding error behind:
+// once every file has completed the batch is exactly done and nothing is
+// processing.
+TEST_F(BatchProgressManagerTest, ManyProgressValuesLeaveNoRoundingErrorInTheFigures)
+{
+    const QStringList files { dir.file("a.wav"), dir.file("b.wav"), dir.file("c.wav") };
+    manager->startBatch(files);
+    manager->updateInputSizes({ { files[0], 3 * MiB }, { files[1], 5 }, { files[2], 7 * MiB } });
+    uint32_t noise = 12345;
+    for (const QString& file : files) {
+        for (int tick = 1; tick <= 5000; ++tick) {
+            noise = noise * 1664525u + 1013904223u;
+            clock.advance(0.001 * (noise % 7));
+            const double value = tick / 5001.0 + (noise % 1000) * 1e-7 / 3.0;
+            manager->updateFileProgress(file, value, ConversionPhase::processingAudio);
+        }
+        manager->completeFile(file, file + ".m4a", 1);
+        EXPECT_EQ(stats().averageProcessingSpeed, 0);
+    }
+    EXPECT_EQ(stats().totalProgress, 1.0);
+    EXPECT_EQ(stats().overallTimeRemaining, 0.0);
+    EXPECT_EQ(stats().totalOutputSize, 3);
+}
+
+// Progress values near the largest double overflow the sum of them; once
+// they are gone the figures are the plain ones again.
+TEST_F(BatchProgressManagerTest, FiguresComeBackAfterValuesBeyondTheirRange)
+{
+    const QString a = dir.file("a.wav");
+    const QString b = dir.file("b.wav");
+    manager->startBatch({ a, b });
+    clock.advance(1);
+    manager->updateFileProgress(a, 1e308, ConversionPhase::processingAudio);
+    manager->updateFileProgress(b, 1e308, ConversionPhase::processingAudio);
+    EXPECT_EQ(stats().totalProgress, std::numeric_limits<double>::infinity());
+    manager->updateFileProgress(a, 0.5, ConversionPhase::processingAudio);
+    EXPECT_DOUBLE_EQ(stats().totalProgress, (0.5 + 1e308) / 2);
+    manager->updateFileProgress(b, 0.25, ConversionPhase::processingAudio);
+    EXPECT_EQ(stats().totalProgress, 0.375);
+    expectFinite(*manager);
+}
+
+// One record that changes is told as that record, then as the whole list;
+// a new batch or new input sizes as a change of any record.
+TEST_F(BatchProgressManagerTest, AChangeOfOneRecordIsToldWithItsIndex)
+{
+    const QString a = dir.file("a.wav");
+    const QString b = dir.file("b.wav");
+    QList<qsizetype> told;
+    QList<QList<FileConversionProgress>> lists;
+    QObject::connect(manager.get(), &BatchProgressManager::fileProgressesChangedAt, manager.get(),
+        [&](qsizetype index) {
+            EXPECT_EQ(told.size(), lists.size()) << "told before the whole list";
+            told.append(index);
+        });
+    QObject::connect(manager.get(), &BatchProgressManager::fileProgressesChanged, manager.get(),
+        [&](const QList<FileConversionProgress>& records) { lists.append(records); });
+
+    manager->startBatch({ a, b });
+    manager->updateInputSizes({ { b, 10 } });
+    manager->updateFileProgress(b, 0.5, ConversionPhase::processingAudio);
+    manager->updateFileProgress(b, 0.5, ConversionPhase::processingAudio); // no change
+    manager->completeFile(a, a + ".m4a", 1);
+    manager->failFile(b, "broken");
+    manager->updateFileProgress(dir.file("other.wav"), 0.5, ConversionPhase::processingAudio);
+    EXPECT_EQ(told, (QList<qsizetype> { -1, -1, 1, 0, 1 }));
+    ASSERT_EQ(lists.size(), told.size());
+    EXPECT_EQ(lists.last(), manager->fileProgresses());
+    EXPECT_EQ(lists[2][1].progress, 0.5);
+    EXPECT_EQ(lists[2][0].status, FileConversionStatus::pending());
 }
 
 TEST_F(BatchProgressManagerTest, ALateProgressValueReopensACompletedRecord)

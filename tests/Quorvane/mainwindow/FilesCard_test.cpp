@@ -78,6 +78,18 @@ void dragAndDrop(QWidget* target, QPoint point, const QMimeData* data, bool sett
         QCoreApplication::processEvents();
 }
 
+// The card, active (coming to the front looks again: that passes before any
+// look is counted), and a folder "share" for a drive double.
+struct ShareFixture : CardFixture {
+    const QString drive = dir.file(QStringLiteral("share"));
+
+    ShareFixture()
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&card));
+        EXPECT_TRUE(QDir().mkpath(drive));
+    }
+};
+
 QMimeData* textDrag(const QString& text)
 {
     auto* data = new QMimeData;
@@ -120,10 +132,25 @@ public:
         QMutexLocker lock(&mutex_);
         stalled_ = true;
     }
+    // Stalls after the look has read the disk: its answer is there but does
+    // not reach the window until the drive is released.
+    void stallAfterLooking()
+    {
+        QMutexLocker lock(&mutex_);
+        stalled_ = true;
+        afterLooking_ = true;
+    }
     void release()
     {
         QMutexLocker lock(&mutex_);
         stalled_ = false;
+        answering_.wakeAll();
+    }
+    // Lets the looks waiting now go on; later ones stall as before.
+    void passWaitingLooks()
+    {
+        QMutexLocker lock(&mutex_);
+        ++passes_;
         answering_.wakeAll();
     }
     // The looks waiting for the drive at the moment.
@@ -152,14 +179,19 @@ public:
 
     int stat(const QString& path, struct stat& info) override
     {
-        if (path.startsWith(folder_) && QThread::currentThread() != qApp->thread()) {
-            QMutexLocker lock(&mutex_);
-            ++waiting_;
-            while (stalled_)
-                answering_.wait(&mutex_);
-            --waiting_;
-        }
-        return RecordingFileSystemCalls::stat(path, info);
+        if (!path.startsWith(folder_) || QThread::currentThread() == qApp->thread())
+            return RecordingFileSystemCalls::stat(path, info);
+        QMutexLocker lock(&mutex_);
+        const bool afterLooking = afterLooking_;
+        int result = 0;
+        if (afterLooking)
+            result = RecordingFileSystemCalls::stat(path, info);
+        const int pass = passes_;
+        ++waiting_;
+        while (stalled_ && passes_ == pass)
+            answering_.wait(&mutex_);
+        --waiting_;
+        return afterLooking ? result : RecordingFileSystemCalls::stat(path, info);
     }
 
 private:
@@ -167,6 +199,8 @@ private:
     mutable QMutex mutex_;
     QWaitCondition answering_;
     bool stalled_ = true;
+    bool afterLooking_ = false;
+    int passes_ = 0;
     int waiting_ = 0;
 };
 
@@ -297,11 +331,8 @@ TEST(FilesCard, RowsShowNameFolderSizeAndTypeAsPlainText)
 // named and placed, without a size; the size follows when the drive answers.
 TEST(FilesCard, AFileOnAStalledDriveIsListedAtOnceAndItsSizeFollows)
 {
-    CardFixture fixture;
-    // Coming to the front looks again: let that pass before counting looks.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
-    const QString drive = fixture.dir.file(QStringLiteral("share"));
-    ASSERT_TRUE(QDir().mkpath(drive));
+    ShareFixture fixture;
+    const QString& drive = fixture.drive;
     const QString song = makeFile(drive + QStringLiteral("/song.wav"), 1500);
     StalledDrive stalled(drive);
     FileListView* list = fixture.list();
@@ -363,15 +394,52 @@ TEST(FilesCard, AFileOnAStalledDriveIsListedAtOnceAndItsSizeFollows)
     EXPECT_EQ(stalled.looksOnWindowThread(), QStringList());
 }
 
+// A look that has read the file but not yet answered when the window comes
+// to the front again answers for the time it was asked, not for the new
+// refresh: the refresh looks again once it answers, and shows what it reads.
+TEST(FilesCard, ALookAskedBeforeTheWindowCameToTheFrontDoesNotAnswerForIt)
+{
+    ShareFixture fixture;
+    const QString& drive = fixture.drive;
+    const QString song = makeFile(drive + QStringLiteral("/song.wav"), 1500);
+    StalledDrive stalled(drive);
+    stalled.stallAfterLooking();
+    FileListView* list = fixture.list();
+    const auto sizeShown = [&] { return fixture.rowData(0, FileListModel::sizeTextRole); };
+
+    fixture.files().addFile(song);
+    EXPECT_EQ(sizeShown(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.waiting() == 1; }, 10'000));
+
+    // The look has read 1500 bytes; the file grows and the window comes to
+    // the front before its answer is delivered.
+    QFile(song).resize(3'400'000);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(list, &activate);
+    EXPECT_EQ(sizeShown(), QString());
+    stalled.passWaitingLooks();
+    // The earlier answer is shown, and the refresh looks again: its own look
+    // has read the file and waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizeShown() == QStringLiteral("2 KB"); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.waiting() == 1; }, 10'000));
+    EXPECT_EQ(sizeShown(), QStringLiteral("2 KB"));
+    EXPECT_EQ(stalled.looksAt(QStringLiteral("song.wav")), 2);
+
+    stalled.release();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sizeShown() == QStringLiteral("3.4 MB"); }, 10'000));
+    settleSizeLooks();
+    EXPECT_EQ(sizeShown(), QStringLiteral("3.4 MB"));
+    EXPECT_EQ(stalled.looksAt(QStringLiteral("song.wav")), 2);
+    EXPECT_EQ(stalled.looksOnWindowThread(), QStringList());
+}
+
 // Answers that come after their row has gone land on no other row; a file
 // listed twice is looked at once and both its rows show its size.
 TEST(FilesCard, SizesThatComeAfterTheirRowHasGoneLandNowhere)
 {
-    CardFixture fixture;
-    // Coming to the front looks again: let that pass before counting looks.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
-    const QString drive = fixture.dir.file(QStringLiteral("share"));
-    ASSERT_TRUE(QDir().mkpath(drive));
+    ShareFixture fixture;
+    const QString& drive = fixture.drive;
     const QString small = makeFile(drive + QStringLiteral("/small.wav"), 1500);
     const QString large = makeFile(drive + QStringLiteral("/large.wav"), 3'400'000);
     const QString later = makeFile(drive + QStringLiteral("/later.wav"), 1500);
@@ -415,14 +483,11 @@ TEST(FilesCard, SizesThatComeAfterTheirRowHasGoneLandNowhere)
 // window's thread.
 TEST(FilesCard, SizesOfThousandsOfFilesAreLookedUpOnceEach)
 {
-    CardFixture fixture;
-    // Coming to the front looks again: let that pass before counting looks.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.card));
-    const QString drive = fixture.dir.file(QStringLiteral("share"));
-    StalledDrive stalled(drive);
+    ShareFixture fixture;
+    StalledDrive stalled(fixture.drive);
     QStringList many;
     for (int i = 0; i < 3'000; ++i)
-        many.append(drive + QStringLiteral("/take %1.wav").arg(i));
+        many.append(fixture.drive + QStringLiteral("/take %1.wav").arg(i));
     FileListModel* rows = fixture.list()->fileListModel();
 
     fixture.files().addFinderFilesTask(many);

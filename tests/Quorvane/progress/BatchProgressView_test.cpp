@@ -15,10 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Quorvane;
 using ConversionEngine::ConversionPhase;
@@ -47,6 +50,68 @@ struct ViewFixture {
 };
 
 } // namespace
+
+// The view's list model follows the bookkeeping: a record that changes
+// updates its row alone, new input sizes update rows in place, and only a
+// new batch resets the list.
+TEST(FileProgressListModel, FollowsTheRecordsRowByRowAndResetsForANewBatch)
+{
+    platform::foundation::TestClock clock;
+    BatchProgressManager manager { nullptr, clock };
+    const QStringList files { "/music/a.wav", "/music/b.wav", "/music/c.wav" };
+    manager.startBatch(files);
+    FileProgressListModel model(manager);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto rowsChanged = [&] {
+        QList<int> rows;
+        for (const QList<QVariant>& change : std::as_const(changed)) {
+            for (int row = change.at(0).toModelIndex().row();
+                 row <= change.at(1).toModelIndex().row(); ++row)
+                rows.append(row);
+        }
+        changed.clear();
+        return rows;
+    };
+    ASSERT_EQ(model.rowCount(), 3);
+
+    struct Step {
+        const char* what;
+        std::function<void()> event;
+        QList<int> rows;
+        int resets;
+    };
+    const std::vector<Step> steps {
+        { "a progress value",
+            [&] { manager.updateFileProgress(files[1], 0.5, ConversionPhase::processingAudio); },
+            { 1 }, 0 },
+        { "a completion", [&] { manager.completeFile(files[2], "/out/c.m4a", 10); }, { 2 }, 0 },
+        { "a failure", [&] { manager.failFile(files[1], "broken"); }, { 1 }, 0 },
+        { "an unknown file",
+            [&] {
+                manager.updateFileProgress("/music/x.wav", 0.5, ConversionPhase::processingAudio);
+            },
+            {}, 0 },
+        { "input sizes",
+            [&] {
+                manager.updateInputSizes({ { files[0], 7 }, { files[2], 9 } });
+            },
+            { 0, 2 }, 0 },
+        { "a new batch", [&] { manager.startBatch(files.mid(0, 2)); }, {}, 1 },
+        { "the same files again", [&] { manager.startBatch(files.mid(0, 2)); }, {}, 2 },
+        { "a progress value in it",
+            [&] { manager.updateFileProgress(files[0], 0.25, ConversionPhase::processingAudio); },
+            { 0 }, 2 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.event();
+        EXPECT_EQ(rowsChanged(), step.rows);
+        EXPECT_EQ(resets.count(), step.resets);
+        EXPECT_EQ(model.records(), manager.fileProgresses());
+        EXPECT_EQ(model.rowCount(), manager.fileProgresses().size());
+    }
+}
 
 TEST(BatchProgressView, BeforeAnyBatchShowsZeroOfZeroAndNoControls)
 {
