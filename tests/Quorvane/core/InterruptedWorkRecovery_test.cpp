@@ -632,8 +632,8 @@ TEST_F(RecoveryJournalTest, HiddenFilesKeptByAReplacementAreNotRemovedAsTemporar
 namespace
 {
 
-// A USB stick, by its identity, wherever it is mounted; every other folder is
-// on another drive. With the mount table the stick's mount point is listed
+// A USB stick, by its identity, wherever it is mounted and whichever node
+// (sdb1, sdc1) it is at; every other folder is on another drive. With the mount table the stick's mount point is listed
 // in (at the device number the file-system double reports for it), this is
 // what the system shows as the stick is pulled and plugged back.
 class Stick final : public platform::foundation::VolumeIdentities
@@ -646,6 +646,12 @@ public:
         return folder == mountPoint || folder.startsWith(mountPoint + QLatin1Char('/'))
             ? identity
             : QStringLiteral("uuid:0000-ROOT");
+    }
+    std::optional<QString> ofDeviceNode(const QString& source) override
+    {
+        if (source.startsWith(QStringLiteral("/dev/sd")))
+            return identity;
+        return std::nullopt;
     }
 
 private:
