@@ -393,10 +393,18 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
     const QString otherConverting = file(".other_converting_0123ABCD.wav");
     const QString notesBackup = file(".notes_backup_0123ABCD.txt");
     const QString takeMp3Backup = file(".take_backup_0123ABCD.mp3"); // take.mp3's
+    // Hidden files of another extension than their source's: an in-place
+    // conversion's output is its source, and carries its extension.
+    const QString takeMp3Converting = file(".take_converting_0123ABCD.mp3");
+    const QString goneMp3Converting = file(".gone_converting_0123ABCD.mp3");
+    const QString goneBareConverting = file(".gone_converting_0123ABCD");
     const std::map<QString, QByteArray> decoys {
         { otherConverting, "other's converted file" },
         { notesBackup, "the only copy of the notes" },
         { takeMp3Backup, "the only copy of take.mp3" },
+        { takeMp3Converting, "take.mp3's converted file" },
+        { goneMp3Converting, "gone.mp3's converted file" },
+        { goneBareConverting, "gone's converted file" },
         { gitconfig, "[user] name = u" },
         { bashrc, "export PATH" },
         { take, "the user's recording" },
@@ -453,6 +461,15 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
         { "the backup of a namesake with another extension",
             s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
                 .arg(take, takeConverted, takeMp3Backup, sizes) },
+        { "a converted file of another extension for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, goneMp3Converting, file(".gone_backup_0123ABCD.wav")) },
+        { "a converted file without extension for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, goneBareConverting, file(".gone_backup_0123ABCD.wav")) },
+        { "a converted file of another extension beside a source that is there",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeMp3Converting, takeBackup, sizes) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
