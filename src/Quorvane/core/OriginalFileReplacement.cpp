@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace Quorvane::OriginalReplacement
 {
@@ -26,9 +27,9 @@ namespace
 {
 
 using platform::foundation::RecoveryFiles::isBackupNameOf;
-using platform::foundation::RecoveryFiles::isConvertingNameOf;
 using platform::foundation::RecoveryFiles::isOtherThanFile;
 using platform::foundation::RecoveryFiles::isPlainAbsolute;
+using platform::foundation::RecoveryFiles::isReplacementConvertingNameOf;
 using platform::foundation::RecoveryFiles::removeIfPresent;
 
 QString fileName(const QString& path)
@@ -190,7 +191,7 @@ namespace
 using platform::foundation::Settlement;
 
 // Whether the journal entry is one this replacement writes: its two hidden
-// files beside the source and named after it. Anything else is left alone,
+// files beside the source and named after it, with its extension. Anything else is left alone,
 // whatever it names: a line naming another file's hidden files would move
 // that file into the source's place, or delete its backup.
 bool isOwnReplacement(const JournaledReplacement& r)
@@ -198,10 +199,38 @@ bool isOwnReplacement(const JournaledReplacement& r)
     const QString folder = QFileInfo(r.source).path();
     const QString sourceName = fileName(r.source);
     return isPlainAbsolute(r.source) && isPlainAbsolute(r.converted) && isPlainAbsolute(r.backup)
-        && isConvertingNameOf(fileName(r.converted), sourceName)
+        && isReplacementConvertingNameOf(fileName(r.converted), sourceName)
         && isBackupNameOf(fileName(r.backup), sourceName) && QFileInfo(r.converted).path() == folder
         && QFileInfo(r.backup).path() == folder && r.converted != r.source && r.backup != r.source
         && r.backup != r.converted;
+}
+
+std::optional<struct timespec> modifiedAt(const QString& path)
+{
+    struct stat info {
+    };
+    if (platform::foundation::FileSystemCalls::current().stat(path, info) != 0)
+        return std::nullopt;
+    return info.st_mtim;
+}
+
+// Whether the whole file of `size` bytes under the source's name is the
+// converted one rather than the original, after a kill. The sizes the two
+// had tell, where they differ. Of the same size: a backup is made only by the
+// first of the two renames, and the name is taken again only by the second;
+// without one (before any rename, or after the swap in one step) the
+// converted file, written after the original was last changed, is the newer.
+bool holdsConvertedFile(const JournaledReplacement& r, qint64 size)
+{
+    if (r.sourceSize != r.convertedSize)
+        return size == r.convertedSize;
+    if (FileOperations::exists(r.backup))
+        return true;
+    const auto source = modifiedAt(r.source);
+    const auto converted = modifiedAt(r.converted);
+    return source && converted
+        && std::tie(source->tv_sec, source->tv_nsec)
+        > std::tie(converted->tv_sec, converted->tv_nsec);
 }
 
 } // namespace
@@ -277,10 +306,17 @@ Settlement settleInterruptedReplacement(const JournaledReplacement& r, bool fold
                 .arg(r.source, fileName(r.backup), fileName(r.converted)));
         return Settlement::settled;
     }
+    const bool convertedInPlace = holdsConvertedFile(r, *size);
     if (!removeIfPresent(r.backup) || !removeIfPresent(r.converted))
         return Settlement::kept;
-    Console::line(QStringLiteral("🗑️ Removed hidden files of an interrupted replacement of: ")
-        + fileName(r.source));
+    Console::line(convertedInPlace
+            ? QStringLiteral("🗑️ Removed the original of an interrupted replacement, the "
+                             "converted file took its place: ")
+                + fileName(r.source)
+            : QStringLiteral(
+                  "🗑️ Removed the converted copy of an interrupted replacement, the "
+                  "original stays: ")
+                + fileName(r.source));
     return Settlement::settled;
 }
 

@@ -48,6 +48,16 @@ QString withoutExtension(const QString& name)
     return extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
 }
 
+// Whether what follows a hidden name's digits is "." + `extension`, or
+// nothing when there is none.
+bool endsWithExtension(QStringView tail, const QString& extension, Qt::CaseSensitivity cs)
+{
+    if (extension.isEmpty())
+        return tail.isEmpty();
+    return tail.size() == extension.size() + 1 && tail.front() == QLatin1Char('.')
+        && tail.mid(1).compare(extension, cs) == 0;
+}
+
 // "." + the owner's name without extension + `mark` + 8 hex digits, then
 // what `tailAllowed` accepts.
 template <typename TailAllowed>
@@ -92,14 +102,21 @@ bool isConvertingNameOf(const QString& fileName, const QString& ownerName)
         });
 }
 
+bool isReplacementConvertingNameOf(const QString& fileName, const QString& sourceName)
+{
+    // A drive that ignores case takes "take.WAV"'s output "take.wav" for
+    // the file itself: that is replaced too, through ".take_converting_
+    // XXXXXXXX.wav".
+    const QString extension = extensionOf(sourceName);
+    return isHiddenNameOf(fileName, sourceName, QLatin1StringView("_converting_"),
+        [&](QStringView tail) { return endsWithExtension(tail, extension, Qt::CaseInsensitive); });
+}
+
 bool isBackupNameOf(const QString& fileName, const QString& ownerName)
 {
     const QString extension = extensionOf(ownerName);
-    return isHiddenNameOf(
-        fileName, ownerName, QLatin1StringView("_backup_"), [&](QStringView tail) {
-            return extension.isEmpty() ? tail.isEmpty()
-                                       : tail == QString(QLatin1Char('.') + extension);
-        });
+    return isHiddenNameOf(fileName, ownerName, QLatin1StringView("_backup_"),
+        [&](QStringView tail) { return endsWithExtension(tail, extension, Qt::CaseSensitive); });
 }
 
 bool isPlainAbsolute(const QString& path)

@@ -26,6 +26,10 @@ bool isPartName(const QString& fileName);
 // digits when it has none).
 bool isConvertingNameOf(const QString& fileName, const QString& ownerName);
 bool isBackupNameOf(const QString& fileName, const QString& ownerName);
+// The converted file of an in-place replacement of the file `sourceName`:
+// its output is that file, so it carries the source's own extension (in any
+// case of its letters), or nothing after the digits when it has none.
+bool isReplacementConvertingNameOf(const QString& fileName, const QString& sourceName);
 
 // An absolute path with nothing to resolve (no "." or ".." parts, no doubled
 // or trailing separator), other than the root, and without a NUL.

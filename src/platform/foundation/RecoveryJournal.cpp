@@ -12,16 +12,22 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -78,6 +84,14 @@ bool hasLineLongerThan(const QByteArray& content, qsizetype limit)
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void sayKept(bool temporary, const QString& path, const QString& why)
+{
+    const QString what = temporary
+        ? QStringLiteral("the temporary file of an interrupted conversion")
+        : QStringLiteral("the interrupted replacement of");
+    Console::line(QStringLiteral("⏳ Kept %1 %2 for a later launch: %3").arg(what, path, why));
 }
 
 bool entryExists(const QString& path)
@@ -419,15 +433,29 @@ void RecoveryJournal::recoverInterrupted(const ReplacementSettler& settleReplace
     const QStringList names
         = QDir(folder).entryList({ QStringLiteral("*") + QLatin1String(kJournalSuffix) },
             QDir::Files | QDir::Hidden | QDir::System);
+    QSet<QStringList> seen;
+    QStringList stalled;
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
         if (path != own)
-            recoverJournal(path, settleReplacement);
+            recoverJournal(path, settleReplacement, seen, stalled);
     }
 }
 
-void RecoveryJournal::recoverJournal(
-    const QString& path, const ReplacementSettler& settleReplacement)
+std::chrono::milliseconds RecoveryJournal::lookTimeout() const
+{
+    QMutexLocker lock(&mutex_);
+    return lookTimeout_;
+}
+
+void RecoveryJournal::setLookTimeout(std::chrono::milliseconds timeout)
+{
+    QMutexLocker lock(&mutex_);
+    lookTimeout_ = timeout;
+}
+
+void RecoveryJournal::recoverJournal(const QString& path,
+    const ReplacementSettler& settleReplacement, QSet<QStringList>& seen, QStringList& stalled)
 {
     // Only a regular file is a journal: a FIFO would block the read for ever,
     // and the journals after it would never be settled.
@@ -518,7 +546,25 @@ void RecoveryJournal::recoverJournal(
     for (auto& [record, line] : ordered) {
         if (record.temporary && replacementFiles.contains(record.path))
             continue;
-        const Settlement settlement = settle(record, settleReplacement);
+        // An entry carried over by a launch that ended before it had deleted
+        // the journal it read is in both: it is settled once.
+        const JournaledReplacement& r = record.replacement;
+        const QStringList paths = record.temporary
+            ? QStringList { record.path }
+            : QStringList { r.source, r.converted, r.backup };
+        if (seen.contains(paths))
+            continue;
+        seen.insert(paths);
+        const QString& recorded = record.temporary ? record.path : record.replacement.source;
+        const QString recordedFolder = QFileInfo(recorded).path();
+        std::optional<Settlement> answer;
+        if (!stalled.contains(recordedFolder))
+            answer = settleInTime(record, settleReplacement);
+        if (!answer) {
+            stalled << recordedFolder;
+            sayKept(record.temporary, recorded, QStringLiteral("its drive does not answer"));
+        }
+        const Settlement settlement = answer.value_or(Settlement::kept);
         if (!record.temporary && settlement != Settlement::foreign)
             replacementFiles << record.replacement.converted << record.replacement.backup;
         if (settlement == Settlement::foreign)
@@ -551,12 +597,35 @@ bool holdsNul(const QStringList& paths)
         paths.begin(), paths.end(), [](const QString& path) { return path.contains(QChar(0)); });
 }
 
-void sayKept(const QString& what, const QString& path, const QString& why)
-{
-    Console::line(QStringLiteral("⏳ Kept %1 %2 for a later launch: %3").arg(what, path, why));
-}
-
 } // namespace
+
+std::optional<Settlement> RecoveryJournal::settleInTime(
+    const Record& record, const ReplacementSettler& settleReplacement) const
+{
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<Settlement> settlement;
+    };
+    const auto answer = std::make_shared<Answer>();
+    try {
+        // Detached: a thread stuck in the kernel cannot be stopped, and must
+        // not keep the program from quitting. It holds copies of all it uses.
+        std::thread([answer, record, settleReplacement] {
+            const Settlement settlement = settle(record, settleReplacement);
+            {
+                std::lock_guard lock(answer->mutex);
+                answer->settlement = settlement;
+            }
+            answer->given.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return settle(record, settleReplacement); // no thread to spare: here, then
+    }
+    std::unique_lock lock(answer->mutex);
+    answer->given.wait_for(lock, lookTimeout(), [&] { return answer->settlement.has_value(); });
+    return answer->settlement;
+}
 
 Settlement RecoveryJournal::settle(
     const Record& record, const ReplacementSettler& settleReplacement)
@@ -573,9 +642,7 @@ Settlement RecoveryJournal::settle(
         return Settlement::foreign;
     const Place place = placeOf(record, path);
     if (place.folder.isEmpty()) {
-        sayKept(record.temporary ? QStringLiteral("the temporary file of an interrupted conversion")
-                                 : QStringLiteral("the interrupted replacement of"),
-            path, place.why);
+        sayKept(record.temporary, path, place.why);
         return Settlement::kept;
     }
     // Its files, where that folder is now (the drive may be mounted elsewhere).

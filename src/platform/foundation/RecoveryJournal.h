@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include "platform/foundation/FileSystem.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -100,9 +102,20 @@ public:
     // program cannot have written, or that can never be settled, touches no
     // file: it is named on the console and dropped. A journal that is not a
     // regular file is never opened; one over 1 MiB, or with a line over
-    // 64 KiB, is left as it is, with a console line. Touches the files concerned, which may be
-    // on slow or dead drives: never call it on the GUI thread.
+    // 64 KiB, is left as it is, with a console line.
+    //
+    // Each entry's look at its drive has `lookTimeout()` to answer: an entry
+    // whose drive does not answer by then is kept for a later launch, with a
+    // console line, and the entries after it (and the entries of the same
+    // folder, at once) are settled meanwhile. An entry met twice (carried
+    // over by a launch that ended before it had deleted the journal it read)
+    // is settled, or carried over, once. Touches the files concerned, which
+    // may be on slow or dead drives: never call it on the GUI thread.
     void recoverInterrupted(const ReplacementSettler& settleReplacement = {});
+
+    // How long one entry's look at its drive may take (tests shorten it).
+    std::chrono::milliseconds lookTimeout() const;
+    void setLookTimeout(std::chrono::milliseconds timeout);
 
 private:
     struct Record {
@@ -127,8 +140,16 @@ private:
     static QByteArray lineFor(const Record& record, Entry entry);
     // Reads the journal at `path` of a process that is gone, settles what it
     // names and keeps what has to wait.
-    void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement);
+    // `seen`: the entries met so far in this recovery, by their paths;
+    // `stalled`: folders whose drive did not answer in this recovery.
+    void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement,
+        QSet<QStringList>& seen, QStringList& stalled);
     static Settlement settle(const Record& record, const ReplacementSettler& settleReplacement);
+    // `settle` on a thread of its own that owns what it uses, waited for up
+    // to `lookTimeout_`: none when it has not answered by then (the thread
+    // is left to finish, or to hang on, by itself).
+    std::optional<Settlement> settleInTime(
+        const Record& record, const ReplacementSettler& settleReplacement) const;
     // Where the entry's folder is now (the recorded one, or the same folder
     // of the same drive come back elsewhere), or why it cannot be settled now.
     struct Place {
@@ -145,6 +166,7 @@ private:
     Entry nextEntry_ = 1;
     std::map<Entry, Record> live_;
     bool warned_ = false;
+    std::chrono::milliseconds lookTimeout_ { 15000 };
 };
 
 } // namespace platform::foundation

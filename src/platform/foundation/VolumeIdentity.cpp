@@ -134,20 +134,13 @@ QString VolumeIdentities::of(const QString& folder)
     };
     if (calls.stat(folder, info) != 0)
         return {};
-    const QString byUuid = byUuidFolder();
-    QString uuid = uuidOf(byUuid, info.st_dev);
-    if (uuid.isEmpty()) {
-        // Some file systems (btrfs) give their files a device number of
-        // their own: the mount table names the drive they are on.
-        const QString source = mountSourceOf(mountInfo(), info.st_dev);
-        struct stat device {
-        };
-        if (source.startsWith(QLatin1Char('/')) && calls.stat(source, device) == 0
-            && S_ISBLK(device.st_mode))
-            uuid = uuidOf(byUuid, device.st_rdev);
-    }
-    if (!uuid.isEmpty())
+    if (const QString uuid = uuidOf(byUuidFolder(), info.st_dev); !uuid.isEmpty())
         return QStringLiteral("uuid:") + uuid;
+    // Some file systems (btrfs, FUSE's exFAT) give their files a device
+    // number of their own: the mount table names the drive they are on.
+    if (const auto drive = ofDeviceNode(mountSourceOf(mountInfo(), info.st_dev));
+        drive && !drive->isEmpty())
+        return *drive;
     // Without udev: the file system's own id. ext4 and btrfs derive it from
     // their UUID; FAT and exFAT only from the device number.
     struct statfs fs {
@@ -187,13 +180,16 @@ QString VolumeIdentities::folderNow(const QString& identity, const QString& path
     if (identity.isEmpty() || !pathOnVolume.startsWith(QLatin1Char('/')))
         return {};
     for (const Mount& mount : mountsIn(mountInfo())) {
-        // A drive's own mount: its source is its device node (exFAT through
-        // FUSE included). Network shares and FUSE servers are not asked: one
-        // that stalls would hold this up.
-        if (!mount.source.startsWith(QLatin1Char('/')) || !isWithin(pathOnVolume, mount.root)
-            || !mount.mountPoint.startsWith(QLatin1Char('/')))
+        if (!isWithin(pathOnVolume, mount.root) || !mount.mountPoint.startsWith(QLatin1Char('/')))
             continue;
-        if (of(mount.mountPoint) != identity)
+        std::optional<QString> drive = ofDeviceNode(mount.source);
+        if (!drive)
+            continue; // not a drive's own mount
+        // Without udev a drive is known by its file system's id alone, which
+        // only the drive itself can tell.
+        if (drive->isEmpty() && identity.startsWith(QLatin1String("fsid:")))
+            drive = of(mount.mountPoint);
+        if (*drive != identity)
             continue;
         const QString folder = QDir::cleanPath(
             mount.mountPoint + QLatin1Char('/') + below(pathOnVolume, mount.root));
@@ -201,6 +197,19 @@ QString VolumeIdentities::folderNow(const QString& identity, const QString& path
             return folder;
     }
     return {};
+}
+
+std::optional<QString> VolumeIdentities::ofDeviceNode(const QString& source)
+{
+    // A node in /dev is on the system's device file system, never on a drive.
+    if (!QDir::cleanPath(source).startsWith(QLatin1String("/dev/")))
+        return std::nullopt;
+    struct stat node {
+    };
+    if (FileSystemCalls::current().stat(source, node) != 0 || !S_ISBLK(node.st_mode))
+        return std::nullopt;
+    const QString uuid = uuidOf(byUuidFolder(), node.st_rdev);
+    return uuid.isEmpty() ? QString() : QStringLiteral("uuid:") + uuid;
 }
 
 QString VolumeIdentities::byUuidFolder() const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <sys/types.h>
 
 namespace platform::foundation
@@ -37,9 +38,13 @@ public:
 
     // Where the folder `pathOnVolume` of the drive whose identity is
     // `identity` is now: that path through a place the drive is mounted at
-    // now (a drive's own mount, whose source is its device node: never a
-    // network share's), the first at which it is a folder. Empty when that drive is not mounted now or
-    // shows no such folder.
+    // now, the first at which it is a folder. Only a drive's own mounts are
+    // considered, those whose source is a block device node, and each is
+    // known by that node alone (the mount table and the by-uuid links):
+    // no other mount is ever looked at (a network share, a FUSE server
+    // mounting a folder: one that stalls would hold this up), and of a
+    // drive's mounts only the folder looked for is. Empty when that drive
+    // is not mounted now or shows no such folder.
     virtual QString folderNow(const QString& identity, const QString& pathOnVolume);
 
     // The table in use: the real system unless a test has installed its own.
@@ -48,6 +53,11 @@ public:
     static VolumeIdentities& current();
 
 protected:
+    // The identity of the drive whose device node is the mount source
+    // `source`, by the by-uuid links alone: none when `source` is not a
+    // block device node in /dev (a share, a FUSE server's folder: nothing
+    // is looked at then), empty when no link names that device.
+    virtual std::optional<QString> ofDeviceNode(const QString& source);
     // Where udev names block devices by file system UUID.
     virtual QString byUuidFolder() const;
     // The mount table of this process (the file-system calls' in use).

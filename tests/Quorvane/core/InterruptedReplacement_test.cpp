@@ -146,48 +146,63 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
         { "between the two renames", false, Step::originalAside, true, false,
             "↩️ Restored original file after an interrupted replacement: " },
         { "after the second rename", false, Step::convertedIn, false, true,
-            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
+            "🗑️ Removed the original of an interrupted replacement, the converted file took "
+            "its place: Café take.mov" },
         { "before the swap", true, Step::beforeSwap, false, false,
-            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
+            "🗑️ Removed the converted copy of an interrupted replacement, the original "
+            "stays: Café take.mov" },
         { "right after the swap", true, Step::swap, false, true,
-            "🗑️ Removed hidden files of an interrupted replacement of: Café take.mov" },
+            "🗑️ Removed the original of an interrupted replacement, the converted file took "
+            "its place: Café take.mov" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QDir(dir_.path()).removeRecursively();
-        QDir().mkpath(dir_.path());
-        SetUp();
+    // The console says which file stays, also when the two are of one size.
+    for (const bool sameSize : { false, true })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(sameSize ? "of one size" : "of two sizes");
+            QDir(dir_.path()).removeRecursively();
+            QDir().mkpath(dir_.path());
+            SetUp();
+            const QByteArray result
+                = sameSize ? QByteArray("converted output").repeated(1000) : result_;
+            writeFile(converted_, result);
+            // An original recorded an hour before its conversion.
+            const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+            QFile original(input_);
+            ASSERT_TRUE(original.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(original.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+            original.close();
 
-        ASSERT_TRUE(killedInChild([&] {
-            RecoveryJournal journal(journalFolder_);
-            KillingFileSystem files;
-            files.canSwap = c.canSwap;
-            files.killAfter = c.killAfter;
-            try {
-                OriginalReplacement::replaceOriginalFile(input_, converted_, journal);
-            } catch (...) {
+            ASSERT_TRUE(killedInChild([&] {
+                RecoveryJournal journal(journalFolder_);
+                KillingFileSystem files;
+                files.canSwap = c.canSwap;
+                files.killAfter = c.killAfter;
+                try {
+                    OriginalReplacement::replaceOriginalFile(input_, converted_, journal);
+                } catch (...) {
+                }
+            }));
+            EXPECT_EQ(QFile::exists(input_), !c.sourceNameEmptyAfterKill);
+            EXPECT_FALSE(hiddenFiles(dir_.path()).isEmpty());
+            ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
+
+            // The next launch.
+            Console::Capture console;
+            RecoveryJournal next(journalFolder_);
+            OriginalReplacement::recoverInterrupted(next);
+
+            EXPECT_EQ(readFile(input_), c.convertedInPlace ? result : original_);
+            EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
+                << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
+            EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+            ASSERT_EQ(console.lines().size(), 1) << console.lines().join(s("\n")).toStdString();
+            EXPECT_TRUE(console.lines().first().startsWith(s(c.consoleLine)))
+                << console.lines().first().toStdString();
+            if (c.sourceNameEmptyAfterKill) {
+                EXPECT_EQ(console.lines().first(), s(c.consoleLine) + input_);
             }
-        }));
-        EXPECT_EQ(QFile::exists(input_), !c.sourceNameEmptyAfterKill);
-        EXPECT_FALSE(hiddenFiles(dir_.path()).isEmpty());
-        ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
-
-        // The next launch.
-        Console::Capture console;
-        RecoveryJournal next(journalFolder_);
-        OriginalReplacement::recoverInterrupted(next);
-
-        EXPECT_EQ(readFile(input_), c.convertedInPlace ? result_ : original_);
-        EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
-            << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
-        EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
-        ASSERT_EQ(console.lines().size(), 1) << console.lines().join(s("\n")).toStdString();
-        EXPECT_TRUE(console.lines().first().startsWith(s(c.consoleLine)))
-            << console.lines().first().toStdString();
-        if (c.sourceNameEmptyAfterKill) {
-            EXPECT_EQ(console.lines().first(), s(c.consoleLine) + input_);
         }
-    }
 }
 
 // A name may hold any byte but "/" and NUL: the journal's lines and its
@@ -207,13 +222,18 @@ TEST_F(InterruptedReplacementTest, AwkwardNamesAreSettledAfterAKillBetweenTheRen
         s("-leading dash.wav"),
         s("back\\slash \"quoted\" {\"add\":\"9\"}.wav"),
         s(".hidden.wav"),
+        // On a drive that ignores case, the WAV output of this file is itself.
+        s("TAKE.WAV"),
         // The longest whose hidden converting name still fits in 255 bytes.
         QString(115, QChar(0xE9)) + s(".wav"),
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString input = dir_.file(name);
-        const QString converted = FileNames::temporaryPath(input, s("wav"));
+        // The output of a conversion in place is its input: the source's
+        // extension, as the program writes it.
+        const QString converted
+            = FileNames::temporaryPath(input, FileNames::pathExtension(name).toLower());
         writeFile(input, original_);
         writeFile(converted, result_);
 

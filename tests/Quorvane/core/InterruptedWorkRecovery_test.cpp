@@ -14,14 +14,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::foundation::Console;
 using platform::foundation::JournaledReplacement;
@@ -64,12 +71,25 @@ protected:
     }
 
     // A launch: settles, then ends as the program would (keeping what waits).
-    QStringList launch()
+    QStringList launch(std::chrono::milliseconds lookTimeout = {})
     {
         Console::Capture console;
         RecoveryJournal journal(journals_);
+        if (lookTimeout.count() > 0)
+            journal.setLookTimeout(lookTimeout);
         Quorvane::OriginalReplacement::recoverInterrupted(journal);
         return console.lines();
+    }
+
+    // The entries the journals in the folder hold, as their lines.
+    QList<QByteArray> journalEntries() const
+    {
+        QList<QByteArray> entries;
+        for (const QString& name : journalFiles())
+            for (const QByteArray& line : readFile(journals_ + QLatin1Char('/') + name).split('\n'))
+                if (line.contains("\"add\""))
+                    entries << line;
+        return entries;
     }
 
     testsupport::TempDir dir_;
@@ -373,10 +393,18 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
     const QString otherConverting = file(".other_converting_0123ABCD.wav");
     const QString notesBackup = file(".notes_backup_0123ABCD.txt");
     const QString takeMp3Backup = file(".take_backup_0123ABCD.mp3"); // take.mp3's
+    // Hidden files of another extension than their source's: an in-place
+    // conversion's output is its source, and carries its extension.
+    const QString takeMp3Converting = file(".take_converting_0123ABCD.mp3");
+    const QString goneMp3Converting = file(".gone_converting_0123ABCD.mp3");
+    const QString goneBareConverting = file(".gone_converting_0123ABCD");
     const std::map<QString, QByteArray> decoys {
         { otherConverting, "other's converted file" },
         { notesBackup, "the only copy of the notes" },
         { takeMp3Backup, "the only copy of take.mp3" },
+        { takeMp3Converting, "take.mp3's converted file" },
+        { goneMp3Converting, "gone.mp3's converted file" },
+        { goneBareConverting, "gone's converted file" },
         { gitconfig, "[user] name = u" },
         { bashrc, "export PATH" },
         { take, "the user's recording" },
@@ -433,6 +461,15 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
         { "the backup of a namesake with another extension",
             s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
                 .arg(take, takeConverted, takeMp3Backup, sizes) },
+        { "a converted file of another extension for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, goneMp3Converting, file(".gone_backup_0123ABCD.wav")) },
+        { "a converted file without extension for a missing source",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, goneBareConverting, file(".gone_backup_0123ABCD.wav")) },
+        { "a converted file of another extension beside a source that is there",
+            s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
+                .arg(take, takeMp3Converting, takeBackup, sizes) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -632,9 +669,9 @@ TEST_F(RecoveryJournalTest, HiddenFilesKeptByAReplacementAreNotRemovedAsTemporar
 namespace
 {
 
-// A USB stick, by its identity, wherever it is mounted; every other folder is
-// on another drive. With the mount table the stick's mount point is listed
-// in (at the device number the file-system double reports for it), this is
+// A USB stick, by its identity, wherever it is mounted and whichever node
+// (sdb1, sdc1) it is at; every other folder is on another drive. With the mount table the stick's
+// mount point is listed in (at the device number the file-system double reports for it), this is
 // what the system shows as the stick is pulled and plugged back.
 class Stick final : public platform::foundation::VolumeIdentities
 {
@@ -646,6 +683,12 @@ public:
         return folder == mountPoint || folder.startsWith(mountPoint + QLatin1Char('/'))
             ? identity
             : QStringLiteral("uuid:0000-ROOT");
+    }
+    std::optional<QString> ofDeviceNode(const QString& source) override
+    {
+        if (source.startsWith(QStringLiteral("/dev/sd")))
+            return identity;
+        return std::nullopt;
     }
 
 private:
@@ -758,4 +801,252 @@ TEST_F(RecoveryJournalTest, TheSameDriveBackAsAnotherDeviceIsSettled)
             QFile::remove(journals_ + QLatin1Char('/') + journal);
         QDir(place).removeRecursively();
     }
+}
+
+namespace
+{
+
+// One drive whose every folder but those below `stalled` answers at once;
+// a look below `stalled` waits until the drive is `released` (as a stopped
+// FUSE server, a network share that is gone or a dying disk keep a stat()
+// waiting). Released, and left by every look, before it goes.
+class StalledDrive final : public platform::foundation::VolumeIdentities
+{
+public:
+    QString stalled;
+
+    ~StalledDrive() override
+    {
+        std::unique_lock lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return inside_ == 0; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int held() const
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    QString of(const QString& folder) override
+    {
+        std::unique_lock lock(mutex_);
+        if (!stalled.isEmpty() && folder.startsWith(stalled) && !released_) {
+            ++inside_;
+            ++held_;
+            changed_.wait(lock, [&] { return released_; });
+            --inside_;
+            changed_.notify_all();
+        }
+        return QStringLiteral("uuid:1111-AAAA");
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    int inside_ = 0;
+    int held_ = 0;
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
+};
+
+} // namespace
+
+// Two replacements killed between their renames on a drive that then stops
+// answering, one on a drive that answers, and another journal's temporary.
+// The look at the stalled drive is given up after its time: its entries
+// wait for a later launch, the second at once, and all the rest is settled.
+// Once the drive answers again, its entries are settled too.
+TEST_F(RecoveryJournalTest, ADriveThatDoesNotAnswerHoldsUpOnlyItsOwnEntries)
+{
+    StalledDrive drive;
+    const QString stalled = file("stalled");
+    ASSERT_TRUE(QDir().mkpath(stalled));
+    const auto killedBetweenRenames
+        = [&](RecoveryJournal& journal, const QString& folder, const char* name) {
+              const QString source = folder + QLatin1Char('/') + s(name) + s(".wav");
+              const QString backup = folder + s("/.") + s(name) + s("_backup_0123ABCD.wav");
+              const QString converted = folder + s("/.") + s(name) + s("_converting_89ABCDEF.wav");
+              writeFile(converted, "converted");
+              writeFile(backup, "the user's recording");
+              ASSERT_NE(journal.addReplacement({ source, converted, backup, 20, 9 }), 0u);
+          };
+    {
+        RecoveryJournal killed(journals_);
+        killedBetweenRenames(killed, stalled, "a");
+        killedBetweenRenames(killed, stalled, "b");
+        killedBetweenRenames(killed, files_, "c");
+    }
+    const QString temporary = file(".clip.m4a.AbCdEf.part");
+    writeFile(temporary, "half an output");
+    leaveJournal(s("0000-00000000.journal"),
+        s(R"({"temporary":"%1","owner":"%2","add":"1"})").arg(temporary, file("clip.m4a")).toUtf8()
+            + '\n');
+    drive.stalled = stalled;
+
+    QStringList lines = launch(std::chrono::milliseconds(300));
+    lines.sort();
+    QStringList expected {
+        s("⏳ Kept the interrupted replacement of %1/a.wav for a later launch: its drive does "
+          "not answer")
+            .arg(stalled),
+        s("⏳ Kept the interrupted replacement of %1/b.wav for a later launch: its drive does "
+          "not answer")
+            .arg(stalled),
+        s("↩️ Restored original file after an interrupted replacement: ") + file("c.wav"),
+        s("🗑️ Removed temporary file of an interrupted conversion: ") + temporary,
+    };
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(drive.held(), 1); // the second entry of that folder did not wait again
+    EXPECT_EQ(readFile(file("c.wav")), QByteArray("the user's recording"));
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_EQ(journalFiles().size(), 1);
+    EXPECT_EQ(journalEntries().size(), 2);
+
+    // The drive answers again: the look that waited ends its work, and the
+    // next launch settles the rest.
+    drive.release();
+    const auto settled = [&] {
+        return QFile::exists(stalled + s("/a.wav"))
+            && !QFile::exists(stalled + s("/.a_converting_89ABCDEF.wav"));
+    };
+    for (int tries = 0; tries < 500 && !settled(); ++tries)
+        QThread::msleep(10);
+    EXPECT_EQ(readFile(stalled + s("/a.wav")), QByteArray("the user's recording"));
+    EXPECT_EQ(launch(std::chrono::milliseconds(300)),
+        QStringList { s("↩️ Restored original file after an interrupted replacement: ")
+            + stalled + s("/b.wav") });
+    EXPECT_EQ(readFile(stalled + s("/b.wav")), QByteArray("the user's recording"));
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+namespace
+{
+
+// The real file system, with the process ending (as a quit ends it, the
+// recovery thread wherever it is) just before or just after its `quitAt`-th
+// call.
+class QuittingFileSystem final : public platform::foundation::FileSystemCalls
+{
+public:
+    explicit QuittingFileSystem(int quitAt)
+        : quitAt_(quitAt)
+    {
+    }
+    int unlink(const QString& path) override
+    {
+        return around([&] { return FileSystemCalls::unlink(path); });
+    }
+    int renameNoReplace(const QString& from, const QString& to) override
+    {
+        return around([&] { return FileSystemCalls::renameNoReplace(from, to); });
+    }
+    int lstat(const QString& path, struct stat& info) override
+    {
+        return around([&] { return FileSystemCalls::lstat(path, info); });
+    }
+    int stat(const QString& path, struct stat& info) override
+    {
+        return around([&] { return FileSystemCalls::stat(path, info); });
+    }
+    int flushFolder(const QString& path) override
+    {
+        return around([&] { return FileSystemCalls::flushFolder(path); });
+    }
+    int flushData(int fd) override
+    {
+        return around([&] { return FileSystemCalls::flushData(fd); });
+    }
+
+private:
+    template <typename Call> int around(Call call)
+    {
+        step();
+        const int result = call();
+        step();
+        return result;
+    }
+    void step()
+    {
+        if (++steps_ == quitAt_)
+            ::_exit(0);
+    }
+
+    const int quitAt_;
+    std::atomic<int> steps_ { 0 };
+    platform::foundation::ScopedFileSystemCalls scope_ { *this };
+};
+
+} // namespace
+
+// Entries that wait for their files are carried over into the journal of
+// the launch that read them. A quit at any moment of that launch's recovery
+// leaves each of them once for the next launch: never twice (once in the
+// journal being read and once in the new one), never lost.
+TEST_F(RecoveryJournalTest, AQuitAtAnyMomentOfTheRecoveryLeavesEachKeptEntryOnce)
+{
+    UnknownDrives drives;
+    // Journals of an older kind, without folders: entries whose files are
+    // all missing wait for them.
+    const auto waiting = [&](const char* name, int entry) {
+        return s(R"({"source":"%1","converted":"%2","backup":"%3","add":"%4"})")
+                   .arg(file(name) + s(".wav"), file(".") + s(name) + s("_converting_89ABCDEF.wav"),
+                       file(".") + s(name) + s("_backup_0123ABCD.wav"))
+                   .arg(entry)
+                   .toUtf8()
+            + '\n';
+    };
+    const auto temporary = [&](const char* name, int entry) {
+        return s(R"({"temporary":"%1","owner":"%2","add":"%3"})")
+                   .arg(file(".") + s(name) + s(".m4a.AbCdEf.part"), file(name) + s(".m4a"))
+                   .arg(entry)
+                   .toUtf8()
+            + '\n';
+    };
+    const QStringList kept { s("a"), s("b"), s("c"), s("d"), s("e") };
+    bool finished = false;
+    for (int quitAt = 1; !finished && quitAt < 400; ++quitAt) {
+        SCOPED_TRACE(quitAt);
+        for (const QString& name : journalFiles())
+            QFile::remove(journals_ + QLatin1Char('/') + name);
+        for (const char* name : { "t1", "t2", "t3" })
+            writeFile(file(".") + s(name) + s(".m4a.AbCdEf.part"), "half an output");
+        leaveJournal(s("1111-00000000.journal"),
+            waiting("a", 1) + temporary("t1", 2) + waiting("b", 3) + waiting("c", 4)
+                + temporary("t2", 5));
+        leaveJournal(
+            s("2222-00000000.journal"), waiting("d", 1) + temporary("t3", 2) + waiting("e", 3));
+
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            QuittingFileSystem quitting(quitAt);
+            launch();
+            ::_exit(3); // the whole recovery ran
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        finished = WEXITSTATUS(status) == 3;
+
+        const QStringList lines = launch();
+        for (const QString& name : kept)
+            EXPECT_EQ(lines.count(s("⏳ Kept the interrupted replacement of %1.wav for a later "
+                                    "launch: none of its files can be found")
+                                      .arg(file(name.toUtf8().constData()))),
+                1)
+                << name.toStdString() << "\n"
+                << lines.join(s("\n")).toStdString();
+        EXPECT_EQ(journalEntries().size(), kept.size());
+        for (const char* name : { "t1", "t2", "t3" })
+            EXPECT_FALSE(QFile::exists(file(".") + s(name) + s(".m4a.AbCdEf.part")));
+    }
+    EXPECT_TRUE(finished);
 }

@@ -54,20 +54,27 @@ TEST(VolumeIdentity, AFolderOnThisSystemHasAStableIdentity)
 namespace
 {
 
-// One drive, known by its identity, at the folders the test mounts it at;
-// the folders it was asked about.
+// One drive, the device node /dev/sdb1, known by its identity; every other
+// node is the system's. The folders whose file system's id it was asked.
 class OneStick final : public VolumeIdentities
 {
 public:
-    QStringList mountPoints;
+    QString byUuid = QStringLiteral("uuid:1234-ABCD"); // empty: udev names no drive
+    QStringList mountPoints; // where its file system's id is read
     QStringList asked;
     QString of(const QString& folder) override
     {
         asked << folder;
         for (const QString& point : mountPoints)
             if (folder == point || folder.startsWith(point + QLatin1Char('/')))
-                return QStringLiteral("uuid:1234-ABCD");
-        return QStringLiteral("uuid:0000-ROOT");
+                return QStringLiteral("fsid:77");
+        return QStringLiteral("fsid:1");
+    }
+    std::optional<QString> ofDeviceNode(const QString& source) override
+    {
+        if (source == QStringLiteral("/dev/sdb1"))
+            return byUuid;
+        return VolumeIdentities::ofDeviceNode(source);
     }
 
 private:
@@ -78,12 +85,16 @@ private:
 
 // A folder is recorded by its path from the root of its drive, and found
 // again through wherever that drive is mounted now: its whole (the root
-// shown there is "/") or a folder of it bound elsewhere.
+// shown there is "/") or a folder of it bound elsewhere. Only a drive's own
+// mounts are asked, by their device node: a network share, a CIFS share and
+// a FUSE server that mounts a folder are never looked at (one that stalls
+// would hold the recovery up), nor are their sources.
 TEST(VolumeIdentity, ADrivesFolderIsFoundAgainByItsPathOnTheDrive)
 {
     testsupport::TempDir dir;
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
-    for (const char* folder : { "/stick/music/live", "/bound/live", "/net" })
+    for (const char* folder : { "/stick/music/live", "/bound/live", "/net/music/live",
+             "/fused/music/live", "/share/music/live", "/srv-music" })
         ASSERT_TRUE(QDir().mkpath(root + QString::fromUtf8(folder)));
     struct stat info {
     };
@@ -91,13 +102,15 @@ TEST(VolumeIdentity, ADrivesFolderIsFoundAgainByItsPathOnTheDrive)
     const QByteArray device
         = QByteArray::number(major(info.st_dev)) + ':' + QByteArray::number(minor(info.st_dev));
     const QByteArray at = QFile::encodeName(root);
+    const QByteArray stickLine
+        = "40 1 " + device + " / " + at + "/stick rw shared:7 - vfat /dev/sdb1 rw\n";
+    const QByteArray others = "41 1 " + device + " /music " + at + "/bound rw - vfat /dev/sdb1 rw\n"
+        + "42 1 0:99 / " + at + "/net rw - nfs server:/share rw\n" + "43 1 0:98 / " + at
+        + "/fused rw - fuse.bindfs " + at + "/srv-music rw\n" + "44 1 0:97 / " + at
+        + "/share rw - cifs //server/share rw\n";
     testsupport::RecordingFileSystemCalls system;
-    system.mounts = "40 1 " + device + " / " + at + "/stick rw shared:7 - vfat /dev/sdb1 rw\n"
-        + "41 1 " + device + " /music " + at + "/bound rw - vfat /dev/sdb1 rw\n" + "42 1 0:99 / "
-        + at + "/net rw - nfs server:/share rw\n";
+    system.mounts = stickLine + others;
     OneStick stick;
-    stick.mountPoints
-        = QStringList { root + QStringLiteral("/stick"), root + QStringLiteral("/bound") };
 
     struct Case {
         const char* folder;
@@ -110,16 +123,30 @@ TEST(VolumeIdentity, ADrivesFolderIsFoundAgainByItsPathOnTheDrive)
             << c.folder;
     EXPECT_TRUE(stick.pathOnVolume(root + QStringLiteral("/missing")).isEmpty());
 
+    system.clear();
     EXPECT_EQ(stick.folderNow(QStringLiteral("uuid:1234-ABCD"), QStringLiteral("/music/live")),
         root + QStringLiteral("/stick/music/live"));
     // Only through the bound folder.
-    stick.mountPoints = QStringList { root + QStringLiteral("/bound") };
+    system.mounts = others;
     EXPECT_EQ(stick.folderNow(QStringLiteral("uuid:1234-ABCD"), QStringLiteral("/music/live")),
         root + QStringLiteral("/bound/live"));
     EXPECT_TRUE(
         stick.folderNow(QStringLiteral("uuid:1234-ABCD"), QStringLiteral("/photos")).isEmpty());
     EXPECT_TRUE(
         stick.folderNow(QStringLiteral("uuid:5678-EF01"), QStringLiteral("/music")).isEmpty());
-    // A network mount is never asked: a stalled one would hold recovery up.
-    EXPECT_FALSE(stick.asked.contains(root + QStringLiteral("/net")));
+    // Without udev, the drive's own mounts are asked for their file
+    // system's id; still no other.
+    stick.byUuid.clear();
+    stick.mountPoints = QStringList { root + QStringLiteral("/stick") };
+    system.mounts = stickLine + others;
+    EXPECT_EQ(stick.folderNow(QStringLiteral("fsid:77"), QStringLiteral("/music/live")),
+        root + QStringLiteral("/stick/music/live"));
+
+    for (const char* never : { "/net", "/fused", "/share", "/srv-music" }) {
+        const QString path = root + QString::fromUtf8(never);
+        EXPECT_FALSE(stick.asked.contains(path)) << never;
+        for (const auto& call : system.stats())
+            EXPECT_FALSE(call.text.endsWith(QLatin1Char(' ') + QFileInfo(path).fileName()))
+                << call.text.toStdString();
+    }
 }
