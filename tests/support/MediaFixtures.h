@@ -60,6 +60,9 @@ struct AudioFixtureOptions {
     bool coverPicture = false; // M4a and Flac: a small attached PNG picture
     bool fastStart = false; // M4a: movie header before the media data
     bool mp3LengthHeader = true; // Mp3: the Xing/Info frame; false leaves the length unsaid
+    // One sample of this value in every channel half-way through, in place of
+    // the signal's; float sound keeps it as it is, other formats clip it.
+    std::optional<double> spike;
 };
 
 enum class VideoContainer {
@@ -98,6 +101,8 @@ struct VideoFixtureOptions {
     int frameRateDenominator = 1;
     double durationSeconds = 0.4;
     bool withAudio = false; // AAC sine tone for the same duration
+    bool floatAudio = false; // Mov: the tone as 32-bit float PCM instead of AAC
+    std::optional<double> audioSpike; // as AudioFixtureOptions::spike
     int audioSampleRate = 48000;
     int audioChannels = 2;
     std::optional<double> rotationDegrees; // display matrix, clockwise degrees
