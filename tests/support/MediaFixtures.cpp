@@ -214,14 +214,16 @@ private:
     uint32_t state_;
 };
 
-// Writes `value` (−1…1) into sample `index` of channel `channel` of `frame`.
-void putSample(AVFrame* frame, int index, int channel, int channels, double value)
+// Writes `value` into sample `index` of channel `channel` of `frame`,
+// clipped to −1…1 unless the frame is float and `clip` is false.
+void putSample(AVFrame* frame, int index, int channel, int channels, double value, bool clip = true)
 {
     const auto format = static_cast<AVSampleFormat>(frame->format);
     const bool planar = av_sample_fmt_is_planar(format);
     const int slot = planar ? index : index * channels + channel;
     uint8_t* base = frame->data[planar ? channel : 0];
-    value = std::clamp(value, -1.0, 1.0);
+    if (clip || av_get_packed_sample_fmt(format) != AV_SAMPLE_FMT_FLT)
+        value = std::clamp(value, -1.0, 1.0);
     switch (av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_S16:
         reinterpret_cast<int16_t*>(base)[slot] = int16_t(std::lrint(value * 32767.0));
@@ -268,6 +270,9 @@ void writeSignal(AVFormatContext* format, AVCodecContext* encoder, AVStream* str
                         options.onlyChannel < 0 || c == options.onlyChannel ? value : 0.0);
             }
         }
+        if (options.spike && total / 2 >= done && total / 2 < done + count)
+            for (int c = 0; c < channels; ++c)
+                putSample(frame.get(), int(total / 2 - done), c, channels, *options.spike, false);
         frame->pts = done;
         encodeAndWrite(format, encoder, stream, frame.get(), ptsOffset);
         done += count;
@@ -613,15 +618,17 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
     if (options.withAudio) {
         // What each container's files usually carry.
         const bool pcm = options.container == VideoContainer::Avi || options.pcmAudio;
-        const char* audioEncoder = options.container == VideoContainer::WebM ? "libopus"
-            : pcm                                                            ? "pcm_s16le"
-                                                                             : "aac";
+        const char* audioEncoder = options.floatAudio   ? "pcm_f32le"
+            : options.container == VideoContainer::WebM ? "libopus"
+            : pcm                                       ? "pcm_s16le"
+                                                        : "aac";
         audio = openEncoder(findEncoder(audioEncoder), [&](AVCodecContext* c) {
             c->sample_rate = options.audioSampleRate;
             av_channel_layout_default(&c->ch_layout, options.audioChannels);
-            c->sample_fmt = options.container == VideoContainer::WebM ? AV_SAMPLE_FMT_FLT
-                : pcm                                                 ? AV_SAMPLE_FMT_S16
-                                                                      : AV_SAMPLE_FMT_FLTP;
+            c->sample_fmt = options.container == VideoContainer::WebM || options.floatAudio
+                ? AV_SAMPLE_FMT_FLT
+                : pcm ? AV_SAMPLE_FMT_S16
+                      : AV_SAMPLE_FMT_FLTP;
             c->bit_rate = 96000;
             c->time_base = { 1, options.audioSampleRate };
             if (globalHeader)
@@ -671,6 +678,7 @@ QString makeVideoFile(const QString& path, const VideoFixtureOptions& options)
         AudioFixtureOptions tone;
         tone.durationSeconds = options.audioDurationSeconds.value_or(options.durationSeconds);
         tone.amplitude = 0.25;
+        tone.spike = options.audioSpike;
         const int64_t audioOffset = av_rescale_q(std::llround(options.startSeconds * AV_TIME_BASE),
             AV_TIME_BASE_Q, audioStream->time_base);
         writeSignal(format.get(), audio.get(), audioStream, tone, audioOffset);

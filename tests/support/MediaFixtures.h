@@ -60,6 +60,9 @@ struct AudioFixtureOptions {
     bool coverPicture = false; // M4a and Flac: a small attached PNG picture
     bool fastStart = false; // M4a: movie header before the media data
     bool mp3LengthHeader = true; // Mp3: the Xing/Info frame; false leaves the length unsaid
+    // One sample of this value in every channel half-way through, in place of
+    // the signal's; float sound keeps it as it is, other formats clip it.
+    std::optional<double> spike;
 };
 
 enum class VideoContainer {
@@ -100,6 +103,8 @@ struct VideoFixtureOptions {
     bool withAudio = false; // AAC sine tone for the same duration
     std::optional<double> audioDurationSeconds; // the tone's own length, when not the picture's
     bool pcmAudio = false; // MOV: the tone as 16-bit PCM
+    bool floatAudio = false; // Mov: the tone as 32-bit float PCM instead of AAC
+    std::optional<double> audioSpike; // as AudioFixtureOptions::spike
     int audioSampleRate = 48000;
     int audioChannels = 2;
     std::optional<double> rotationDegrees; // display matrix, clockwise degrees

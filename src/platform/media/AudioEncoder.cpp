@@ -58,6 +58,14 @@ std::unique_ptr<AudioEncoder> createAudioEncoder(
         ffmpegConfig(settings, fileType), settings, globalHeader);
 }
 
+std::optional<float> largestEncodableSample(AudioCodec codec)
+{
+    constexpr float aacLargestSample = 1e4f; // 80 dB above full scale
+    if (codec == AudioCodec::aac || isHeAac(codec))
+        return aacLargestSample;
+    return std::nullopt;
+}
+
 std::optional<QString> audioEncoderProblem(
     const AudioOutputSettings& settings, AssetFileType fileType)
 {

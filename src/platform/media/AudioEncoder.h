@@ -49,6 +49,14 @@ public:
 std::unique_ptr<AudioEncoder> createAudioEncoder(
     const AudioOutputSettings& settings, AssetFileType fileType, bool globalHeader);
 
+// The largest sample magnitude the encoder for `codec` takes, or nothing when
+// it takes every finite sample (PCM and ALAC clip them to full scale).
+// FFmpeg's AAC encoder, which also codes the HE-AAC core, refuses a frame
+// whose transform overflows (one sample of about 3·10¹¹) and never finishes
+// a frame it cannot fit into its largest packet (loud noise of about 10⁵);
+// the limit lies ten times below the lowest of these found.
+std::optional<float> largestEncodableSample(AudioCodec codec);
+
 // Why the encoder for `settings` cannot code them, or nothing: HE-AAC with
 // more than two channels or at a rate it has no set-up for, a channel count
 // FFmpeg's encoder has no layout for.

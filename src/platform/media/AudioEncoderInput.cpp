@@ -6,6 +6,7 @@
 #include "platform/media/EncoderChannelLayout.h"
 #include "platform/media/MuxerTrial.h"
 #include "platform/media/PresentedSound.h"
+#include "platform/media/SampleMagnitude.h"
 #include "platform/media/TimestampContinuity.h"
 #include "platform/media/WriterErrors.h"
 
@@ -49,6 +50,7 @@ AudioEncoderInput::~AudioEncoderInput() = default;
 void AudioEncoderInput::open(AssetFileType fileType, bool globalHeader)
 {
     encoder_ = createAudioEncoder(settings_, fileType, globalHeader);
+    largestSample_ = largestEncodableSample(settings_.codec);
     // Samples are brought to the layout asked for; an encoder with a layout
     // of its own for that many channels takes them in that order.
     converter_ = std::make_unique<AudioSampleConverter>(
@@ -165,9 +167,31 @@ void AudioEncoderInput::encodeSamples(const float* samples, size_t sampleCount)
 {
     const auto frames = static_cast<int>(sampleCount / static_cast<size_t>(encoder_->channels()));
     if (frames > 0) {
+        // Counted first: the packets this gives up see the frames in them.
         encodedFrames_ += frames;
-        encoder_->encode(samples, frames, sink_);
+        encoder_->encode(encodable(samples, sampleCount), frames, sink_);
     }
+}
+
+const float* AudioEncoderInput::encodable(const float* samples, size_t sampleCount)
+{
+    // Judged on the samples as the encoder gets them, after the level stage
+    // (whose gain leaves every sample within full scale, so a level target
+    // meets no such sample and its measurement holds), the resampler and
+    // the channel mix.
+    if (!largestSample_ || !anySampleBeyond(samples, sampleCount, *largestSample_))
+        return samples;
+    encodableCopy_.assign(samples, samples + sampleCount);
+    zeroSamplesBeyond(encodableCopy_.data(), sampleCount, *largestSample_);
+    if (!warnedOfLargeSamples_) {
+        warnedOfLargeSamples_ = true;
+        const auto decibels = static_cast<int>(std::lround(20 * std::log10(*largestSample_)));
+        foundation::Console::line(
+            QStringLiteral("⚠️ The source holds samples too large for the encoder (over ")
+            + QString::number(decibels)
+            + QStringLiteral(" dB above full scale) - they are written as silence"));
+    }
+    return encodableCopy_.data();
 }
 
 void AudioEncoderInput::writeEncoded(PacketPtr packet)

@@ -5,6 +5,7 @@
 #include "platform/media/AudioOutputSettings.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::media
@@ -22,6 +23,8 @@ class AudioSampleConverter;
 // is written only where it keeps time with something: beside a picture, up
 // to the picture's end; in a file of sound alone, for gaps up to
 // timestampJumpLimitSeconds. Past that the sound carries on directly.
+// Samples the encoder cannot take are written as silence, with one console
+// line.
 class AudioEncoderInput final : public AssetWriterInput
 {
 public:
@@ -45,6 +48,8 @@ private:
     void drain() override;
 
     void encodeSamples(const float* samples, size_t sampleCount);
+    // `samples`, or a copy without the samples the encoder cannot take.
+    const float* encodable(const float* samples, size_t sampleCount);
     // How much of a gap of `gap` seconds after the written sound becomes silence.
     double silenceForGap(double gap, MediaTime sessionStart) const;
     void encodeSilence(const AudioBufferFormat& format, int64_t frames);
@@ -56,6 +61,9 @@ private:
     AudioOutputSettings settings_;
     std::unique_ptr<AudioEncoder> encoder_;
     std::unique_ptr<AudioSampleConverter> converter_;
+    std::optional<float> largestSample_; // what the encoder takes; nothing: every sample
+    std::vector<float> encodableCopy_;
+    bool warnedOfLargeSamples_ = false;
     PacketSink sink_;
     bool started_ = false;
     int64_t startOffset_ = 0; // output samples between the session start and the first sample
