@@ -556,12 +556,21 @@ void RecoveryJournal::recoverJournal(const QString& path,
             continue;
         seen.insert(paths);
         const QString& recorded = record.temporary ? record.path : record.replacement.source;
+        // A drive that did not answer is waited for once: the folder, and
+        // the mount that holds it by the mount table (a dead share's other
+        // folders too), are not asked again in this recovery.
         const QString recordedFolder = QFileInfo(recorded).path();
+        QStringList places { recordedFolder };
+        const QString mount = VolumeIdentities::current().mountPointHolding(recordedFolder);
+        if (!mount.isEmpty() && mount != QStringLiteral("/"))
+            places << mount;
+        const bool stalledBefore = std::any_of(places.begin(), places.end(),
+            [&](const QString& place) { return stalled.contains(place); });
         std::optional<Settlement> answer;
-        if (!stalled.contains(recordedFolder))
+        if (!stalledBefore)
             answer = settleInTime(record, settleReplacement);
         if (!answer) {
-            stalled << recordedFolder;
+            stalled << places;
             sayKept(record.temporary, recorded, QStringLiteral("its drive does not answer"));
         }
         const Settlement settlement = answer.value_or(Settlement::kept);

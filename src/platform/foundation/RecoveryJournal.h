@@ -141,7 +141,8 @@ private:
     // Reads the journal at `path` of a process that is gone, settles what it
     // names and keeps what has to wait.
     // `seen`: the entries met so far in this recovery, by their paths;
-    // `stalled`: folders whose drive did not answer in this recovery.
+    // `stalled`: folders, and mount points, whose drive did not answer in
+    // this recovery.
     void recoverJournal(const QString& path, const ReplacementSettler& settleReplacement,
         QSet<QStringList>& seen, QStringList& stalled);
     static Settlement settle(const Record& record, const ReplacementSettler& settleReplacement);

@@ -212,6 +212,17 @@ std::optional<QString> VolumeIdentities::ofDeviceNode(const QString& source)
     return uuid.isEmpty() ? QString() : QStringLiteral("uuid:") + uuid;
 }
 
+QString VolumeIdentities::mountPointHolding(const QString& path) const
+{
+    // Later lines of the table are mounted over earlier ones.
+    QString holding;
+    for (const Mount& mount : mountsIn(mountInfo())) {
+        if (mount.mountPoint.startsWith(QLatin1Char('/')) && isWithin(path, mount.mountPoint))
+            holding = mount.mountPoint;
+    }
+    return holding;
+}
+
 QString VolumeIdentities::byUuidFolder() const
 {
     return QStringLiteral("/dev/disk/by-uuid");

@@ -47,6 +47,12 @@ public:
     // is not mounted now or shows no such folder.
     virtual QString folderNow(const QString& identity, const QString& pathOnVolume);
 
+    // The mount point of the mount that holds `path` by the mount table
+    // alone (the last one mounted over it; paths are taken as written, no
+    // link is followed and nothing on a drive is looked at). Empty when the
+    // table cannot be read.
+    QString mountPointHolding(const QString& path) const;
+
     // The table in use: the real system unless a test has installed its own.
     // Never destroyed: the recovery thread may still ask while the program
     // exits.

@@ -846,6 +846,14 @@ public:
         return QStringLiteral("uuid:1111-AAAA");
     }
 
+protected:
+    // The stalled folder is a drive's mount point of its own.
+    QByteArray mountInfo() const override
+    {
+        return VolumeIdentities::mountInfo() + "\n900 1 0:99 / " + QFile::encodeName(stalled)
+            + " rw - fuse.bindfs /srv/share rw\n";
+    }
+
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -866,7 +874,8 @@ TEST_F(RecoveryJournalTest, ADriveThatDoesNotAnswerHoldsUpOnlyItsOwnEntries)
 {
     StalledDrive drive;
     const QString stalled = file("stalled");
-    ASSERT_TRUE(QDir().mkpath(stalled));
+    const QString stalledToo = stalled + s("/other");
+    ASSERT_TRUE(QDir().mkpath(stalledToo));
     const auto killedBetweenRenames
         = [&](RecoveryJournal& journal, const QString& folder, const char* name) {
               const QString source = folder + QLatin1Char('/') + s(name) + s(".wav");
@@ -881,6 +890,7 @@ TEST_F(RecoveryJournalTest, ADriveThatDoesNotAnswerHoldsUpOnlyItsOwnEntries)
         killedBetweenRenames(killed, stalled, "a");
         killedBetweenRenames(killed, stalled, "b");
         killedBetweenRenames(killed, files_, "c");
+        killedBetweenRenames(killed, stalledToo, "d");
     }
     const QString temporary = file(".clip.m4a.AbCdEf.part");
     writeFile(temporary, "half an output");
@@ -899,15 +909,20 @@ TEST_F(RecoveryJournalTest, ADriveThatDoesNotAnswerHoldsUpOnlyItsOwnEntries)
           "not answer")
             .arg(stalled),
         s("↩️ Restored original file after an interrupted replacement: ") + file("c.wav"),
+        s("⏳ Kept the interrupted replacement of %1/d.wav for a later launch: its drive does "
+          "not answer")
+            .arg(stalledToo),
         s("🗑️ Removed temporary file of an interrupted conversion: ") + temporary,
     };
     expected.sort();
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(drive.held(), 1); // the second entry of that folder did not wait again
+    // Neither the second entry of that folder nor one in another folder of
+    // that drive waited again.
+    EXPECT_EQ(drive.held(), 1);
     EXPECT_EQ(readFile(file("c.wav")), QByteArray("the user's recording"));
     EXPECT_FALSE(QFile::exists(temporary));
     EXPECT_EQ(journalFiles().size(), 1);
-    EXPECT_EQ(journalEntries().size(), 2);
+    EXPECT_EQ(journalEntries().size(), 3);
 
     // The drive answers again: the look that waited ends its work, and the
     // next launch settles the rest.
@@ -919,10 +934,15 @@ TEST_F(RecoveryJournalTest, ADriveThatDoesNotAnswerHoldsUpOnlyItsOwnEntries)
     for (int tries = 0; tries < 500 && !settled(); ++tries)
         QThread::msleep(10);
     EXPECT_EQ(readFile(stalled + s("/a.wav")), QByteArray("the user's recording"));
-    EXPECT_EQ(launch(std::chrono::milliseconds(300)),
-        QStringList { s("↩️ Restored original file after an interrupted replacement: ")
-            + stalled + s("/b.wav") });
+    lines = launch(std::chrono::milliseconds(300));
+    lines.sort();
+    EXPECT_EQ(lines,
+        (QStringList { s("↩️ Restored original file after an interrupted replacement: ")
+                + stalled + s("/b.wav"),
+            s("↩️ Restored original file after an interrupted replacement: ") + stalledToo
+                + s("/d.wav") }));
     EXPECT_EQ(readFile(stalled + s("/b.wav")), QByteArray("the user's recording"));
+    EXPECT_EQ(readFile(stalledToo + s("/d.wav")), QByteArray("the user's recording"));
     EXPECT_TRUE(journalFiles().isEmpty());
 }
 
