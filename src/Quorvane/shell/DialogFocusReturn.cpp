@@ -53,7 +53,8 @@ public:
 
 // Gives a window and its control the focus back once the dialog has gone:
 // after the turn that hid it, once no popup is open, and again as the window
-// system's focus reaches the window, if it had not yet.
+// system's focus reaches the window, if it had not yet (unless the user has
+// gone on to another window meanwhile).
 class FocusReturn final : public QObject
 {
 public:
@@ -65,8 +66,13 @@ public:
         delete childOfType<FocusReturn>(window);
         setParent(window);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
-            if (focused && window_ && focused == window_->windowHandle())
+            if (!focused || !window_)
+                return;
+            if (focused == window_->windowHandle())
                 attemptLater();
+            // The user went on to another window: the focus is theirs.
+            else if (focused->type() != Qt::Popup && focused->type() != Qt::ToolTip)
+                deleteLater();
         });
         attemptLater();
     }

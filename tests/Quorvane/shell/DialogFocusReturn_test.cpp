@@ -63,6 +63,18 @@ bool focusIsBackOn(QWidget* window, QWidget* control)
         3000);
 }
 
+// The main window in front, with an output folder of its own ("Change..."
+// is there to press).
+MainWindow* showMainWindow(AppFixture& fixture)
+{
+    fixture.app->showMainWindow();
+    MainWindow* main = fixture.app->mainWindow();
+    main->model().setUseSourceDirectory(false);
+    WindowManager::bringToFront(main);
+    AppFixture::settle();
+    return main;
+}
+
 std::string describe(const QWidget* widget)
 {
     return widget ? widget->metaObject()->className() + std::string(" ")
@@ -78,14 +90,10 @@ std::string describe(const QWidget* widget)
 TEST(DialogFocusReturn, TheControlThatOpenedADialogHasTheFocusAfterIt)
 {
     AppFixture fixture;
-    fixture.app->showMainWindow();
-    MainWindow* main = fixture.app->mainWindow();
-    WindowManager::bringToFront(main);
+    MainWindow* main = showMainWindow(fixture);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     const QString folder = fixture.dir.file(QStringLiteral("chosen"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    main->model().setUseSourceDirectory(false);
-    AppFixture::settle();
 
     using Opener = std::function<QWidget*(QWidget* window)>;
     const auto pressButton = [](const char* title) -> Opener {
@@ -171,12 +179,8 @@ TEST(DialogFocusReturn, TheControlThatOpenedADialogHasTheFocusAfterIt)
 TEST(DialogFocusReturn, AFocusThatComesBackDuringAPopupIsTaken)
 {
     AppFixture fixture;
-    fixture.app->showMainWindow();
-    MainWindow* main = fixture.app->mainWindow();
-    WindowManager::bringToFront(main);
+    MainWindow* main = showMainWindow(fixture);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    main->model().setUseSourceDirectory(false);
-    AppFixture::settle();
     QPushButton* change = buttonTitled(main, QStringLiteral("Change..."));
     ASSERT_TRUE(change);
     change->setFocus(Qt::TabFocusReason);
