@@ -121,7 +121,19 @@ void buildBottomBarContent(ContentView& model, QBoxLayout* row, std::function<QW
 
     MediaConverter& converter = model.mediaConverter();
     auto focus = std::make_shared<ActionFocus>(converter, convert, stop, std::move(filesList));
-    auto refresh = [&model, &converter, convert, stop, focus] {
+    // A stopped batch goes on to the end of its running file, which may take
+    // minutes: a listener hears what it waits for as Stop is taken, once the
+    // focus has left Stop (which would be read over it).
+    auto* stopping = new SpokenNotice(bar);
+    stopping->setObjectName(QStringLiteral("batchStoppingNotice"));
+    const auto sayStopping = [&model, stopping] {
+        QTimer::singleShot(0, stopping, [&model, stopping] {
+            const QString reason = model.conversionStoppingReason();
+            if (reason != stopping->text())
+                stopping->say(reason);
+        });
+    };
+    auto refresh = [&model, &converter, convert, stop, focus, sayStopping] {
         const bool converting = converter.isConverting();
         const bool enabled = model.canStartConversion();
         focus->release(converting, enabled);
@@ -130,6 +142,7 @@ void buildBottomBarContent(ContentView& model, QBoxLayout* row, std::function<QW
         convert->setEnabled(enabled);
         // A stopped batch still finishes its running file; Convert says so.
         convert->setUnavailableReason(model.conversionStoppingReason());
+        sayStopping();
     };
     QObject::connect(&converter, &MediaConverter::isConvertingChanged, convert, refresh);
     // Convert waits for the batch to have really ended, not only for Stop.

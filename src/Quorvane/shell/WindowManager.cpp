@@ -1,6 +1,7 @@
 #include "Quorvane/shell/WindowManager.h"
 
 #include "Quorvane/controls/FocusIndicator.h"
+#include "Quorvane/shell/DialogFocusReturn.h"
 #include "Quorvane/shell/EscapeClosesWindow.h"
 #include "Quorvane/shell/WindowAccessibility.h"
 #include "Quorvane/shell/WindowPlacement.h"
@@ -22,6 +23,7 @@ WindowManager::WindowManager(QObject* parent)
     : QObject(parent)
 {
     installWindowAccessibility();
+    returnFocusAfterDialogs();
 }
 
 WindowManager::~WindowManager()

@@ -24,7 +24,8 @@ namespace Quorvane
 // work wherever the user is; Ctrl+W closes an auxiliary window, and so does
 // an Escape that no popup or control of it took (EscapeClosesWindow). Screen
 // readers see each auxiliary window as a window named by its title
-// (WindowAccessibility).
+// (WindowAccessibility). When a dialog of a window ends, the window and the
+// control that opened it have the focus again (DialogFocusReturn).
 class WindowManager : public QObject
 {
     Q_OBJECT

@@ -385,17 +385,24 @@ TEST(ConversionStart, StopDuringTheFirstOfThreeFilesAndConvertWaitsForTheBatch)
 }
 
 // The end of a batch is spoken: done, stopped or failed, a listener hears
-// the line that says how it went, once, as the batch ends.
+// the line that says how it went, once, as the batch ends; and a Stop is
+// heard as it is pressed, with the file the batch still waits for.
 TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
 {
     BatchModelFixture f;
     ContentView& m = *f.model;
     MainWindowView view(m);
+    // The end, and what a stop waits for as it is pressed.
     QStringList spoken;
+    QStringList stopping;
     setAccessibleEventSinkForTesting([&](QAccessibleEvent* event) {
-        if (event->type() == QAccessible::ObjectShow && event->object()
-            && event->object()->objectName() == s("batchEndNotice"))
-            spoken << event->accessibleInterface()->text(QAccessible::Name);
+        if (event->type() != QAccessible::ObjectShow || !event->object())
+            return;
+        const QString name = event->accessibleInterface()->text(QAccessible::Name);
+        if (event->object()->objectName() == s("batchEndNotice"))
+            spoken << name;
+        if (event->object()->objectName() == s("batchStoppingNotice"))
+            stopping << name;
     });
     struct SinkGuard {
         ~SinkGuard() { setAccessibleEventSinkForTesting({}); }
@@ -434,12 +441,16 @@ TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
     startFile(2);
     f.engine->succeed(2);
     EXPECT_EQ(waitForWords(), s("✅ 3 files converted successfully."));
+    EXPECT_EQ(stopping.join(u" | "), QString());
 
     // Stopped, the running file ending before the tracker's heartbeat has
     // turned the stop into its last line: that line is still what is said.
     m.startConversion();
     startFile(3);
     m.stopConversion();
+    batchtests::processPendingEvents();
+    EXPECT_EQ(stopping.join(u" | "), s("Stopping after a.wav…"));
+    stopping.clear();
     f.engine->succeed(3);
     EXPECT_EQ(waitForWords(), s("❌ Conversion cancelled by user"));
 
@@ -457,7 +468,13 @@ TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
     batchtests::processPendingEvents();
     ASSERT_EQ(m.mediaConverter().progressMessage(), s("(2/3) Converting long.wav..."));
     shown.clear();
-    m.stopConversion();
+    auto* stop = view.findChild<QPushButton*>(s("stopButton"));
+    ASSERT_TRUE(stop && !stop->isHidden());
+    stop->click();
+    batchtests::processPendingEvents();
+    // Said as Stop is taken, not a minute later as the batch ends.
+    EXPECT_EQ(stopping.join(u" | "), s("Stopping after long.wav…"));
+    EXPECT_TRUE(spoken.isEmpty());
     ASSERT_TRUE(batchtests::processEventsUntil(
         [&] { return !m.mediaConverter().enhancedProgressTracker()->isActive(); }));
     for (double value = 0.3; value < 1.0; value += 0.1)
@@ -465,6 +482,9 @@ TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
     batchtests::processPendingEvents();
     f.engine->succeed(5);
     EXPECT_EQ(waitForWords(), s("❌ Conversion cancelled by user"));
+    // Once, however the batch went on after it.
+    EXPECT_EQ(stopping.join(u" | "), s("Stopping after long.wav…"));
+    stopping.clear();
     EXPECT_TRUE(console.contains(s("⏹️ Conversion cancelled before processing file 3/3")));
     EXPECT_EQ(f.engine->calls.size(), 6u);
     EXPECT_EQ(shown.filter(s("Converting")), QStringList()) << shown.join(u" | ").toStdString();
@@ -479,6 +499,7 @@ TEST(ConversionStart, EndOfABatchIsSpokenWithTheLastLine)
     const QString failed = waitForWords();
     EXPECT_TRUE(failed.startsWith(s("❌"))) << failed.toStdString();
     EXPECT_TRUE(failed.contains(s("Broken stream"))) << failed.toStdString();
+    EXPECT_EQ(stopping.join(u" | "), QString());
 }
 
 TEST(ConversionStart, PercentageDropsTheFraction)

@@ -62,6 +62,54 @@ QString describe(const QWidget* widget)
                   : QStringLiteral("nothing");
 }
 
+using WindowAction = std::function<void(QWidget*)>;
+
+void openFileMenu(QWidget* window)
+{
+    QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::AltModifier);
+}
+
+WindowAction openPickerList(const char* picker)
+{
+    return [picker](QWidget* window) {
+        auto* box = window->findChild<QComboBox*>(QLatin1String(picker));
+        ASSERT_TRUE(box) << picker;
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(box->view()->isVisible()) << picker << "'s list did not open";
+    };
+}
+
+// The Preset Manager's edits: a new name typed and another Format chosen.
+void editPreset(QWidget* window)
+{
+    const QString editedName = QStringLiteral("Evening Broadcast");
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("presetName"));
+    auto* format = window->findChild<QComboBox*>(QStringLiteral("format"));
+    ASSERT_TRUE(name && format);
+    name->setFocus(Qt::TabFocusReason);
+    name->selectAll();
+    QTest::keyClicks(name, editedName);
+    format->setFocus(Qt::TabFocusReason);
+    const int before = format->currentIndex();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    ASSERT_NE(format->currentIndex(), before);
+    ASSERT_EQ(name->text(), editedName);
+}
+
+struct Edits {
+    QString name;
+    QString format;
+    bool operator==(const Edits&) const = default;
+};
+
+Edits presetEdits(QWidget* window)
+{
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("presetName"));
+    auto* format = window->findChild<QComboBox*>(QStringLiteral("format"));
+    return Edits { name->text(), format->currentText() };
+}
+
 } // namespace
 
 // Screen readers see each auxiliary window as a window named by its title,
@@ -156,19 +204,6 @@ TEST(WindowKeysAndRoles, EscapeClosesEveryAuxiliaryWindow)
 // closes the window.
 TEST(WindowKeysAndRoles, EscapeOverAnOpenPopupClosesOnlyThePopup)
 {
-    using WindowAction = std::function<void(QWidget*)>;
-    const WindowAction openFileMenu = [](QWidget* window) {
-        QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::AltModifier);
-    };
-    const auto openPickerList = [](const char* picker) {
-        return [picker](QWidget* window) {
-            auto* box = window->findChild<QComboBox*>(QLatin1String(picker));
-            ASSERT_TRUE(box) << picker;
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(window->windowHandle(), Qt::Key_Down, Qt::AltModifier);
-            ASSERT_TRUE(box->view()->isVisible()) << picker << "'s list did not open";
-        };
-    };
     const auto openContextMenuOf = [](const char* field) {
         return [field](QWidget* window) {
             auto* edit = field[0] ? window->findChild<QLineEdit*>(QLatin1String(field))
@@ -179,30 +214,6 @@ TEST(WindowKeysAndRoles, EscapeOverAnOpenPopupClosesOnlyThePopup)
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(edit->mapToGlobal(edit->rect().center()));
         };
-    };
-    // The Preset Manager's edits: a new name typed and another Format chosen.
-    const QString editedName = QStringLiteral("Evening Broadcast");
-    const WindowAction editPreset = [&](QWidget* window) {
-        auto* name = window->findChild<QLineEdit*>(QStringLiteral("presetName"));
-        auto* format = window->findChild<QComboBox*>(QStringLiteral("format"));
-        ASSERT_TRUE(name && format);
-        name->setFocus(Qt::TabFocusReason);
-        name->selectAll();
-        QTest::keyClicks(name, editedName);
-        format->setFocus(Qt::TabFocusReason);
-        const int before = format->currentIndex();
-        QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-        ASSERT_NE(format->currentIndex(), before);
-        ASSERT_EQ(name->text(), editedName);
-    };
-    struct Edits {
-        QString name;
-        QString format;
-    };
-    const auto presetEdits = [](QWidget* window) {
-        auto* name = window->findChild<QLineEdit*>(QStringLiteral("presetName"));
-        auto* format = window->findChild<QComboBox*>(QStringLiteral("format"));
-        return Edits { name->text(), format->currentText() };
     };
 
     struct Case {
@@ -262,6 +273,81 @@ TEST(WindowKeysAndRoles, EscapeOverAnOpenPopupClosesOnlyThePopup)
         if (window) {
             window->close();
             AppFixture::settle();
+        }
+    }
+}
+
+// A held Escape closes what it was pressed over (an open list or menu, or
+// Help's search, which it clears) and nothing after it: its repeats never
+// close the window, however they arrive. Under load X's repeats come without
+// Qt's repeat mark. A later Escape of its own closes the window.
+TEST(WindowKeysAndRoles, AHeldEscapeClosesOnlyWhatItWasPressedOver)
+{
+    const WindowAction typeSearch = [](QWidget* window) {
+        auto* search = window->findChild<QLineEdit*>();
+        ASSERT_TRUE(search);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(search, "xyz");
+    };
+    struct Case {
+        QString window;
+        const char* over;
+        WindowAction edit;
+        WindowAction open;
+    };
+    const Case cases[] = {
+        { WindowID::presetManager, "Format list", editPreset, openPickerList("format") },
+        { WindowID::presetManager, "File menu", editPreset, openFileMenu },
+        { WindowID::help, "File menu", {}, openFileMenu },
+        { WindowID::help, "search", typeSearch, {} },
+    };
+    const std::pair<shelltest::Repeats, const char*> arrivals[] = {
+        { shelltest::Repeats::marked, "marked repeats" },
+        { shelltest::Repeats::unmarkedPairs, "unmarked release and press pairs" },
+        { shelltest::Repeats::pressesOnly, "unmarked presses" },
+    };
+
+    AppFixture fixture;
+    for (const Case& c : cases) {
+        for (const auto& [repeats, arrival] : arrivals) {
+            const std::string what = c.window.toStdString() + ", " + c.over + ", " + arrival;
+            QPointer<QWidget> window = openAndActivate(fixture, c.window);
+            ASSERT_TRUE(window) << what;
+            AppFixture::settle();
+            if (c.edit)
+                c.edit(window);
+            const bool preset = c.window == WindowID::presetManager;
+            const std::optional<Edits> edited
+                = preset ? std::optional(presetEdits(window)) : std::nullopt;
+            QPointer<QWidget> popup;
+            if (c.open) {
+                c.open(window);
+                AppFixture::settle();
+                popup = QApplication::activePopupWidget();
+                ASSERT_TRUE(popup) << what << ": no popup opened";
+            }
+
+            shelltest::holdEscape(window, repeats);
+            ASSERT_FALSE(window.isNull()) << what << ": the window closed";
+            EXPECT_TRUE(window->isVisible()) << what;
+            EXPECT_FALSE(popup && popup->isVisible()) << what << ": the popup stays open";
+            if (edited) {
+                EXPECT_TRUE(presetEdits(window) == *edited) << what << ": the edits are lost";
+            }
+            if (!c.open) {
+                EXPECT_TRUE(window->findChild<QLineEdit*>()->text().isEmpty()) << what;
+            }
+
+            // Leaving the menu bar a menu handed the keyboard back to.
+            if (qobject_cast<QMenuBar*>(QApplication::focusWidget()))
+                pressEscape(window);
+            ASSERT_FALSE(window.isNull()) << what;
+            pressEscape(window);
+            EXPECT_TRUE(window.isNull()) << what << ": a later Escape left the window open";
+            if (window) {
+                window->close();
+                AppFixture::settle();
+            }
         }
     }
 }
