@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 
 namespace Quorvane
 {
@@ -78,8 +79,22 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
     // Only a file that is there can be destroyed.
     if (!FileOperations::exists(outputPath))
         return;
+    // A path can be the output only if it leads to the output's file now:
+    // one look at each, and the full comparison only for those that do, so
+    // a long list costs a look per file, not four.
+    struct stat output {
+    };
+    auto& calls = platform::foundation::FileSystemCalls::current();
+    const bool outputFound = calls.stat(outputPath, output) == 0; // not through a broken link
+    const auto leadsToOutput = [&](const QString& path) {
+        struct stat info {
+        };
+        return !outputFound
+            || (calls.stat(path, info) == 0 && info.st_dev == output.st_dev
+                && info.st_ino == output.st_ino);
+    };
     for (const QString& other : batchInputs) {
-        if (ConversionEngine::isSameEntry(other, inputPath)
+        if (!leadsToOutput(other) || ConversionEngine::isSameEntry(other, inputPath)
             || !ConversionEngine::isSameEntry(other, outputPath))
             continue;
         throw OutputClash(
@@ -89,7 +104,8 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
             adviceForReplacingAnInput(options, useSourceDirectory));
     }
     for (const WrittenOutput& earlier : earlierOutputs) {
-        if (ConversionEngine::isSameEntry(earlier.inputPath, inputPath)
+        if (!leadsToOutput(earlier.outputPath)
+            || ConversionEngine::isSameEntry(earlier.inputPath, inputPath)
             || !ConversionEngine::isSameEntry(earlier.outputPath, outputPath))
             continue;
         throw OutputClash(QStringLiteral("Conversion failed: The output “%1” was already written "
