@@ -191,9 +191,9 @@ namespace
 using platform::foundation::Settlement;
 
 // Whether the journal entry is one this replacement writes: its two hidden
-// files beside the source and named after it, with its extension. Anything else is left alone,
-// whatever it names: a line naming another file's hidden files would move
-// that file into the source's place, or delete its backup.
+// files beside the source and named after it, with its extension. Anything
+// else is left alone, whatever it names: a line naming another file's hidden
+// files would move that file into the source's place, or delete its backup.
 bool isOwnReplacement(const JournaledReplacement& r)
 {
     const QString folder = QFileInfo(r.source).path();

@@ -209,6 +209,12 @@ void AudioEncoderInput::writeEncoded(PacketPtr packet)
     if (double(encodedFrames_) < surelyPresentedSeconds * encoder_->sampleRate())
         return;
     holdsBack_ = false;
+    writeHeldBack();
+}
+
+void AudioEncoderInput::writeHeldBack()
+{
+    const AVRational timeBase { 1, encoder_->sampleRate() };
     for (const PacketPtr& held : heldBack_)
         writePacket(held.get(), timeBase);
     heldBack_.clear();
@@ -227,8 +233,7 @@ void AudioEncoderInput::settleHeldBackSound()
     const AVRational timeBase { 1, encoder_->sampleRate() };
     if (!heldBack_.empty()
         && presentsSound(muxedAlone(writer().fileType(), *parameters, timeBase, heldBack_), 0)) {
-        for (const PacketPtr& held : heldBack_)
-            writePacket(held.get(), timeBase);
+        writeHeldBack();
     } else if (encodedFrames_ > 0) {
         soundLeftOut_ = true;
         const double milliseconds = double(encodedFrames_) * 1000.0 / encoder_->sampleRate();

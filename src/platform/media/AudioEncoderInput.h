@@ -57,6 +57,7 @@ private:
     // Writes the packets held back, or leaves the sound out when a file
     // would present none of them.
     void settleHeldBackSound();
+    void writeHeldBack();
 
     AudioOutputSettings settings_;
     std::unique_ptr<AudioEncoder> encoder_;
