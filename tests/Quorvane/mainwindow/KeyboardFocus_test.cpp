@@ -67,10 +67,14 @@ struct ShownWindow {
         f.model->setOutputDirectory(f.dir.file(s("out")));
     }
 
+    // Until the batch converts and the engine holds its first file: the
+    // engine is called only after the file's placement, on a thread of its
+    // own, so the window says "converting" before there is a file to finish.
     bool waitUntilConverting()
     {
-        const bool converting = batchtests::processEventsUntil(
-            [this] { return f.model->mediaConverter().isConverting(); });
+        const bool converting = batchtests::processEventsUntil([this] {
+            return f.model->mediaConverter().isConverting() && f.engine && !f.engine->calls.empty();
+        });
         batchtests::processPendingEvents();
         return converting;
     }
@@ -128,9 +132,7 @@ TEST(KeyboardFocus, ConvertHandsFocusToStopAndStopToTheFilesList)
     QTest::keyClick(w.convert, Qt::Key_Space);
     ASSERT_TRUE(w.waitUntilConverting());
     EXPECT_EQ(w.focus(), w.stop) << describe(w.focus()).toStdString();
-    // The first file converting (a Stop while its placement is planned
-    // would end the batch before it).
-    ASSERT_TRUE(batchtests::processEventsUntil([&] { return w.f.engine->calls.size() == 1; }));
+    ASSERT_EQ(w.f.engine->calls.size(), 1u);
 
     QTest::keyClick(w.stop, Qt::Key_Space);
     batchtests::processPendingEvents();
