@@ -213,7 +213,7 @@ void InstanceServer::serve(int descriptor)
 
     auto reader = std::make_shared<InstanceProtocol::RequestReader>();
     connect(connection->notifier(), &QSocketNotifier::activated, connection,
-        [this, connection, reader] {
+        [this, connection, reader, timeout] {
             using State = InstanceProtocol::RequestReader::State;
             // A bounded share per wake-up keeps the window responsive while
             // a large request arrives; the notifier fires again for the rest.
@@ -230,6 +230,9 @@ void InstanceServer::serve(int descriptor)
                     connection->end();
                     return;
                 }
+                // A launch still sending is not stalled, however busy the
+                // machine makes both ends: the wait starts again.
+                timeout->start();
                 const State state = reader->feed(QByteArray(chunk.constData(), got));
                 if (state == State::incomplete)
                     continue;

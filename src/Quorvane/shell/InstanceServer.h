@@ -28,7 +28,7 @@ class InstanceServer : public QObject
     Q_OBJECT
 
 public:
-    // A request that has not fully arrived by then is dropped.
+    // A request of which nothing more has arrived for this long is dropped.
     static constexpr int requestTimeoutMs = 10'000;
     static constexpr int maxConnections = 64;
     // How long accepting pauses after it ran out of descriptors or memory.

@@ -32,6 +32,10 @@ using namespace Quorvane;
 namespace
 {
 
+// How long a wait for a program's state may take: far more than it needs
+// on an idle machine, so that a busy one only makes the test slower.
+constexpr int patienceMs = 60'000;
+
 class InstanceHandOffTest : public ::testing::Test
 {
 protected:
@@ -74,7 +78,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(dir.path());
         process->start(QStringLiteral(QUORVANE_BINARY_PATH), arguments);
-        EXPECT_TRUE(process->waitForStarted(10000));
+        EXPECT_TRUE(process->waitForStarted(patienceMs));
         processes.push_back(std::move(process));
         return processes.back().get();
     }
@@ -91,7 +95,7 @@ protected:
                 socket.abort();
                 return connected;
             },
-            15000);
+            patienceMs);
     }
 
     // True once the program's log says its main window lists `files`.
@@ -104,7 +108,7 @@ protected:
                 log->append(program->readAllStandardError());
                 return log->contains(line);
             },
-            15000);
+            patienceMs);
     }
 
     // The program's answer to raw request bytes.
@@ -112,7 +116,7 @@ protected:
     {
         QLocalSocket socket;
         socket.connectToServer(socketPath());
-        if (!socket.waitForConnected(5000))
+        if (!socket.waitForConnected(patienceMs))
             return std::nullopt;
         socket.write(request);
         socket.flush();
@@ -123,14 +127,14 @@ protected:
                 answer.append(socket.readAll());
                 return InstanceProtocol::readAnswer(answer).has_value();
             },
-            10000);
+            patienceMs);
         return answered ? InstanceProtocol::readAnswer(answer) : std::nullopt;
     }
 
     static bool finishes(QProcess* process, int expectedCode)
     {
         // waitForFinished says false for a process that has ended already.
-        if (process->state() != QProcess::NotRunning && !process->waitForFinished(15000))
+        if (process->state() != QProcess::NotRunning && !process->waitForFinished(patienceMs))
             return false;
         return process->exitStatus() == QProcess::NormalExit && process->exitCode() == expectedCode;
     }
@@ -226,7 +230,7 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
     // A request announcing more than 64 MiB is answered with the reason at once.
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    ASSERT_TRUE(socket.waitForConnected(5000));
+    ASSERT_TRUE(socket.waitForConnected(patienceMs));
     char raw[4];
     qToBigEndian(quint32(64 * 1024 * 1024 + 1), raw);
     socket.write(raw, 4);
@@ -237,7 +241,7 @@ TEST_F(InstanceHandOffTest, MalformedRequestsAreRefused)
             answer.append(socket.readAll());
             return InstanceProtocol::readAnswer(answer).has_value();
         },
-        10000));
+        patienceMs));
     EXPECT_EQ(InstanceProtocol::readAnswer(answer), InstanceProtocol::requestTooLargeReason());
 
     // Paths the program cannot place, and bytes after the last path, whose
@@ -338,7 +342,7 @@ TEST_F(InstanceHandOffTest, TwoLaunchesAtOnceGiveOneProgram)
             return first->state() == QProcess::NotRunning
                 || second->state() == QProcess::NotRunning;
         },
-        15000));
+        patienceMs));
     QProcess* messenger = first->state() == QProcess::NotRunning ? first : second;
     QProcess* program = messenger == first ? second : first;
     EXPECT_TRUE(finishes(messenger, 0)) << messenger->readAllStandardError().toStdString();
