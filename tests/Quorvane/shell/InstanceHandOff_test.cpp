@@ -3,15 +3,18 @@
 #include "Quorvane/shell/InstanceServer.h"
 #include "support/TempDir.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -111,24 +115,54 @@ protected:
             patienceMs);
     }
 
-    // The program's answer to raw request bytes.
+    // The program's answer to raw request bytes. Sent on a plain socket that
+    // keeps reading after a failed write: a program that refuses a request
+    // closes with the rest unsent, and its answer is still there to read.
+    // (A QLocalSocket drops what it has not read yet once a write fails.)
     std::optional<QString> answerTo(const QByteArray& request) const
     {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (!socket.waitForConnected(patienceMs))
+        const QByteArray path = QFile::encodeName(socketPath());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof address.sun_path)
             return std::nullopt;
-        socket.write(request);
-        socket.flush();
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return std::nullopt;
+        const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+        const QDeadlineTimer deadline(patienceMs);
+        while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            if (errno == EISCONN)
+                break;
+            if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired())
+                return std::nullopt;
+            ::poll(nullptr, 0, 10);
+        }
+        qsizetype written = 0;
         QByteArray answer;
-        const bool answered = QTest::qWaitFor(
-            [&] {
-                socket.waitForReadyRead(100);
-                answer.append(socket.readAll());
-                return InstanceProtocol::readAnswer(answer).has_value();
-            },
-            patienceMs);
-        return answered ? InstanceProtocol::readAnswer(answer) : std::nullopt;
+        bool ended = false;
+        while (!ended && !InstanceProtocol::readAnswer(answer) && !deadline.hasExpired()) {
+            pollfd watched { fd, short(POLLIN | (written < request.size() ? POLLOUT : 0)), 0 };
+            if (::poll(&watched, 1, 100) <= 0)
+                continue;
+            if (watched.revents & (POLLIN | POLLHUP | POLLERR)) {
+                char chunk[4096];
+                const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+                if (got > 0)
+                    answer.append(chunk, got);
+                else if (got == 0 || (errno != EAGAIN && errno != EINTR))
+                    ended = true;
+                continue;
+            }
+            const ssize_t sent = ::send(fd, request.constData() + written,
+                size_t(request.size() - written), MSG_NOSIGNAL);
+            if (sent > 0)
+                written += sent;
+            else if (errno != EAGAIN && errno != EINTR)
+                written = request.size();
+        }
+        return InstanceProtocol::readAnswer(answer);
     }
 
     static bool finishes(QProcess* process, int expectedCode)
