@@ -47,7 +47,7 @@ AudioSampleCopyLoop::Exit AudioSampleCopyLoop::processAudioSamples()
         }
 
         reportProgress(*buffer, lastProgressPostTime);
-        nonFinite_.clean(*buffer);
+        setAsideWarnings_.note(*buffer);
         context_.gains.apply(*buffer);
 
         if (context_.writer.status() != AssetWriter::Status::writing)

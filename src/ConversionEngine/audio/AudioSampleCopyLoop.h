@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ConversionEngine/levels/AudioLevelGains.h"
-#include "ConversionEngine/levels/NonFiniteSamples.h"
 #include "ConversionEngine/progress/TrackerUpdates.h"
+#include "ConversionEngine/source/SetAsideSampleWarnings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/media/AssetWriter.h"
 #include "platform/media/AssetWriterInput.h"
@@ -71,7 +71,7 @@ private:
     void reportProgress(const platform::media::SampleBuffer& buffer, QDateTime& lastPostTime);
 
     Context context_;
-    NonFiniteSamples nonFinite_;
+    SetAsideSampleWarnings setAsideWarnings_;
     int64_t processedSampleCount_ = 0;
 };
 

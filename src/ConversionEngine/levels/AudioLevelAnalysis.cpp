@@ -2,7 +2,6 @@
 
 #include "ConversionEngine/errors/ConversionError.h"
 #include "ConversionEngine/levels/LevelAnalysisPool.h"
-#include "ConversionEngine/levels/NonFiniteSamples.h"
 #include "ConversionEngine/levels/SegmentedLevelAnalysis.h"
 #include "ConversionEngine/source/SourceSampleRate.h"
 #include "platform/media/Asset.h"
@@ -43,11 +42,7 @@ SampleBufferSource sourceOf(AssetReaderOutput& output, StopFlag stopRequested)
         if (output.status() != AssetReaderStatus::Reading
             || (stopRequested && stopRequested->load()))
             return std::nullopt;
-        std::optional<SampleBuffer> buffer = output.copyNextSampleBuffer();
-        // Measured as the conversion writes them: non-finite samples as 0.
-        if (buffer)
-            NonFiniteSamples::zero(*buffer);
-        return buffer;
+        return output.copyNextSampleBuffer();
     };
 }
 

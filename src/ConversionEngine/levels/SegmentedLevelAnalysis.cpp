@@ -1,7 +1,6 @@
 #include "ConversionEngine/levels/SegmentedLevelAnalysis.h"
 
 #include "ConversionEngine/levels/LevelAnalysisPool.h"
-#include "ConversionEngine/levels/NonFiniteSamples.h"
 #include "platform/media/AssetReader.h"
 #include "platform/media/AssetReaderTrackOutput.h"
 
@@ -45,23 +44,6 @@ enum class SegmentEnd {
 bool isPcm(AVCodecID id)
 {
     return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
-}
-
-// Whether the codec's samples are floating point, and so may be NaN or
-// infinite; integers converted to float never are.
-bool isFloatPcm(AVCodecID id)
-{
-    switch (id) {
-    case AV_CODEC_ID_PCM_F16LE:
-    case AV_CODEC_ID_PCM_F24LE:
-    case AV_CODEC_ID_PCM_F32BE:
-    case AV_CODEC_ID_PCM_F32LE:
-    case AV_CODEC_ID_PCM_F64BE:
-    case AV_CODEC_ID_PCM_F64LE:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool stopped(StopFlag stopRequested)
@@ -111,7 +93,6 @@ SegmentEnd readSegment(const std::shared_ptr<const Asset>& asset, const AssetTra
     if (!reader.startReading())
         return SegmentEnd::misplaced;
 
-    const bool mayHoldNonFinite = isFloatPcm(track.codecId);
     int64_t position = segment.prerollStart;
     while (output->status() == AssetReaderStatus::Reading && !stopped(stopRequested)) {
         std::optional<SampleBuffer> buffer = output->copyNextSampleBuffer();
@@ -123,9 +104,6 @@ SegmentEnd readSegment(const std::shared_ptr<const Asset>& asset, const AssetTra
         if (format.sampleFormat != SampleFormat::Float32 || format.channels != channels
             || format.sampleRate != rate || buffer->presentationTime() != MediaTime(position, rate))
             return SegmentEnd::misplaced;
-        // Measured as the conversion writes them: non-finite samples as 0.
-        if (mayHoldNonFinite)
-            NonFiniteSamples::zero(*buffer);
         const auto* samples = reinterpret_cast<const float*>(buffer->data());
         const int64_t frames = static_cast<int64_t>(buffer->byteCount() / sizeof(float)) / channels;
         const int64_t settling = std::clamp<int64_t>(segment.start - position, 0, frames);

@@ -109,7 +109,7 @@ const SampleBuffer* SampleFeedLoop::peekAudio()
         if (sample->kind() == SampleBuffer::Kind::Packet) {
             pendingAudio_ = std::move(sample);
         } else if (sample->isValid() && sample->frameCount() > 0) {
-            nonFinite_.clean(*sample);
+            setAsideWarnings_.note(*sample);
             streams_.gains.apply(*sample);
             pendingAudio_ = std::move(sample);
         }

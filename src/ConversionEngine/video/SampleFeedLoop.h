@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConversionEngine/levels/AudioLevelGains.h"
-#include "ConversionEngine/levels/NonFiniteSamples.h"
+#include "ConversionEngine/source/SetAsideSampleWarnings.h"
 #include "ConversionEngine/video/VideoFrameFeed.h"
 #include "platform/media/AssetWriter.h"
 #include "platform/media/AssetWriterInput.h"
@@ -79,7 +79,7 @@ private:
     bool upsampling_;
     Progress progress_;
     std::optional<platform::media::SampleBuffer> pendingAudio_;
-    NonFiniteSamples nonFinite_;
+    SetAsideSampleWarnings setAsideWarnings_;
     bool videoDone_ = false;
     bool audioDone_ = false;
     int64_t videoFrames_ = 0;

@@ -175,22 +175,15 @@ void AudioEncoderInput::encodeSamples(const float* samples, size_t sampleCount)
 
 const float* AudioEncoderInput::encodable(const float* samples, size_t sampleCount)
 {
-    // Judged on the samples as the encoder gets them, after the level stage
-    // (whose gain leaves every sample within full scale, so a level target
-    // meets no such sample and its measurement holds), the resampler and
-    // the channel mix.
+    // The reader has set aside every source sample beyond the limit (and the
+    // conversion has said so), but the channel mix and the resampler, here
+    // or in the reader, can carry samples just within it beyond it: a mix
+    // adds channels up, a resampler overshoots. The encoder never gets one;
+    // such a sample, no sound either, is written as silence.
     if (!largestSample_ || !anySampleBeyond(samples, sampleCount, *largestSample_))
         return samples;
     encodableCopy_.assign(samples, samples + sampleCount);
     zeroSamplesBeyond(encodableCopy_.data(), sampleCount, *largestSample_);
-    if (!warnedOfLargeSamples_) {
-        warnedOfLargeSamples_ = true;
-        const auto decibels = static_cast<int>(std::lround(20 * std::log10(*largestSample_)));
-        foundation::Console::line(
-            QStringLiteral("⚠️ The source holds samples too large for the encoder (over ")
-            + QString::number(decibels)
-            + QStringLiteral(" dB above full scale) - they are written as silence"));
-    }
     return encodableCopy_.data();
 }
 

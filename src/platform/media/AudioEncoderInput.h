@@ -23,8 +23,8 @@ class AudioSampleConverter;
 // is written only where it keeps time with something: beside a picture, up
 // to the picture's end; in a file of sound alone, for gaps up to
 // timestampJumpLimitSeconds. Past that the sound carries on directly.
-// Samples the encoder cannot take are written as silence, with one console
-// line.
+// Samples beyond what the encoder takes are written as silence (the reader
+// has set aside every source sample beyond it already).
 class AudioEncoderInput final : public AssetWriterInput
 {
 public:
@@ -48,7 +48,7 @@ private:
     void drain() override;
 
     void encodeSamples(const float* samples, size_t sampleCount);
-    // `samples`, or a copy without the samples the encoder cannot take.
+    // `samples`, or a copy with every sample within what the encoder takes.
     const float* encodable(const float* samples, size_t sampleCount);
     // How much of a gap of `gap` seconds after the written sound becomes silence.
     double silenceForGap(double gap, MediaTime sessionStart) const;
@@ -64,7 +64,6 @@ private:
     std::unique_ptr<AudioSampleConverter> converter_;
     std::optional<float> largestSample_; // what the encoder takes; nothing: every sample
     std::vector<float> encodableCopy_;
-    bool warnedOfLargeSamples_ = false;
     PacketSink sink_;
     bool started_ = false;
     int64_t startOffset_ = 0; // output samples between the session start and the first sample

@@ -9,6 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::media
 {
@@ -235,6 +236,7 @@ std::optional<SampleBuffer> AudioTrackDecoder::convert(
     bytes.resize(size_t(kept) * size_t(format_.bytesPerFrame()));
     SampleBuffer buffer = SampleBuffer::audio(
         format_, std::move(bytes), MediaTime(nextPosition_, format_.sampleRate));
+    buffer.setSetAside(std::exchange(setAside_, UnsoundSamples {}));
     nextPosition_ += kept;
     return buffer;
 }
@@ -259,6 +261,7 @@ std::optional<SampleBuffer> AudioTrackDecoder::next(ReaderSession& session)
         }
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received == 0) {
+            setAside_ |= UnsoundSamples::silence(*frame_);
             std::optional<SampleBuffer> buffer = convert(session, frame_.get(), Input::frame);
             av_frame_unref(frame_.get());
             if (buffer)

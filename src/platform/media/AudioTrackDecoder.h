@@ -2,6 +2,7 @@
 
 #include "platform/media/ReadSettings.h"
 #include "platform/media/TrackDecoder.h"
+#include "platform/media/UnsoundSamples.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -13,6 +14,8 @@ namespace platform::media
 // Decodes an audio stream and resamples it to interleaved PCM at the rate and
 // channel layout asked for. Each buffer carries its frame's own time on the
 // file's timeline; between jumps the times count the samples handed out.
+// Samples that cannot be sound are written as silence as each frame is
+// decoded, before the resampler (UnsoundSamples).
 //
 // A buffer holds at most maxBufferBytes: a frame that resamples into more
 // (a low rate read at a high one, with many channels) comes out in several
@@ -55,6 +58,8 @@ private:
     // are dropped, reading ends at its end.
     int64_t rangeStart_ = 0;
     int64_t rangeEnd_ = AV_NOPTS_VALUE;
+    // Set aside in frames decoded since the last buffer handed out; told on the next one.
+    UnsoundSamples setAside_;
     bool draining_ = false;
     bool finished_ = false;
     // The last conversion filled its buffer and the resampler may hold more

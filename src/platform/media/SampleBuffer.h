@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/MediaTime.h"
+#include "platform/media/UnsoundSamples.h"
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -132,6 +133,11 @@ public:
         return bytes_->data();
     }
 
+    // What the reader set aside (wrote as silence) in the samples it decoded
+    // since the buffer before (UnsoundSamples).
+    UnsoundSamples setAside() const { return setAside_; }
+    void setSetAside(UnsoundSamples setAside) { setAside_ = setAside; }
+
     // Video
     const AVFrame* frame() const { return frame_.get(); }
 
@@ -146,6 +152,7 @@ private:
     MediaTime duration_;
     AudioBufferFormat audioFormat_;
     std::shared_ptr<std::vector<uint8_t>> bytes_;
+    UnsoundSamples setAside_;
     std::shared_ptr<AVFrame> frame_;
     MediaTime decodeTime_;
     std::shared_ptr<AVPacket> packet_;

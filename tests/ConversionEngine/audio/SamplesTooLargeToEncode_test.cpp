@@ -1,7 +1,10 @@
-// Float sound may hold finite samples far beyond full scale. The AAC encoder
-// (AAC-LC, and the core of HE-AAC) cannot take them: one such sample made it
-// refuse the frame, loud noise made it loop for ever. They are written as
-// silence, with one console line; formats that clip them keep doing so.
+// Float sound may hold finite samples far beyond full scale, which no sound
+// is: a stray 10²⁰, a spike of 2·10⁴. One of them ruled a whole file's
+// measured level (a peak target put the tone 90 dB down), and the AAC
+// encoder (AAC-LC, and the core of HE-AAC) cannot take them: one such sample
+// made it refuse the frame, loud noise made it loop for ever. Whatever the
+// output, they are written as silence before the level is measured, with
+// one console line.
 
 #include "AudioConverterTestSupport.h"
 #include "AudioDecodeBack.h"
@@ -10,6 +13,7 @@
 #include "VideoConverterTestSupport.h"
 
 #include "ConversionEngine/audio/AudioConverter.h"
+#include "ConversionEngine/levels/IntegratedLoudnessAnalyzer.h"
 #include "platform/foundation/Console.h"
 #include "support/TempDir.h"
 
@@ -62,7 +66,7 @@ Conversion convertFloatSound(testsupport::TempDir& dir, const std::vector<float>
     return conversion;
 }
 
-TEST(SamplesTooLargeToEncode, AacOutputsWriteThemAsSilenceAndOthersAsBefore)
+TEST(SamplesTooLargeToEncode, EveryOutputWritesThemAsSilenceWithOneLine)
 {
     struct Case {
         const char* name;
@@ -81,12 +85,14 @@ TEST(SamplesTooLargeToEncode, AacOutputsWriteThemAsSilenceAndOthersAsBefore)
         { "-1e20 HE-AAC", -1e20, AudioCodec::heAac, AudioFormat::m4a, true, 0 },
         { "1e20 HE-AAC v2", 1e20, AudioCodec::heAacV2, AudioFormat::m4a, true, 0 },
         { "-1e20 HE-AAC v2", -1e20, AudioCodec::heAacV2, AudioFormat::m4a, true, 0 },
-        // Within what the encoder takes: it is coded (the encoder scales a
-        // block that would clip down to just under full scale).
+        // Formats that would clip them to full scale set them aside alike.
+        { "1e20 WAV", 1e20, AudioCodec::pcm, AudioFormat::wav, true, 0 },
+        { "2e4 WAV", 2e4, AudioCodec::pcm, AudioFormat::wav, true, 0 },
+        { "-1e20 ALAC", -1e20, AudioCodec::alac, AudioFormat::m4a, true, 0 },
+        // Within the limit: it is coded (the encoder scales a block that
+        // would clip down to just under full scale), and PCM clips it.
         { "1e3 AAC", 1e3, AudioCodec::aac, AudioFormat::m4a, false, 0.5 },
-        // Lossless formats clip it to full scale, as they always did.
-        { "1e20 WAV", 1e20, AudioCodec::pcm, AudioFormat::wav, false, 0.99 },
-        { "-1e20 ALAC", -1e20, AudioCodec::alac, AudioFormat::m4a, false, 0.99 },
+        { "1e3 WAV", 1e3, AudioCodec::pcm, AudioFormat::wav, false, 0.99 },
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {
@@ -106,23 +112,81 @@ TEST(SamplesTooLargeToEncode, AacOutputsWriteThemAsSilenceAndOthersAsBefore)
     }
 }
 
-// A level target scales every sample to within full scale before the
-// encoder, so the measured peak is the written one: nothing is silenced.
-TEST(SamplesTooLargeToEncode, ALevelTargetMeetsNoneOfThem)
+// A 0.5 tone at 440 Hz with a 2·10⁴ spike every 0.1 s: a level target puts
+// the tone where it says, as if the spikes were silence, in a lossy and a
+// lossless output, at the source's rate and resampled on the way (where a
+// spike set aside only after the resampler would leave its ringing behind).
+TEST(SamplesTooLargeToEncode, ALevelTargetPutsTheToneWhereItSays)
 {
+    struct Case {
+        const char* name;
+        int sourceRate;
+        AudioCodec codec;
+        AudioFormat format;
+        AudioLevelTarget target;
+        double tolerance; // dB or LU
+    };
+    const Case cases[] = {
+        { "peak AAC", 48000, AudioCodec::aac, AudioFormat::m4a, AudioLevelTarget::dbFS(-1), 0.3 },
+        { "peak WAV", 48000, AudioCodec::pcm, AudioFormat::wav, AudioLevelTarget::dbFS(-1), 0.01 },
+        { "peak AAC from 44.1 kHz", 44100, AudioCodec::aac, AudioFormat::m4a,
+            AudioLevelTarget::dbFS(-1), 0.3 },
+        { "peak WAV from 44.1 kHz", 44100, AudioCodec::pcm, AudioFormat::wav,
+            AudioLevelTarget::dbFS(-1), 0.05 },
+        { "loudness AAC", 48000, AudioCodec::aac, AudioFormat::m4a,
+            AudioLevelTarget::integratedLUFS(-16), 0.2 },
+        { "loudness WAV", 48000, AudioCodec::pcm, AudioFormat::wav,
+            AudioLevelTarget::integratedLUFS(-16), 0.05 },
+        { "loudness AAC from 44.1 kHz", 44100, AudioCodec::aac, AudioFormat::m4a,
+            AudioLevelTarget::integratedLUFS(-16), 0.2 },
+        { "loudness WAV from 44.1 kHz", 44100, AudioCodec::pcm, AudioFormat::wav,
+            AudioLevelTarget::integratedLUFS(-16), 0.05 },
+    };
     testsupport::TempDir dir;
-    std::vector<float> samples = LevelTestSignals::sine(48000, 2, 0.5, -12);
-    samples[samples.size() / 2] = 1e20f;
-    const Conversion conversion
-        = convertFloatSound(dir, samples, 2, QStringLiteral("peak.m4a"), AudioFormat::m4a,
-            audiotest::settings(AudioCodec::aac, SampleRate::rate48000, std::nullopt, std::nullopt,
-                AudioLevelTarget::dbFS(-1.0f)));
-    ASSERT_FALSE(conversion.failure) << audiotest::describe(conversion.failure);
-    EXPECT_EQ(conversion.warnings, 0);
-    const audiotest::DecodedSound decoded = audiotest::decodeSound(conversion.output);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    // The one loud sample is the peak; the tone lies 400 dB below it.
-    EXPECT_GT(decoded.peak(), 0.3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> tone = LevelTestSignals::sequence(
+            c.sourceRate, 2, { LevelTestSignals::tone(3.0, 20 * std::log10(0.5)) }, 440.0);
+        std::vector<float> spiked = tone;
+        for (size_t frame = size_t(c.sourceRate) / 20; frame * 2 < spiked.size();
+             frame += size_t(c.sourceRate) / 10) {
+            spiked[frame * 2] = 2e4f;
+            spiked[frame * 2 + 1] = 2e4f;
+        }
+        const QString input = audiotest::writeFloatWav(
+            dir.file(QStringLiteral("in.wav")), c.sourceRate, 2, spiked);
+        const QString output = dir.file(
+            QString::fromLatin1(c.name) + QStringLiteral(".") + fileExtension(c.format).toLower());
+        Console::Capture console;
+        AudioConverter converter;
+        const std::exception_ptr failure = audiotest::convert(converter, input, output, c.format,
+            audiotest::settings(
+                c.codec, SampleRate::rate48000, std::nullopt, std::nullopt, c.target));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        EXPECT_EQ(console.lines().count(kWarning), 1);
+
+        const audiotest::DecodedSound decoded = audiotest::decodeSound(output);
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+        EXPECT_NEAR(decoded.seconds(), 3.0, 0.05);
+        if (c.target.kind() == AudioLevelTarget::Kind::dbFS) {
+            // The tone's peak, from its level: AAC's own ripple lifts a few
+            // samples above it.
+            for (int channel = 0; channel < decoded.channels; ++channel) {
+                EXPECT_NEAR(20 * std::log10(decoded.rms(channel) * std::sqrt(2.0)), -1.0,
+                    c.tolerance);
+            }
+            if (c.codec == AudioCodec::pcm) {
+                EXPECT_NEAR(20 * std::log10(decoded.peak()), -1.0, c.tolerance);
+            }
+        } else {
+            // The loudness stage keeps 0.98 of headroom below its target.
+            const float loudness = IntegratedLoudnessAnalyzer::analyze(
+                LevelTestSignals::bufferSource(decoded.samples, decoded.sampleRate,
+                    decoded.channels))
+                                       .integratedLUFS;
+            EXPECT_NEAR(loudness, -16.0 + 20 * std::log10(0.98), c.tolerance);
+        }
+    }
 }
 
 // Noise at 10⁶ times full scale never fit into the encoder's largest packet:

@@ -258,10 +258,10 @@ TEST_F(SegmentedLevelAnalysis, ALowRateMeasuredAtAHighOneIsExactlyThatOfOnePass)
         AudioLevelAnalysis::analyzePeakLevel(path, nullptr, 96000).linearPeak);
 }
 
-// A float source with NaN and infinities in its segments and their pre-rolls:
-// measured as the conversion writes them, each such sample as 0, as one pass
-// over the cleaned samples measures.
-TEST_F(SegmentedLevelAnalysis, NonFiniteFloatSamplesCountAsSilence)
+// A float source with NaN, infinities and spikes far beyond full scale in its
+// segments and their pre-rolls: measured as the conversion writes them, each
+// such sample as 0, as one pass over the cleaned samples measures.
+TEST_F(SegmentedLevelAnalysis, UnsoundFloatSamplesCountAsSilence)
 {
     const int rate = 48000;
     std::vector<float> samples = sequence(rate, 2, { tone(4, -23) });
@@ -271,13 +271,15 @@ TEST_F(SegmentedLevelAnalysis, NonFiniteFloatSamplesCountAsSilence)
     for (const int64_t frame : { int64_t(100), boundary - 7, boundary, boundary + rate / 3 }) {
         samples[size_t(frame) * 2] = nan;
         samples[size_t(frame) * 2 + 1] = frame % 2 ? inf : -inf;
+        samples[size_t(frame + 1) * 2] = 2e4f;
+        samples[size_t(frame + 1) * 2 + 1] = -1e20f;
     }
     testsupport::TempDir dir;
     const QString path
         = audiotest::writeFloatWav(dir.file(QStringLiteral("in.wav")), rate, 2, samples);
     std::vector<float> cleaned = samples;
     for (float& sample : cleaned)
-        if (!std::isfinite(sample))
+        if (!(std::fabs(sample) <= 1e4f))
             sample = 0;
     const Opened input = open(path);
     const auto segmented
@@ -288,7 +290,7 @@ TEST_F(SegmentedLevelAnalysis, NonFiniteFloatSamplesCountAsSilence)
         = Segmented::measurePeak(input.asset, input.track, 0, nullptr, kShortSegmentSeconds);
     ASSERT_TRUE(peak.has_value());
     EXPECT_EQ(peak->linearPeak, AudioLevelAnalysis::analyzePeakLevel(path).linearPeak);
-    EXPECT_TRUE(std::isfinite(peak->linearPeak));
+    EXPECT_NEAR(20 * std::log10(peak->linearPeak), -23.0, 0.01);
 }
 
 // A file cut short fails its reader at the end of its data: the measurement

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace platform::media;
 using namespace writertest;
@@ -259,6 +260,37 @@ TEST_F(AssetWriterAudio, AudioStartingAfterTheSessionKeepsItsPlaceInTime)
     const testsupport::ProbeResult probed = testsupport::probe(path);
     ASSERT_TRUE(probed.ok());
     EXPECT_NEAR(probed.duration, 1.5, 0.01);
+}
+
+// The reader sets aside every source sample the AAC encoder cannot take, but
+// what reaches the writer's input after it (a channel mix, a resampler's
+// overshoot) may still lie beyond; the encoder never gets it, and writes
+// silence there. One sample of about 3·10¹¹ made it refuse the frame.
+TEST_F(AssetWriterAudio, AnAacEncoderIsGivenNoSampleBeyondItsLimit)
+{
+    for (const AudioCodec codec : { AudioCodec::aac, AudioCodec::heAac }) {
+        SCOPED_TRACE(codec == AudioCodec::aac ? "AAC" : "HE-AAC");
+        const QString path = dir.file(QStringLiteral("beyond.m4a"));
+        QFile::remove(path);
+        auto writer = AssetWriter::create(path, AssetFileType::appleM4A);
+        AudioEncoderInput* input = writer->addInput(audio(codec, 48000, 1));
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSession(MediaTime::zero());
+        SampleBuffer tone = sine(SampleFormat::Float32, 48000, 1, 0, 24000);
+        auto* samples = reinterpret_cast<float*>(tone.mutableData());
+        samples[12000] = 1e12f;
+        samples[12001] = -1e20f;
+        samples[12002] = std::numeric_limits<float>::quiet_NaN();
+        ASSERT_TRUE(input->append(tone));
+        ASSERT_TRUE(writer->finishWriting())
+            << (writer->error() ? writer->error()->description.toStdString() : "");
+
+        const testsupport::DecodedAudio decoded = testsupport::decodeAudio(path);
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+        for (const float sample : decoded.samples)
+            ASSERT_TRUE(std::isfinite(sample) && std::fabs(sample) <= 1.0f) << sample;
+        EXPECT_NEAR(decoded.rms(0), 0.5 / std::sqrt(2.0), 0.05);
+    }
 }
 
 TEST_F(AssetWriterAudio, WavStaysPlainRiffBelowFourGigabytes)
