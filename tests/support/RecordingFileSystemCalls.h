@@ -2,11 +2,13 @@
 
 #include "platform/foundation/FileSystem.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,8 +22,8 @@ namespace testsupport
 // call it picks by its paths through `before` (which may also stop the
 // process there), act after a call through `after`, refuse or grant access
 // to a path through `access`, see a folder on another drive through
-// `otherDevice`, and play another kind of drive through `driveType` and
-// `mounts`. Installed while it lives.
+// `otherDevice`, and play another kind of drive through `driveType`,
+// `mounts` and `caseBlindDrive`. Installed while it lives.
 class RecordingFileSystemCalls : public platform::foundation::FileSystemCalls
 {
 public:
@@ -53,6 +55,13 @@ public:
     std::optional<long> driveType;
     // The mount table read instead of the system's.
     std::optional<QByteArray> mounts;
+    // A folder that plays a drive mounted there which ignores case and
+    // numbers each spelling of a path apart, as exFAT through FUSE does: a
+    // look-up (stat, lstat, access, canonicalPath) of a name that a folder of
+    // it holds in another spelling finds that entry, under an inode number
+    // of that spelling's own, and everything in it is on a device of its
+    // own. Only the looks play it; changes go to the real drive.
+    QString caseBlindDrive;
 
     QStringList texts() const
     {
@@ -117,22 +126,39 @@ public:
     int stat(const QString& path, struct stat& info) override
     {
         look("stat", path);
-        const int result = FileSystemCalls::stat(path, info);
+        const QString stored = storedPath(path);
+        const int result = FileSystemCalls::stat(stored, info);
         if (result == 0 && otherDevice.contains(path))
             info.st_dev += 1;
+        if (result == 0)
+            playCaseBlindDrive(path, stored, QFileInfo(stored).canonicalFilePath(), info);
         return result;
     }
     int lstat(const QString& path, struct stat& info) override
     {
         look("lstat", path);
-        return FileSystemCalls::lstat(path, info);
+        const QString stored = storedPath(path);
+        const int result = FileSystemCalls::lstat(stored, info);
+        if (result == 0) {
+            const QFileInfo entry(stored);
+            playCaseBlindDrive(path, stored,
+                QFileInfo(entry.absolutePath()).canonicalFilePath() + QLatin1Char('/')
+                    + entry.fileName(),
+                info);
+        }
+        return result;
     }
     int access(const QString& path, int mode) override
     {
         look("access", path);
         if (const auto answer = accessAnswers.find(path); answer != accessAnswers.end())
             return answer->second;
-        return FileSystemCalls::access(path, mode);
+        return FileSystemCalls::access(storedPath(path), mode);
+    }
+    int entryNames(const QString& path, QStringList& names) override
+    {
+        look("entryNames", path);
+        return FileSystemCalls::entryNames(path, names);
     }
     int statfs(const QString& path, struct statfs& info) override
     {
@@ -150,7 +176,12 @@ public:
     QString canonicalPath(const QString& path) override
     {
         look("canonicalPath", path);
-        return FileSystemCalls::canonicalPath(path);
+        const QString stored = storedPath(path);
+        const QString canonical = FileSystemCalls::canonicalPath(stored);
+        if (stored == path || canonical.isEmpty())
+            return canonical;
+        // Links resolved, the spelling kept: realpath on such a drive.
+        return QFileInfo(canonical).path() + QLatin1Char('/') + QFileInfo(path).fileName();
     }
     int flushFile(const QString& path) override
     {
@@ -166,6 +197,53 @@ public:
     }
 
 private:
+    // Whether the canonical path `canonical` is on the case-blind drive.
+    bool onCaseBlindDrive(const QString& canonical) const
+    {
+        if (caseBlindDrive.isEmpty() || canonical.isEmpty())
+            return false;
+        const QString root = QFileInfo(caseBlindDrive).canonicalFilePath();
+        return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
+    }
+    // The path of the entry that a look-up of `path` finds: each folder on
+    // the way, and then the name, spelt as stored on the case-blind drive.
+    QString storedPath(const QString& path) const
+    {
+        if (caseBlindDrive.isEmpty())
+            return path;
+        const QFileInfo info(path);
+        const QString name = info.fileName();
+        const QString given = info.absolutePath();
+        if (name.isEmpty() || given == path)
+            return path;
+        const QString folder = storedPath(given);
+        const QString joined
+            = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+        const QString asGiven = folder == given ? path : joined;
+        const QFileInfo entry(joined);
+        if (!onCaseBlindDrive(QFileInfo(folder).canonicalFilePath()) || entry.exists()
+            || entry.isSymLink())
+            return asGiven;
+        const QStringList names = QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& stored : names)
+            if (QString::compare(stored, name, Qt::CaseInsensitive) == 0)
+                return QDir(folder).filePath(stored);
+        return asGiven;
+    }
+    // The drive's own device, and another spelling's own inode number.
+    void playCaseBlindDrive(const QString& path, const QString& stored, const QString& canonical,
+        struct stat& info) const
+    {
+        if (!onCaseBlindDrive(canonical))
+            return;
+        info.st_dev ^= 0x5a5a;
+        if (stored != path) {
+            const QString spelling = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+            info.st_ino ^= (static_cast<ino_t>(qHash(spelling, 0)) << 32) | 1;
+        }
+    }
+
     void look(const char* kind, const QString& path)
     {
         QMutexLocker lock(&mutex_);

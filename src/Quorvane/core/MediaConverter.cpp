@@ -1,5 +1,6 @@
 #include "Quorvane/core/MediaConverter.h"
 
+#include "ConversionEngine/CaseRule.h"
 #include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
 #include "Quorvane/core/ConverterBatchEngine.h"
@@ -75,6 +76,9 @@ struct MediaConverter::Run {
     bool held = false; // paused before `index`
     QList<WrittenOutput> written;
     std::unique_ptr<FileStep> file;
+    // Whether each output folder ignores case is asked of its drive once
+    // per batch, not once per file.
+    ConversionEngine::CaseRuleMemory caseRules;
 };
 
 // The file in progress.

@@ -17,7 +17,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <sys/stat.h>
 
 namespace Quorvane
 {
@@ -82,16 +81,9 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
     // A path can be the output only if it leads to the output's file now:
     // one look at each, and the full comparison only for those that do, so
     // a long list costs a look per file, not four.
-    struct stat output {
-    };
-    auto& calls = platform::foundation::FileSystemCalls::current();
-    const bool outputFound = calls.stat(outputPath, output) == 0; // not through a broken link
+    const auto output = ConversionEngine::fileIdentity(outputPath); // not through a broken link
     const auto leadsToOutput = [&](const QString& path) {
-        struct stat info {
-        };
-        return !outputFound
-            || (calls.stat(path, info) == 0 && info.st_dev == output.st_dev
-                && info.st_ino == output.st_ino);
+        return !output || ConversionEngine::fileIdentity(path) == output;
     };
     for (const QString& other : batchInputs) {
         if (!leadsToOutput(other) || ConversionEngine::isSameEntry(other, inputPath)

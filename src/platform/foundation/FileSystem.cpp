@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -154,6 +155,31 @@ QString FileSystemCalls::canonicalPath(const QString& path)
     if (!FileSystem::systemPath(path))
         return {};
     return QFileInfo(path).canonicalFilePath();
+}
+
+int FileSystemCalls::entryNames(const QString& path, QStringList& names)
+{
+    const auto encoded = FileSystem::systemPath(path);
+    if (!encoded)
+        return EINVAL;
+    DIR* folder = ::opendir(encoded->constData());
+    if (!folder)
+        return errno;
+    names.clear();
+    int error = 0;
+    for (;;) {
+        errno = 0; // readdir's end and its failure differ only by errno
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << QFile::decodeName(name);
+    }
+    ::closedir(folder);
+    return error;
 }
 
 int FileSystemCalls::flushFile(const QString& path)

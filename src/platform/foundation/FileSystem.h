@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <sys/stat.h>
@@ -46,6 +47,9 @@ public:
     // The path with every symbolic link and "."/".." resolved (realpath);
     // empty when nothing is there.
     virtual QString canonicalPath(const QString& path);
+    // The names the folder `path` lists (readdir, without "." and ".."), in
+    // the spelling the drive stores.
+    virtual int entryNames(const QString& path, QStringList& names);
     // Makes the data of the file `path` durable.
     virtual int flushFile(const QString& path);
     // Makes the names in the folder `path` durable.

@@ -298,6 +298,52 @@ TEST_F(MediaConverterOutputsTest, TwoClipsOfOneNameAreAdvisedTheSourceFolders)
     EXPECT_TRUE(h.errors.isEmpty());
 }
 
+// A drive that ignores case and numbers each spelling apart (exFAT through
+// FUSE): two spellings of one output name are one file there, and the batch
+// refuses them as it refuses one name on any drive. Where case counts, both
+// outputs are written.
+TEST_F(MediaConverterOutputsTest, SpellingsOfOneOutputNameAreOneFileWhereTheDriveIgnoresCase)
+{
+    QDir().mkpath(dir.file(s("d1")));
+    QDir().mkpath(dir.file(s("d2")));
+    const QString upper = writeFile(dir.file(s("d1/A.wav")), "upper");
+    const QString lower = writeFile(dir.file(s("d2/a.wav")), "lower");
+    const QDir out(dir.file(s("out")));
+    const auto outputs = [&] { return out.entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+
+    runToEnd(start({ upper, lower }, options(true)));
+    EXPECT_TRUE(h.errors.isEmpty());
+    EXPECT_EQ(outputs(), (QStringList { s("A.wav"), s("a.wav") }));
+    QFile::remove(out.filePath(s("A.wav")));
+    QFile::remove(out.filePath(s("a.wav")));
+
+    testsupport::RecordingFileSystemCalls stick;
+    stick.caseBlindDrive = out.path();
+    runToEnd(start({ upper, lower }, options(true)));
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_EQ(h.errors[0],
+        s("Conversion failed: The output “a.wav” was already written for “") + upper
+            + s("” earlier in this batch.\n\nTurn on “Use source file directory” so that each "
+                "output is written next to its source, or convert one of the two files on its "
+                "own into another output folder."));
+    EXPECT_EQ(outputs(), QStringList { s("A.wav") });
+    EXPECT_EQ(contents(out.filePath(s("A.wav"))), "new output");
+
+    // The output of src/a.wav would be out/A.wav, another input of the batch.
+    h.errors.clear();
+    const size_t callsBefore = h.engine->calls.size();
+    const QString other = writeFile(out.filePath(s("A.wav")), "second input");
+    ASSERT_TRUE(waitFor(start({ input(s("a.wav")), other }, options(true))));
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_EQ(h.errors[0],
+        s("Conversion failed: The output “a.wav” would replace “") + other
+            + s("”, another file of this batch.\n\nTurn on “Include settings in filename”, or "
+                "choose a different output folder."));
+    EXPECT_EQ(h.engine->calls.size(), callsBefore);
+    EXPECT_EQ(outputs(), QStringList { s("A.wav") });
+    EXPECT_EQ(contents(other), "second input");
+}
+
 // The advice for an output that would destroy a file of its own batch names
 // only what would avoid it, for each way the options stand.
 TEST(OutputPlacementClash, AdviceFitsTheOptions)
