@@ -357,11 +357,11 @@ public:
     };
 
 private:
-    // What the overwrite question needs: whether the plain rule already
-    // answers it, else each output the batch would write with its input,
-    // for the look on disk (FileNames::isSameFile).
+    // What the overwrite question needs: whether an output is its input by
+    // its very path, else each output the batch would write with its input,
+    // for the look on disk (ConversionEngine::isSameEntry).
     struct OverwriteClash {
-        bool byName = false;
+        bool samePath = false;
         QList<std::pair<QString, QString>> outputsAndInputs;
     };
     OverwriteClash overwriteClash(const QStringList& files, const ConversionSettings& settings,
@@ -377,10 +377,11 @@ public:
     // Convert: builds one request from the window's choices, asks first when
     // an output would replace its own source, else starts the batch.
     void startConversion();
-    // True when an output of `files` would replace its source: by the plain
-    // rule (same folder, same extension, no settings in the name) or because
-    // the path the batch will write is the input itself on disk. Waits on
-    // the disk: Convert makes that look on the file thread instead.
+    // True when an output of `files` would replace its source: the path
+    // the batch will write (its folder, subfolders and name, a date in the
+    // name included) is the input itself on disk, seen through links and
+    // under the folder's own case rule. Waits on the disk: Convert makes
+    // that look on the file thread instead.
     bool wouldOverwriteSourceFiles(const QStringList& files, const ConversionSettings& settings,
         const FileOptions& fileOptions) const;
     // Hands the metadata editor's values over (when it is open), then starts

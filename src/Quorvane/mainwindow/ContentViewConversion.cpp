@@ -1,12 +1,11 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
+#include "ConversionEngine/CaseRule.h"
 #include "ConversionEngine/ConsoleText.h"
 #include "ConversionEngine/SameFile.h"
-#include "Quorvane/core/FileNames.h"
 #include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/RawValue.h"
-#include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -145,8 +144,8 @@ void ContentView::startConversion()
         return;
     }
     OverwriteClash clash = overwriteClash(selectedFiles_, settings, options);
-    if (clash.byName || clash.outputsAndInputs.isEmpty()) {
-        askOrConvert(clash.byName, request);
+    if (clash.samePath || clash.outputsAndInputs.isEmpty()) {
+        askOrConvert(clash.samePath, request);
         return;
     }
     // Links and differently written folders only show on disk, which may be
@@ -179,25 +178,22 @@ ContentView::OverwriteClash ContentView::overwriteClash(
     const QStringList& files, const ConversionSettings& settings, const FileOptions& options) const
 {
     OverwriteClash clash;
-    const QString container = SettingsMapping::fileExtension(settings.outputFormat);
+    std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
+    if (settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive)
+        deinterlacing = kProgressive;
     for (const QString& file : files) {
-        const QFileInfo info(file);
-        const QString folder = outputFolderFor(file);
-        if (QDir::cleanPath(folder) == QDir::cleanPath(info.path())
-            && FileNames::pathExtension(info.fileName()).toLower() == container
-            && !options.includeSettingsInFilename) {
-            clash.byName = true;
+        // The path the batch will really write: the same naming, folder,
+        // subfolders and date in the name.
+        const QString output = OutputNaming::outputPath(file, settings.outputFormat,
+            settings.videoSettings, settings.audioSettings, settings.audioHandling, options,
+            outputFolderFor(file), deinterlacing, settings.interlacingHandlingMode,
+            selectedLevelProcessing_, filenameDateFor(file));
+        if (QDir::cleanPath(output) == QDir::cleanPath(file)) {
+            clash.samePath = true;
             return clash;
         }
-        // The path the batch will really write, to be seen through links and
-        // differently written folders.
-        std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
-        if (settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive)
-            deinterlacing = kProgressive;
-        const QString output
-            = OutputNaming::outputPath(file, settings.outputFormat, settings.videoSettings,
-                settings.audioSettings, settings.audioHandling, options, folder, deinterlacing,
-                settings.interlacingHandlingMode, selectedLevelProcessing_, filenameDateFor(file));
+        // Links, differently written folders and a folder that ignores case
+        // only show on disk.
         clash.outputsAndInputs.append({ output, file });
     }
     return clash;
@@ -205,6 +201,8 @@ ContentView::OverwriteClash ContentView::overwriteClash(
 
 bool ContentView::anyOutputIsItsInput(const QList<std::pair<QString, QString>>& outputsAndInputs)
 {
+    // Each folder's case rule is asked of its drive once for the whole list.
+    const ConversionEngine::CaseRuleMemory caseRules;
     return std::any_of(outputsAndInputs.begin(), outputsAndInputs.end(),
         [](const auto& pair) { return ConversionEngine::isSameEntry(pair.first, pair.second); });
 }
@@ -213,7 +211,7 @@ bool ContentView::wouldOverwriteSourceFiles(
     const QStringList& files, const ConversionSettings& settings, const FileOptions& options) const
 {
     const OverwriteClash clash = overwriteClash(files, settings, options);
-    return clash.byName || anyOutputIsItsInput(clash.outputsAndInputs);
+    return clash.samePath || anyOutputIsItsInput(clash.outputsAndInputs);
 }
 
 void ContentView::performConversion(const ConversionSettings& settings,

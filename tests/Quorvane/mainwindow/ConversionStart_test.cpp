@@ -92,16 +92,22 @@ TEST(ConversionStart, RequestIsBuiltFromTheWindowsChoices)
     EXPECT_TRUE(f.waitForBatchEnd());
 }
 
+// The question is asked only where the batch would really replace an
+// original: the names it will write (subfolders and a date in the name
+// included), seen through links and under the folder's own case rule.
 TEST(ConversionStart, OverwriteRuleTable)
 {
     BatchModelFixture f;
     ContentView& m = *f.model;
     const QString source = f.makeFile(s("src/song.wav"));
     const QString other = f.makeFile(s("elsewhere/other.wav"));
+    const QString loud = f.makeFile(s("loud/Song.WAV"));
     const QString link = f.dir.file(s("link-to-src"));
     ASSERT_TRUE(QFile::link(f.dir.file(s("src")), link));
     const auto wav = OutputFormat::audio(AudioFormat::wav);
     const auto aiff = OutputFormat::audio(AudioFormat::aiff);
+    m.setMetadataUseCustomDate(true);
+    m.setMetadataCustomCreationDate(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
 
     struct Case {
         const char* name;
@@ -111,14 +117,19 @@ TEST(ConversionStart, OverwriteRuleTable)
         OutputFormat format;
         FileOptions options; // settings in name, overwrite, subfolders
         bool expected;
+        bool dateInName = false;
+        bool caseBlind = false; // the files' folder is on a drive that ignores case
     };
     const QString srcFolder = f.dir.file(s("src"));
+    const QString loudFolder = f.dir.file(s("loud"));
     const Case cases[] = {
         { "same folder, extension, no settings", { source }, srcFolder, false, wav,
             { false, true, false }, true },
         { "overwriting off is still a clash", { source }, srcFolder, false, wav,
             { false, false, false }, true },
-        { "subfolders on do not hide it", { source }, srcFolder, false, wav, { false, true, true },
+        { "subfolders put the output below the source", { source }, srcFolder, false, wav,
+            { false, true, true }, false },
+        { "a date in the name", { source }, srcFolder, false, wav, { false, true, false }, false,
             true },
         { "settings in the name", { source }, srcFolder, false, wav, { true, true, false }, false },
         { "another extension", { source }, srcFolder, false, aiff, { false, true, false }, false },
@@ -132,15 +143,47 @@ TEST(ConversionStart, OverwriteRuleTable)
             true },
         { "a differently written path", { source }, f.dir.file(s("elsewhere/../src/")), false, wav,
             { false, true, false }, true },
+        { "Song.WAV gives Song.wav beside it, where case counts", { loud }, loudFolder, true, wav,
+            { false, true, false }, false },
+        { "Song.WAV is Song.wav, where the folder ignores case", { loud }, loudFolder, true, wav,
+            { false, true, false }, true, false, true },
+        { "and the settings in the name keep them apart", { loud }, loudFolder, true, wav,
+            { true, true, false }, false, false, true },
         { "empty list", {}, srcFolder, false, wav, { false, true, false }, false },
     };
     for (const Case& c : cases) {
+        std::optional<testsupport::RecordingFileSystemCalls> drive;
+        if (c.caseBlind)
+            drive.emplace().caseBlindDrive = loudFolder;
         m.setOutputDirectory(c.outputDirectory);
         m.setUseSourceDirectory(c.useSourceDirectory);
+        m.setIsMetadataEditorExpanded(c.dateInName);
+        m.setMetadataWriteDateToFilename(c.dateInName);
         ConversionSettings settings;
         settings.outputFormat = c.format;
         EXPECT_EQ(m.wouldOverwriteSourceFiles(c.files, settings, c.options), c.expected) << c.name;
     }
+}
+
+// Song.WAV converted to WAV beside itself where case counts: no question,
+// and the batch writes Song.wav next to it.
+TEST(ConversionStart, NoQuestionWhereNoOriginalWouldBeReplaced)
+{
+    BatchModelFixture f;
+    ContentView& m = *f.model;
+    const QString loud = f.makeFile(s("loud/Song.WAV"));
+    m.setSelectedFiles({ loud });
+    m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::wav));
+    m.setIncludeSettingsInFilename(false);
+    m.setCreateSubfolders(false);
+    m.setUseSourceDirectory(true);
+
+    m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));
+    EXPECT_TRUE(f.alerts.alerts.isEmpty());
+    EXPECT_EQ(f.engine->calls.front().output, f.dir.file(s("loud/Song.wav")));
+    f.engine->succeed(0);
+    EXPECT_TRUE(f.waitForBatchEnd());
 }
 
 TEST(ConversionStart, ConfirmationOnlyWithOverwritingOnThenCancelOrOverwrite)
