@@ -190,6 +190,7 @@ TEST(KeyboardFocus, OverwriteCancelReturnsToConvert)
     m.setOutputDirectory(w.f.dir.file(s("in")));
     m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::wav));
     m.setIncludeSettingsInFilename(false);
+    m.setCreateSubfolders(false); // in/a.wav itself is the output
     m.setOverwriteExisting(true);
 
     w.convert->setFocus();
