@@ -113,7 +113,7 @@ public:
         return run(
             "writeNewFile", { path }, [&] { return FileSystemCalls::writeNewFile(path, data); });
     }
-    // The looks at the disk ("stat <name>", "lstat <name>", "access <name>",
+    // The looks at the disk ("stat <name>", "lstat <name>", "statx <name>", "access <name>",
     // "canonicalPath <name>", "statfs <name>", "mountTable", with their
     // threads), kept apart from the other calls: many steps look at the
     // disk, few change it.
@@ -147,6 +147,11 @@ public:
                 info);
         }
         return result;
+    }
+    int statx(const QString& path, struct statx& info) override
+    {
+        look("statx", path);
+        return FileSystemCalls::statx(path, info);
     }
     int access(const QString& path, int mode) override
     {

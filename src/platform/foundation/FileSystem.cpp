@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
@@ -127,6 +128,14 @@ int FileSystemCalls::lstat(const QString& path, struct stat& info)
     return withPaths({ path }, [&](const auto& p) { return ::lstat(p[0].constData(), &info); });
 }
 
+int FileSystemCalls::statx(const QString& path, struct statx& info)
+{
+    return withPaths({ path }, [&](const auto& p) {
+        return ::statx(AT_FDCWD, p[0].constData(), AT_SYMLINK_NOFOLLOW,
+            STATX_BASIC_STATS | STATX_BTIME, &info);
+    });
+}
+
 int FileSystemCalls::stat(const QString& path, struct stat& info)
 {
     return withPaths({ path }, [&](const auto& p) { return ::stat(p[0].constData(), &info); });
@@ -216,6 +225,15 @@ ScopedFileSystemCalls::~ScopedFileSystemCalls()
     installed.store(previous_);
 }
 
+bool isSameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    if (a.device != b.device || a.inode != b.inode)
+        return false;
+    if (a.born && b.born)
+        return *a.born == *b.born;
+    return a.modified == b.modified;
+}
+
 namespace FileSystem
 {
 
@@ -279,6 +297,24 @@ std::optional<qint64> sizeOf(const QString& path)
     if (FileSystemCalls::current().stat(path, info) != 0)
         return std::nullopt;
     return static_cast<qint64>(info.st_size);
+}
+
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct statx info {
+    };
+    if (FileSystemCalls::current().statx(path, info) != 0 || !(info.stx_mask & STATX_INO))
+        return std::nullopt;
+    const auto nanoseconds = [](const struct statx_timestamp& time) {
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    FileIdentity identity;
+    identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    identity.inode = info.stx_ino;
+    if (info.stx_mask & STATX_BTIME)
+        identity.born = nanoseconds(info.stx_btime);
+    identity.modified = nanoseconds(info.stx_mtime);
+    return identity;
 }
 
 std::optional<FolderIdentity> folderOf(const QString& path)

@@ -37,6 +37,9 @@ public:
     virtual int writeNewFile(const QString& path, const QByteArray& data);
     // lstat: the entry itself, a dangling link included.
     virtual int lstat(const QString& path, struct stat& info);
+    // statx of the entry itself (a link is not followed), with its birth
+    // time where the drive keeps one.
+    virtual int statx(const QString& path, struct statx& info);
     virtual int stat(const QString& path, struct stat& info);
     // access(2): 0 when `mode` (R_OK, W_OK, ...) is granted.
     virtual int access(const QString& path, int mode);
@@ -83,6 +86,28 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
+// Which file a directory entry is: the number its drive gives it, and the
+// times that tell that number's file from another one given it later. A
+// file keeps all of them through renames and under each of its hard links.
+// A copy of it (cp -r, a restore) is another file, but may be given the
+// number its original freed, as ext4 does; FAT, exFAT and some FUSE drives
+// number their files anew at each mount: the times tell those apart.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    // When the file was made, where the drive tells (ext4, btrfs, XFS):
+    // nanoseconds since the epoch.
+    std::optional<qint64> born;
+    // When its content was last written, in nanoseconds since the epoch: what
+    // tells a copy where the drive does not tell when a file was made.
+    qint64 modified = 0;
+};
+
+// Whether `a` and `b` are one file: one number on one drive, made at one
+// moment where the drive tells that for both, else last written at one
+// moment (a touch then makes a file unknown, never another one).
+bool isSameFile(const FileIdentity& a, const FileIdentity& b);
+
 // The file operations every path of the program shares.
 namespace FileSystem
 {
@@ -109,6 +134,9 @@ int moveNoReplace(const QString& from, const QString& to);
 bool exists(const QString& path);
 // The size of the file `path` leads to.
 std::optional<qint64> sizeOf(const QString& path);
+// The identity of the entry at `path` itself (a link is not followed); none
+// when nothing can be read there.
+std::optional<FileIdentity> identityOf(const QString& path);
 // The identity of the folder that holds `path`; none when it cannot be read.
 std::optional<FolderIdentity> folderOf(const QString& path);
 
