@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -141,18 +142,62 @@ bool isTemporaryOf(const QString& temporary, const QString& owner)
     return RecoveryFiles::isConvertingNameOf(name, ownerName);
 }
 
+QJsonObject identityToJson(quint64 device, quint64 inode)
+{
+    return { { QStringLiteral("device"), QString::number(device) },
+        { QStringLiteral("inode"), QString::number(inode) } };
+}
+
+QJsonObject identityToJson(const FileIdentity& file)
+{
+    QJsonObject object = identityToJson(file.device, file.inode);
+    if (file.born)
+        object.insert(QStringLiteral("born"), QString::number(*file.born));
+    object.insert(QStringLiteral("modified"), QString::number(file.modified));
+    return object;
+}
+
+// A number written as text (JSON numbers lose precision past 2^53).
+template <typename Number>
+std::optional<Number> numberIn(const QJsonObject& object, const char* key)
+{
+    bool read = false;
+    const QString text = object.value(QLatin1String(key)).toString();
+    const Number number = std::is_signed_v<Number> ? Number(text.toLongLong(&read))
+                                                   : Number(text.toULongLong(&read));
+    if (!read)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<FileIdentity> fileFromJson(const QJsonValue& value)
+{
+    const QJsonObject o = value.toObject();
+    const auto device = numberIn<quint64>(o, "device");
+    const auto inode = numberIn<quint64>(o, "inode");
+    const auto modified = numberIn<qint64>(o, "modified");
+    if (!device || !inode || !modified)
+        return std::nullopt;
+    return FileIdentity { *device, *inode, numberIn<qint64>(o, "born"), *modified };
+}
+
 QJsonObject toJson(const JournaledReplacement& r)
 {
-    return { { QStringLiteral("source"), r.source }, { QStringLiteral("converted"), r.converted },
-        { QStringLiteral("backup"), r.backup }, { QStringLiteral("sourceSize"), r.sourceSize },
+    QJsonObject object { { QStringLiteral("source"), r.source },
+        { QStringLiteral("converted"), r.converted }, { QStringLiteral("backup"), r.backup },
+        { QStringLiteral("sourceSize"), r.sourceSize },
         { QStringLiteral("convertedSize"), r.convertedSize } };
+    if (r.original)
+        object.insert(QStringLiteral("sourceFile"), identityToJson(*r.original));
+    if (r.convertedFile)
+        object.insert(QStringLiteral("convertedFile"), identityToJson(*r.convertedFile));
+    return object;
 }
 
 QJsonObject folderToJson(
     const FolderIdentity& folder, const QString& volume, const QString& onVolume)
 {
-    QJsonObject object { { QStringLiteral("device"), QString::number(folder.device) },
-        { QStringLiteral("inode"), QString::number(folder.inode) } };
+    QJsonObject object = identityToJson(folder.device, folder.inode);
     if (!volume.isEmpty())
         object.insert(QStringLiteral("volume"), volume);
     if (!volume.isEmpty() && !onVolume.isEmpty())
@@ -178,24 +223,24 @@ QString movedTo(const QString& path, const QString& recordedFolder, const QStrin
 std::optional<FolderIdentity> folderFromJson(const QJsonValue& value)
 {
     const QJsonObject o = value.toObject();
-    bool deviceRead = false;
-    bool inodeRead = false;
-    const FolderIdentity folder {
-        o.value(QStringLiteral("device")).toString().toULongLong(&deviceRead),
-        o.value(QStringLiteral("inode")).toString().toULongLong(&inodeRead)
-    };
-    if (!deviceRead || !inodeRead)
+    const auto device = numberIn<quint64>(o, "device");
+    const auto inode = numberIn<quint64>(o, "inode");
+    if (!device || !inode)
         return std::nullopt;
-    return folder;
+    return FolderIdentity { *device, *inode };
 }
 
+// Older journals recorded only the two files' sizes: those lines are read
+// all the same, without identities.
 JournaledReplacement replacementFromJson(const QJsonObject& o)
 {
     return { o.value(QStringLiteral("source")).toString(),
         o.value(QStringLiteral("converted")).toString(),
         o.value(QStringLiteral("backup")).toString(),
         o.value(QStringLiteral("sourceSize")).toInteger(-1),
-        o.value(QStringLiteral("convertedSize")).toInteger(-1) };
+        o.value(QStringLiteral("convertedSize")).toInteger(-1),
+        fileFromJson(o.value(QStringLiteral("sourceFile"))),
+        fileFromJson(o.value(QStringLiteral("convertedFile"))) };
 }
 
 } // namespace
@@ -663,8 +708,16 @@ Settlement RecoveryJournal::settle(
         moved.path = here(record.path);
         return settleTemporary(moved);
     }
-    const JournaledReplacement moved { here(r.source), here(r.converted), here(r.backup),
-        r.sourceSize, r.convertedSize };
+    JournaledReplacement moved { here(r.source), here(r.converted), here(r.backup), r.sourceSize,
+        r.convertedSize, r.original, r.convertedFile };
+    // The files' identities are numbers their drive gave them: they name the
+    // same files only in the very folder they were taken in. A copy of the
+    // folder (cp -r), or a drive that numbers its files anew at each mount,
+    // has the folder under another number.
+    if (!record.folder || FileSystem::folderOf(moved.source) != record.folder) {
+        moved.original.reset();
+        moved.convertedFile.reset();
+    }
     return settleReplacement ? settleReplacement(moved, record.folder.has_value())
                              : Settlement::kept;
 }

@@ -15,14 +15,20 @@ namespace platform::foundation
 {
 
 // A replacement of a source file by its converted version, as the journal
-// keeps it: the three names involved, and the sizes of the two files when
-// it began, which tell after a kill which file stands where.
+// keeps it: the three names involved, and the sizes of the two files and
+// which files they are, taken before any name changed: what tells after a
+// kill which of them stands under which name.
 struct JournaledReplacement {
     QString source; // the file being replaced
     QString converted; // the complete converted file that takes its place
     QString backup; // where the original waits until the converted file is in place
     qint64 sourceSize = -1; // -1: there was none
     qint64 convertedSize = -1;
+    // None: there was no original, the journal is of an older kind, or the
+    // entry's folder is not the one they were taken in (a copy of it, a
+    // drive mounted again), where they tell nothing.
+    std::optional<FileIdentity> original = std::nullopt;
+    std::optional<FileIdentity> convertedFile = std::nullopt;
 };
 
 // What became of a journaled entry at launch.
