@@ -2,6 +2,8 @@
 
 #include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/FileNames.h"
+#include "Quorvane/core/OutputFormat.h"
+#include "Quorvane/core/SettingsMapping.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RecoveryFiles.h"
@@ -13,7 +15,6 @@
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
-#include <tuple>
 
 namespace Quorvane::OriginalReplacement
 {
@@ -138,9 +139,13 @@ void replaceOriginalFile(
         fail(convertedPath, *error);
     }
 
+    // Which files the two are, before any name changes: what tells the next
+    // launch, after a kill, which one stands under which name.
     const QString backupPath = FileNames::backupPath(inputPath);
     JournalEntry entry(journal,
-        { inputPath, convertedPath, backupPath, sizeOf(inputPath), sizeOf(convertedPath) });
+        { inputPath, convertedPath, backupPath, sizeOf(inputPath), sizeOf(convertedPath),
+            platform::foundation::FileSystem::identityOf(inputPath),
+            platform::foundation::FileSystem::identityOf(convertedPath) });
 
     // Where the file system can, both names change in one step: no moment
     // without a file under the original's name.
@@ -188,88 +193,341 @@ void replaceOriginalFile(
 namespace
 {
 
+using platform::foundation::FileIdentity;
 using platform::foundation::Settlement;
+using platform::foundation::FileSystem::identityOf;
+
+// The extensions of the program's outputs, which its converted files carry.
+const QStringList& outputExtensions()
+{
+    // Never destroyed: the recovery thread is not joined and may still ask at exit.
+    static const auto* const extensions = [] {
+        auto* all = new QStringList;
+        for (const OutputFormat& format : OutputFormat::offeredValues())
+            *all << SettingsMapping::fileExtension(format);
+        return all;
+    }();
+    return *extensions;
+}
 
 // Whether the journal entry is one this replacement writes: its two hidden
-// files beside the source and named after it, with its extension. Anything
-// else is left alone, whatever it names: a line naming another file's hidden
-// files would move that file into the source's place, or delete its backup.
+// files beside the source and named after it, the converted file with the
+// extension of an output format (the output's, which need not be the
+// source's), the backup with the source's own. Anything else is left alone,
+// whatever it names: a line naming another file's hidden files would move
+// that file into the source's place, or delete its backup.
 bool isOwnReplacement(const JournaledReplacement& r)
 {
     const QString folder = QFileInfo(r.source).path();
     const QString sourceName = fileName(r.source);
     return isPlainAbsolute(r.source) && isPlainAbsolute(r.converted) && isPlainAbsolute(r.backup)
-        && isReplacementConvertingNameOf(fileName(r.converted), sourceName)
+        && isReplacementConvertingNameOf(fileName(r.converted), sourceName, outputExtensions())
         && isBackupNameOf(fileName(r.backup), sourceName) && QFileInfo(r.converted).path() == folder
         && QFileInfo(r.backup).path() == folder && r.converted != r.source && r.backup != r.source
         && r.backup != r.converted;
 }
 
-std::optional<struct timespec> modifiedAt(const QString& path)
+enum class Restore { notNeeded, restored, failed };
+
+// The one rule that holds whatever else an entry says: a source's name is
+// never left empty while its backup is there. A backup is taken for the
+// source's by the name this program gives it alone, beside the source, so
+// that no line can move any other file into a free name.
+Restore restoreFromBackup(const JournaledReplacement& r)
 {
+    if (!isPlainAbsolute(r.source) || !isPlainAbsolute(r.backup)
+        || QFileInfo(r.backup).path() != QFileInfo(r.source).path()
+        || !isBackupNameOf(fileName(r.backup), fileName(r.source))
+        || FileOperations::exists(r.source))
+        return Restore::notNeeded;
+    // The original as it was moved aside: a file, or the link that stood
+    // under the source's name.
     struct stat info {
     };
-    if (platform::foundation::FileSystemCalls::current().stat(path, info) != 0)
-        return std::nullopt;
-    return info.st_mtim;
+    if (platform::foundation::FileSystemCalls::current().lstat(r.backup, info) != 0
+        || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        return Restore::notNeeded;
+    if (const auto error = FileOperations::moveNoReplace(r.backup, r.source)) {
+        Console::line(QStringLiteral("⚠️ Could not restore %1 from its backup %2: %3")
+                          .arg(r.source, r.backup, error->description));
+        return Restore::failed;
+    }
+    Console::line(
+        QStringLiteral("↩️ Restored original file after an interrupted replacement: ") + r.source);
+    FileOperations::flushFolderOf(r.source);
+    return Restore::restored;
 }
 
-// Whether the whole file of `size` bytes under the source's name is the
-// converted one rather than the original, after a kill. The sizes the two
-// had tell, where they differ. Of the same size: a backup is made only by the
-// first of the two renames, and the name is taken again only by the second;
-// without one (before any rename, or after the swap in one step) the
-// converted file, written after the original was last changed, is the newer.
-bool holdsConvertedFile(const JournaledReplacement& r, qint64 size)
+// What one of the entry's three names holds now: nothing, or a file of a
+// size.
+struct Seen {
+    std::optional<FileIdentity> file;
+    qint64 size = -1;
+};
+
+Seen seen(const QString& path)
 {
-    if (r.sourceSize != r.convertedSize)
-        return size == r.convertedSize;
-    if (FileOperations::exists(r.backup))
-        return true;
-    const auto source = modifiedAt(r.source);
-    const auto converted = modifiedAt(r.converted);
-    return source && converted
-        && std::tie(source->tv_sec, source->tv_nsec)
-        > std::tie(converted->tv_sec, converted->tv_nsec);
+    Seen what { identityOf(path) };
+    if (what.file)
+        what.size = sizeOf(path);
+    return what;
+}
+
+struct Names {
+    Seen source;
+    Seen backup;
+    Seen converted;
+};
+
+Names namesNow(const JournaledReplacement& r)
+{
+    return { seen(r.source), seen(r.backup), seen(r.converted) };
+}
+
+// Whether both are there and are one file.
+bool same(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b)
+{
+    return a && b && platform::foundation::isSameFile(*a, *b);
+}
+
+// Whether the identities recorded as the replacement began tell the files
+// apart here: recorded, and at least one of the three names still holds a
+// file they name. Where none does (the folder copied back with cp -r, whose
+// copies may even be given the numbers the originals freed, a drive that
+// numbers its files anew), they tell nothing.
+bool identitiesTell(const JournaledReplacement& r, const Names& now)
+{
+    for (const Seen& name : { now.source, now.backup, now.converted })
+        if (same(name.file, r.original) || same(name.file, r.convertedFile))
+            return true;
+    return false;
+}
+
+// Which of the replacement's two files a file is.
+enum class Which {
+    original,
+    converted,
+    changed, // neither of the two
+    unknown, // nothing tells which of the two it is
+};
+
+// What was recorded as the replacement began says of `file`: its identity
+// where the identities tell, else its size where the two sizes differed.
+// Never its date: a camera's clock, a touch or a copy changes that.
+Which recordedAs(const JournaledReplacement& r, const Seen& file, bool byIdentity)
+{
+    if (!file.file)
+        return Which::unknown;
+    if (byIdentity) {
+        if (same(file.file, r.original))
+            return Which::original;
+        if (same(file.file, r.convertedFile))
+            return Which::converted;
+    }
+    if (r.sourceSize != r.convertedSize) {
+        if (file.size == r.convertedSize)
+            return Which::converted;
+        if (file.size == r.sourceSize)
+            return Which::original;
+        return Which::changed;
+    }
+    return byIdentity ? Which::changed : Which::unknown;
+}
+
+// Whether the two files hold the same bytes.
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)
+        || first.size() != second.size())
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (!first.atEnd()) {
+        const QByteArray bytes = first.read(chunk);
+        if (bytes.isEmpty() || bytes != second.read(chunk))
+            return false;
+    }
+    return true;
+}
+
+// What stands under the source's name after a kill. A hidden name that is a
+// second name of the file there is what the hard-link route leaves between
+// its two steps, whatever was recorded: linked to the backup, the original;
+// the converted file linked to the source's name, the converted one. Else
+// what was recorded tells. Else the same two names as two files of one
+// content (the folder copied since, cp -r) tell the same; else a backup
+// without the converted file, which is left only once the converted file
+// has its place. The original under its own name beside the converted file,
+// before any name changed, looks just like the two swapped in one step:
+// unknown.
+Which holderOfSource(const JournaledReplacement& r, const Names& now, bool byIdentity)
+{
+    if (same(now.backup.file, now.source.file))
+        return Which::original;
+    if (same(now.converted.file, now.source.file))
+        return Which::converted;
+    if (const Which recorded = recordedAs(r, now.source, byIdentity); recorded != Which::unknown)
+        return recorded;
+    if (now.backup.file && sameContent(r.backup, r.source))
+        return Which::original;
+    if (now.converted.file && sameContent(r.converted, r.source))
+        return Which::converted;
+    if (now.backup.file && !now.converted.file)
+        return Which::converted;
+    return Which::unknown;
+}
+
+// Whether the hidden file (under the backup's name when `isBackup`, else the
+// converted file's) is the other file than the one under the source's name:
+// the one the settlement removes. Where nothing was recorded that tells, the
+// names do: the backup only ever holds the original, and the converted
+// file's name holds the converted file beside the original, or the original
+// after the two were swapped in one step.
+bool holdsTheOther(const JournaledReplacement& r, Which holder, bool byIdentity,
+    const Seen& hidden, bool isBackup)
+{
+    if (holder != Which::original && holder != Which::converted)
+        return false;
+    switch (recordedAs(r, hidden, byIdentity)) {
+    case Which::original:
+        return holder == Which::converted;
+    case Which::converted:
+        return holder == Which::original;
+    case Which::changed:
+        return false;
+    case Which::unknown:
+        break;
+    }
+    return !isBackup || holder == Which::converted;
+}
+
+// Whether the hidden file is a second name of the file under the source's
+// name, or holds the same bytes: the hard-link route's two names of one
+// file, also after a copy of the folder (cp -r) made them two files. Its
+// removal loses nothing.
+bool duplicatesSource(
+    const JournaledReplacement& r, const Seen& hidden, const QString& path, const Names& now)
+{
+    return same(hidden.file, now.source.file) || sameContent(path, r.source);
+}
+
+QString namesOf(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << fileName(path);
+    return names.join(QStringLiteral(", "));
+}
+
+void sayKept(const JournaledReplacement& r, Which holder, const QStringList& kept)
+{
+    Console::line(QStringLiteral("⚠️ Kept the hidden files of an interrupted replacement of %1 "
+                                 "(%2): %3")
+                      .arg(r.source,
+                          holder == Which::changed
+                              ? QStringLiteral("the file there has changed since")
+                              : QStringLiteral("it cannot be told which file is the original"),
+                          namesOf(kept)));
+}
+
+// The source's name holds a file again: what of the backup and the
+// converted file stands beside it goes where it is the other file or a
+// second name of the one there, and stays otherwise.
+Settlement settleBesideSource(const JournaledReplacement& r, const Names& now)
+{
+    const bool byIdentity = identitiesTell(r, now);
+    const Which holder = holderOfSource(r, now, byIdentity);
+    QStringList removable;
+    QStringList kept;
+    bool otherRemoved = false;
+    const auto sort = [&](const QString& path, const Seen& hidden, bool isBackup) {
+        if (!hidden.file)
+            return;
+        const bool other = holdsTheOther(r, holder, byIdentity, hidden, isBackup);
+        const bool known = holder == Which::original || holder == Which::converted;
+        if (other || (known && duplicatesSource(r, hidden, path, now))) {
+            removable << path;
+            otherRemoved = otherRemoved || other;
+        } else {
+            kept << path;
+        }
+    };
+    sort(r.backup, now.backup, true);
+    sort(r.converted, now.converted, false);
+    for (const QString& path : removable)
+        if (!removeIfPresent(path))
+            return Settlement::kept;
+    if (!removable.isEmpty()) {
+        const QString name = fileName(r.source);
+        if (holder == Which::original)
+            Console::line(otherRemoved
+                    ? QStringLiteral("🗑️ Removed the converted copy of an interrupted "
+                                     "replacement, the original stays: ")
+                        + name
+                    : QStringLiteral(
+                          "🗑️ Removed the backup of an interrupted replacement, the original "
+                          "stays: ")
+                        + name);
+        else
+            Console::line(otherRemoved
+                    ? QStringLiteral("🗑️ Removed the original of an interrupted replacement, the "
+                                     "converted file took its place: ")
+                        + name
+                    : QStringLiteral("✅ Moved converted file of an interrupted replacement to: ")
+                        + r.source);
+        FileOperations::flushFolderOf(r.source);
+    }
+    if (!kept.isEmpty())
+        sayKept(r, holder, kept);
+    return Settlement::settled;
 }
 
 } // namespace
 
 Settlement settleInterruptedReplacement(const JournaledReplacement& r, bool folderIdentified)
 {
+    const Restore restored = restoreFromBackup(r);
+    if (restored == Restore::failed)
+        return Settlement::kept;
     if (!isOwnReplacement(r))
         return Settlement::foreign;
     for (const QString& path : { r.source, r.backup, r.converted }) {
-        if (isOtherThanFile(path)) {
+        if (isOtherThanFile(path) && !(restored == Restore::restored && path == r.source)) {
             Console::line(QStringLiteral("⚠️ Dropped a journal entry that names something "
                                          "other than a file: ")
                 + path);
             return Settlement::dropped;
         }
     }
+    const Names now = namesNow(r);
 
-    if (!FileOperations::exists(r.source)) {
-        // Killed between the two renames: the original is in its backup.
-        if (FileOperations::exists(r.backup)) {
-            if (const auto error = FileOperations::moveNoReplace(r.backup, r.source)) {
-                Console::line(QStringLiteral("⚠️ Could not restore %1 from its backup %2: %3")
-                                  .arg(r.source, r.backup, error->description));
-                return Settlement::kept;
+    if (restored == Restore::restored) {
+        // Killed between the two renames: the original is back, and the
+        // converted file goes, unless what was recorded tells it is another.
+        if (now.converted.file) {
+            const Which converted = recordedAs(r, now.converted, identitiesTell(r, now));
+            if (converted == Which::original || converted == Which::changed) {
+                sayKept(r, converted, { r.converted });
+                return Settlement::settled;
             }
-            Console::line(
-                QStringLiteral("↩️ Restored original file after an interrupted replacement: ")
-                + r.source);
             removeIfPresent(r.converted);
             FileOperations::flushFolderOf(r.source);
-            return Settlement::settled;
         }
+        return Settlement::settled;
+    }
+
+    if (!now.source.file) {
         // The source was gone before the replacement began (no backup was
         // made): the complete converted file takes the free name, as the
         // replacement would have done.
-        if (FileOperations::exists(r.converted)) {
+        if (now.converted.file) {
             if (!FileOperations::moveNoReplace(r.converted, r.source)) {
-                Console::line(
-                    QStringLiteral("✅ Moved converted file of an interrupted replacement to: ")
+                Console::line((same(now.converted.file, r.original)
+                                      ? QStringLiteral("↩️ Restored original file after an "
+                                                       "interrupted replacement: ")
+                                      : QStringLiteral("✅ Moved converted file of an "
+                                                       "interrupted replacement to: "))
                     + r.source);
                 FileOperations::flushFolderOf(r.source);
             }
@@ -291,33 +549,9 @@ Settlement settleInterruptedReplacement(const JournaledReplacement& r, bool fold
         return Settlement::dropped;
     }
 
-    if (!FileOperations::exists(r.backup) && !FileOperations::exists(r.converted))
+    if (!now.backup.file && !now.converted.file)
         return Settlement::settled;
-    // A whole file stands under the source's name: the original not yet
-    // replaced, or the converted file already in place. Whichever it is, the
-    // hidden leftovers are the other one and go. A file of another size was
-    // put there since: then nothing of this is touched.
-    const std::optional<qint64> size = platform::foundation::FileSystem::sizeOf(r.source);
-    const bool known = size && (*size == r.sourceSize || *size == r.convertedSize);
-    if (!known) {
-        Console::line(
-            QStringLiteral("⚠️ Kept the hidden files of an interrupted replacement of "
-                           "%1 (the file there has changed since): %2, %3")
-                .arg(r.source, fileName(r.backup), fileName(r.converted)));
-        return Settlement::settled;
-    }
-    const bool convertedInPlace = holdsConvertedFile(r, *size);
-    if (!removeIfPresent(r.backup) || !removeIfPresent(r.converted))
-        return Settlement::kept;
-    Console::line(convertedInPlace
-            ? QStringLiteral("🗑️ Removed the original of an interrupted replacement, the "
-                             "converted file took its place: ")
-                + fileName(r.source)
-            : QStringLiteral(
-                  "🗑️ Removed the converted copy of an interrupted replacement, the "
-                  "original stays: ")
-                + fileName(r.source));
-    return Settlement::settled;
+    return settleBesideSource(r, now);
 }
 
 void recoverInterrupted(RecoveryJournal& journal)

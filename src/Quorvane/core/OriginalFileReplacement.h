@@ -35,13 +35,18 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
 // The other half of the replacement: how the next launch settles one that a
 // kill interrupted, as the recovery journal found it in the folder it was
 // recorded in (its paths moved to where that folder of the same drive is
-// now). It ends with a whole file under the source's name: the backup moved
-// back when that name is missing, the hidden leftovers deleted otherwise,
-// each with a console line. Only an entry whose hidden files stand beside the
+// now). Whatever else an entry says, a source's name left empty while its
+// backup (by the name this program gives it, beside it) is there gets the
+// backup back. Otherwise only an entry whose hidden files stand beside the
 // source and carry its name, each a different file, is acted on (else:
-// foreign); one that names a folder is dropped. With none of its files there
-// it is dropped with a console line, or kept when the journal could not
-// identify the folder.
+// foreign); one that names a folder is dropped. Which file stands under the
+// source's name is told by a hard link it shares with a hidden name, else by
+// the files' identities or else their sizes, recorded as the replacement
+// began, else by which names are there, never by dates; the
+// hidden file that is the other one goes, and where nothing tells which is
+// which, both stay; each with a console line. With none of its files there
+// the entry is dropped with a console line, or kept when the journal could
+// not identify the folder.
 platform::foundation::Settlement settleInterruptedReplacement(
     const platform::foundation::JournaledReplacement& replacement, bool folderIdentified);
 

@@ -50,12 +50,12 @@ QString withoutExtension(const QString& name)
 
 // Whether what follows a hidden name's digits is "." + `extension`, or
 // nothing when there is none.
-bool endsWithExtension(QStringView tail, const QString& extension, Qt::CaseSensitivity cs)
+bool endsWithExtension(QStringView tail, const QString& extension)
 {
     if (extension.isEmpty())
         return tail.isEmpty();
     return tail.size() == extension.size() + 1 && tail.front() == QLatin1Char('.')
-        && tail.mid(1).compare(extension, cs) == 0;
+        && tail.mid(1) == extension;
 }
 
 // "." + the owner's name without extension + `mark` + 8 hex digits, then
@@ -102,21 +102,22 @@ bool isConvertingNameOf(const QString& fileName, const QString& ownerName)
         });
 }
 
-bool isReplacementConvertingNameOf(const QString& fileName, const QString& sourceName)
+bool isReplacementConvertingNameOf(
+    const QString& fileName, const QString& sourceName, const QStringList& extensions)
 {
-    // A drive that ignores case takes "take.WAV"'s output "take.wav" for
-    // the file itself: that is replaced too, through ".take_converting_
-    // XXXXXXXX.wav".
-    const QString extension = extensionOf(sourceName);
-    return isHiddenNameOf(fileName, sourceName, QLatin1StringView("_converting_"),
-        [&](QStringView tail) { return endsWithExtension(tail, extension, Qt::CaseInsensitive); });
+    return isHiddenNameOf(
+        fileName, sourceName, QLatin1StringView("_converting_"), [&](QStringView tail) {
+            return std::any_of(extensions.begin(), extensions.end(), [&](const QString& extension) {
+                return !extension.isEmpty() && endsWithExtension(tail, extension);
+            });
+        });
 }
 
 bool isBackupNameOf(const QString& fileName, const QString& ownerName)
 {
     const QString extension = extensionOf(ownerName);
     return isHiddenNameOf(fileName, ownerName, QLatin1StringView("_backup_"),
-        [&](QStringView tail) { return endsWithExtension(tail, extension, Qt::CaseSensitive); });
+        [&](QStringView tail) { return endsWithExtension(tail, extension); });
 }
 
 bool isPlainAbsolute(const QString& path)

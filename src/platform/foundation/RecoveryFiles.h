@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::foundation::RecoveryFiles
 {
@@ -27,9 +28,13 @@ bool isPartName(const QString& fileName);
 bool isConvertingNameOf(const QString& fileName, const QString& ownerName);
 bool isBackupNameOf(const QString& fileName, const QString& ownerName);
 // The converted file of an in-place replacement of the file `sourceName`:
-// its output is that file, so it carries the source's own extension (in any
-// case of its letters), or nothing after the digits when it has none.
-bool isReplacementConvertingNameOf(const QString& fileName, const QString& sourceName);
+// "." + its name without extension + "_converting_" + 8 hex digits + "." +
+// one of `extensions` (the output formats' own, as the program writes them).
+// The output's extension need not be the source's: take.aif reached as
+// take.aiff through a link, or take.WAV as take.wav on a drive that ignores
+// case, is replaced through ".take_converting_XXXXXXXX.aiff" or ".wav".
+bool isReplacementConvertingNameOf(
+    const QString& fileName, const QString& sourceName, const QStringList& extensions);
 
 // An absolute path with nothing to resolve (no "." or ".." parts, no doubled
 // or trailing separator), other than the root, and without a NUL.

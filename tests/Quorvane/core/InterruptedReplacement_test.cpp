@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/RecoveryJournal.h"
+#include "platform/foundation/VolumeIdentity.h"
 #include "platform/media/OutputFile.h"
 #include "support/FileContents.h"
 #include "support/RecordingFileSystemCalls.h"
@@ -16,11 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,32 +46,57 @@ using testsupport::s;
 }
 
 // The real file system, with the process killed right after a chosen step
-// of a replacement (or just before the swap), and the swap in one step
-// available or not. Installed while it lives.
+// of a replacement (or just before the swap), on a drive of a chosen kind:
+// with the swap in one step, or without it, renaming without replacing, or
+// through a hard link and the old name's removal (a FUSE drive such as
+// bindfs), or with neither (exFAT through FUSE: a look and a rename).
+// Installed while it lives.
 class KillingFileSystem
 {
 public:
-    enum class Step { none, beforeSwap, swap, originalAside, convertedIn };
+    enum class Step {
+        none,
+        beforeSwap,
+        swap,
+        originalLinked, // the original's backup name linked, its own name not yet dropped
+        originalAside, // the original under its backup's name only
+        convertedLinked, // the converted file linked to the source's name, its hidden name still there
+        convertedIn, // the converted file under the source's name only
+    };
+    enum class Drive { swaps, renamesNoReplace, links, renamesOnly };
     Step killAfter = Step::none;
-    bool canSwap = true;
+    Drive drive = Drive::swaps;
 
     KillingFileSystem()
     {
         calls_.before = [this](const QString& kind, const QStringList&) {
-            if (kind != s("exchange"))
-                return 0;
-            if (killAfter == Step::beforeSwap)
-                die();
-            return canSwap ? 0 : EINVAL;
+            if (kind == s("exchange")) {
+                if (killAfter == Step::beforeSwap)
+                    die();
+                return drive == Drive::swaps ? 0 : EINVAL;
+            }
+            if (kind == s("renameNoReplace") && drive != Drive::swaps
+                && drive != Drive::renamesNoReplace)
+                return EINVAL;
+            if (kind == s("link") && drive != Drive::links)
+                return EPERM;
+            return 0;
         };
-        calls_.after = [this](const QString& kind, const QStringList& paths, int) {
-            if (kind == s("exchange") && killAfter == Step::swap)
-                die();
-            if (kind != s("renameNoReplace"))
+        calls_.after = [this](const QString& kind, const QStringList& paths, int result) {
+            if (result != 0)
                 return;
-            const Step step
-                = !paths[1].contains(s("_backup_")) ? Step::convertedIn : Step::originalAside;
-            if (step == killAfter)
+            Step step = Step::none;
+            if (kind == s("exchange"))
+                step = Step::swap;
+            else if (kind == s("renameNoReplace") || kind == s("rename"))
+                step = paths[1].contains(s("_backup_")) ? Step::originalAside : Step::convertedIn;
+            else if (kind == s("link"))
+                step = paths[1].contains(s("_backup_")) ? Step::originalLinked
+                                                        : Step::convertedLinked;
+            else if (kind == s("unlink") && drive == Drive::links && !paths[0].contains(s("_backup_")))
+                step = paths[0].contains(s("_converting_")) ? Step::convertedIn
+                                                            : Step::originalAside;
+            if (step != Step::none && step == killAfter)
                 die();
         };
     }
@@ -76,6 +104,46 @@ public:
 private:
     testsupport::RecordingFileSystemCalls calls_;
 };
+
+// Each step a kill can come after, on the drive that takes it, and what
+// the next launch then makes of it.
+struct KillPoint {
+    const char* what;
+    KillingFileSystem::Drive drive;
+    KillingFileSystem::Step step;
+    bool sourceNameEmpty; // right after the kill
+    bool convertedInPlace; // after the launch; else the original is back
+    const char* consoleLine; // the start of what the launch says
+};
+
+std::vector<KillPoint> killPoints()
+{
+    using Step = KillingFileSystem::Step;
+    using Drive = KillingFileSystem::Drive;
+    const char* stays = "🗑️ Removed the converted copy of an interrupted replacement, the original stays: ";
+    const char* tookPlace = "🗑️ Removed the original of an interrupted replacement, the converted file took its place: ";
+    const char* restored = "↩️ Restored original file after an interrupted replacement: ";
+    return {
+        { "before the swap", Drive::swaps, Step::beforeSwap, false, false, stays },
+        { "right after the swap", Drive::swaps, Step::swap, false, true, tookPlace },
+        { "between the two renames", Drive::renamesNoReplace, Step::originalAside, true, false,
+            restored },
+        { "after the second rename", Drive::renamesNoReplace, Step::convertedIn, false, true,
+            tookPlace },
+        { "between the link to the backup and the original's unlink", Drive::links,
+            Step::originalLinked, false, false, stays },
+        { "between the two moves through links", Drive::links, Step::originalAside, true, false,
+            restored },
+        { "between the link to the source's name and the converted file's unlink",
+            Drive::links, Step::convertedLinked, false, true, tookPlace },
+        { "after the second move through links", Drive::links, Step::convertedIn, false, true,
+            tookPlace },
+        { "between the two looked-at renames", Drive::renamesOnly, Step::originalAside, true,
+            false, restored },
+        { "after the second looked-at rename", Drive::renamesOnly, Step::convertedIn, false, true,
+            tookPlace },
+    };
+}
 
 QStringList hiddenFiles(const QString& folder)
 {
@@ -131,77 +199,209 @@ protected:
 
 TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
 {
-    using Step = KillingFileSystem::Step;
-    struct Case {
-        const char* what;
-        bool canSwap;
-        Step killAfter;
-        bool sourceNameEmptyAfterKill;
-        bool convertedInPlace; // else the original is back
-        const char* consoleLine; // what the next launch says
+    // The console says which file stays, told by the files themselves: also
+    // when the two are of one size, when the original's date is ahead of
+    // the clock (a camera's wrong clock, FAT's local time), and when a file
+    // is touched after the kill.
+    enum class Dates { originalOlder, originalInTheFuture, touchedAfterTheKill };
+    const auto setModified = [](const QString& path, const QDateTime& when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     };
-    const Case cases[] = {
-        // Where the names cannot swap in one step, two renames: the kill
-        // between them leaves the original only in its hidden backup.
-        { "between the two renames", false, Step::originalAside, true, false,
-            "↩️ Restored original file after an interrupted replacement: " },
-        { "after the second rename", false, Step::convertedIn, false, true,
-            "🗑️ Removed the original of an interrupted replacement, the converted file took "
-            "its place: Café take.mov" },
-        { "before the swap", true, Step::beforeSwap, false, false,
-            "🗑️ Removed the converted copy of an interrupted replacement, the original "
-            "stays: Café take.mov" },
-        { "right after the swap", true, Step::swap, false, true,
-            "🗑️ Removed the original of an interrupted replacement, the converted file took "
-            "its place: Café take.mov" },
-    };
-    // The console says which file stays, also when the two are of one size.
     for (const bool sameSize : { false, true })
-        for (const Case& c : cases) {
+        for (const Dates dates :
+            { Dates::originalOlder, Dates::originalInTheFuture, Dates::touchedAfterTheKill })
+            for (const KillPoint& c : killPoints()) {
+                SCOPED_TRACE(c.what);
+                SCOPED_TRACE(sameSize ? "of one size" : "of two sizes");
+                SCOPED_TRACE(int(dates));
+                QDir(dir_.path()).removeRecursively();
+                QDir().mkpath(dir_.path());
+                SetUp();
+                const QByteArray result
+                    = sameSize ? QByteArray("converted output").repeated(1000) : result_;
+                writeFile(converted_, result);
+                const QDateTime now = QDateTime::currentDateTime();
+                setModified(input_,
+                    dates == Dates::originalInTheFuture ? now.addDays(400) : now.addSecs(-3600));
+
+                ASSERT_TRUE(killedInChild([&] {
+                    RecoveryJournal journal(journalFolder_);
+                    KillingFileSystem files;
+                    files.drive = c.drive;
+                    files.killAfter = c.step;
+                    try {
+                        OriginalReplacement::replaceOriginalFile(input_, converted_, journal);
+                    } catch (...) {
+                    }
+                }));
+                EXPECT_EQ(QFile::exists(input_), !c.sourceNameEmpty);
+                EXPECT_FALSE(hiddenFiles(dir_.path()).isEmpty());
+                ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
+                if (dates == Dates::touchedAfterTheKill && !c.sourceNameEmpty)
+                    setModified(input_, now.addSecs(60));
+
+                // The next launch.
+                Console::Capture console;
+                RecoveryJournal next(journalFolder_);
+                OriginalReplacement::recoverInterrupted(next);
+
+                EXPECT_EQ(readFile(input_), c.convertedInPlace ? result : original_);
+                EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
+                    << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
+                EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+                ASSERT_EQ(console.lines().size(), 1)
+                    << console.lines().join(s("\n")).toStdString();
+                EXPECT_EQ(console.lines().first(),
+                    s(c.consoleLine) + (c.sourceNameEmpty ? input_ : s("Café take.mov")));
+            }
+}
+
+// An in-place conversion reached through a link whose name carries the
+// output format's extension (take.aif, and out/take.aiff leading to it,
+// converted to AIFF): its converted file is ".take_converting_XXXXXXXX.aiff"
+// beside take.aif. Killed at any step, on any kind of drive, the next launch
+// leaves a whole take.aif and nothing hidden.
+TEST_F(InterruptedReplacementTest, AReplacementThroughALinkIsSettledAfterAKillAtAnyStep)
+{
+    const QString in = dir_.file(s("in"));
+    const QString out = dir_.file(s("out"));
+    const QString take = in + s("/take.aif");
+    const QString link = out + s("/take.aiff");
+    for (const KillPoint& c : killPoints()) {
+        SCOPED_TRACE(c.what);
+        QDir(in).removeRecursively();
+        QDir(out).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(in));
+        ASSERT_TRUE(QDir().mkpath(out));
+        writeFile(take, original_);
+        ASSERT_TRUE(QFile::link(take, link));
+
+        ASSERT_TRUE(killedInChild([&] {
+            RecoveryJournal::shared().setFolder(journalFolder_);
+            FileOptions options;
+            options.overwriteExisting = true;
+            const OutputPlacement placement = OutputPlacement::plan(
+                take, link, OutputFormat::audio(AudioFormat::aiff), options, { take }, {});
+            writeFile(placement.writePath(), result_);
+            KillingFileSystem files;
+            files.drive = c.drive;
+            files.killAfter = c.step;
+            try {
+                placement.complete();
+            } catch (...) {
+            }
+        }));
+        EXPECT_EQ(QFile::exists(take), !c.sourceNameEmpty);
+        const QStringList left = hiddenFiles(in);
+        ASSERT_FALSE(left.isEmpty());
+        for (const QString& name : left.filter(s("_converting_")))
+            EXPECT_TRUE(name.endsWith(s(".aiff"))) << name.toStdString();
+
+        Console::Capture console;
+        RecoveryJournal next(journalFolder_);
+        OriginalReplacement::recoverInterrupted(next);
+
+        EXPECT_EQ(readFile(take), c.convertedInPlace ? result_ : original_);
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), take);
+        EXPECT_TRUE(hiddenFiles(in).isEmpty()) << hiddenFiles(in).join(s(", ")).toStdString();
+        EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
+        EXPECT_EQ(console.lines(),
+            QStringList { s(c.consoleLine) + (c.sourceNameEmpty ? take : s("take.aif")) });
+    }
+}
+
+namespace
+{
+
+// The one drive every folder is on, by its identity: a folder copied back
+// in place of the one a replacement was recorded in is taken for it.
+class OneDrive final : public platform::foundation::VolumeIdentities
+{
+public:
+    QString of(const QString&) override { return QStringLiteral("uuid:1111-AAAA"); }
+
+private:
+    platform::foundation::ScopedVolumeIdentities scope_ { *this };
+};
+
+// What `folder` holds, file name to content.
+std::map<QString, QByteArray> contentsOf(const QString& folder)
+{
+    std::map<QString, QByteArray> contents;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        contents[name] = readFile(folder + QLatin1Char('/') + name);
+    return contents;
+}
+
+} // namespace
+
+// The folder copied back after the kill (cp -r, a restore from a backup
+// copy): every file is a copy, with a number of its own (or the number the
+// file it copies freed), and a hard link's two names are two files of one
+// content. The sizes tell where the two files' differed; the names and
+// contents tell the rest, but for the original and the converted file of
+// one size side by side (before any rename, or swapped in one step): both
+// stay untouched and the console says so. No line names the wrong file.
+TEST_F(InterruptedReplacementTest, AFolderCopiedBackAfterTheKillIsToldTruly)
+{
+    using Step = KillingFileSystem::Step;
+    OneDrive drive;
+    const QString media = dir_.file(s("media"));
+    const QString source = media + s("/a b.wav");
+    const QString converted = FileNames::temporaryPath(source, s("wav"));
+    for (const bool sameSize : { false, true })
+        for (const KillPoint& c : killPoints()) {
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(sameSize ? "of one size" : "of two sizes");
-            QDir(dir_.path()).removeRecursively();
-            QDir().mkpath(dir_.path());
-            SetUp();
             const QByteArray result
                 = sameSize ? QByteArray("converted output").repeated(1000) : result_;
-            writeFile(converted_, result);
-            // An original recorded an hour before its conversion.
-            const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
-            QFile original(input_);
-            ASSERT_TRUE(original.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(original.setFileTime(hourAgo, QFileDevice::FileModificationTime));
-            original.close();
-
+            QDir(media).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(media));
+            writeFile(source, original_);
+            writeFile(converted, result);
             ASSERT_TRUE(killedInChild([&] {
                 RecoveryJournal journal(journalFolder_);
                 KillingFileSystem files;
-                files.canSwap = c.canSwap;
-                files.killAfter = c.killAfter;
+                files.drive = c.drive;
+                files.killAfter = c.step;
                 try {
-                    OriginalReplacement::replaceOriginalFile(input_, converted_, journal);
+                    OriginalReplacement::replaceOriginalFile(source, converted, journal);
                 } catch (...) {
                 }
             }));
-            EXPECT_EQ(QFile::exists(input_), !c.sourceNameEmptyAfterKill);
-            EXPECT_FALSE(hiddenFiles(dir_.path()).isEmpty());
-            ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
 
-            // The next launch.
+            // cp -r media away, rm -r media, cp -r away media: the copies may
+            // be given the numbers the files they copy freed.
+            const QString away = dir_.file(s("away"));
+            ASSERT_EQ(QProcess::execute(s("cp"), { s("-r"), media, away }), 0);
+            ASSERT_TRUE(QDir(media).removeRecursively());
+            ASSERT_EQ(QProcess::execute(s("cp"), { s("-r"), away, media }), 0);
+            ASSERT_TRUE(QDir(away).removeRecursively());
+            const auto before = contentsOf(media);
+
             Console::Capture console;
             RecoveryJournal next(journalFolder_);
             OriginalReplacement::recoverInterrupted(next);
 
-            EXPECT_EQ(readFile(input_), c.convertedInPlace ? result : original_);
-            EXPECT_TRUE(hiddenFiles(dir_.path()).isEmpty())
-                << hiddenFiles(dir_.path()).join(s(", ")).toStdString();
-            EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
             ASSERT_EQ(console.lines().size(), 1) << console.lines().join(s("\n")).toStdString();
-            EXPECT_TRUE(console.lines().first().startsWith(s(c.consoleLine)))
-                << console.lines().first().toStdString();
-            if (c.sourceNameEmptyAfterKill) {
-                EXPECT_EQ(console.lines().first(), s(c.consoleLine) + input_);
+            const QString line = console.lines().first();
+            if (!sameSize || (c.step != Step::beforeSwap && c.step != Step::swap)) {
+                EXPECT_EQ(line, s(c.consoleLine) + (c.sourceNameEmpty ? source : s("a b.wav")));
+                EXPECT_EQ(readFile(source), c.convertedInPlace ? result : original_);
+                EXPECT_TRUE(hiddenFiles(media).isEmpty())
+                    << hiddenFiles(media).join(s(", ")).toStdString();
+            } else {
+                QStringList hidden = hiddenFiles(media);
+                hidden.sort();
+                EXPECT_EQ(line,
+                    s("⚠️ Kept the hidden files of an interrupted replacement of %1 (it cannot "
+                      "be told which file is the original): %2")
+                        .arg(source, hidden.join(s(", "))));
+                EXPECT_EQ(contentsOf(media), before);
             }
+            EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
         }
 }
 
@@ -230,10 +430,9 @@ TEST_F(InterruptedReplacementTest, AwkwardNamesAreSettledAfterAKillBetweenTheRen
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString input = dir_.file(name);
-        // The output of a conversion in place is its input: the source's
-        // extension, as the program writes it.
-        const QString converted
-            = FileNames::temporaryPath(input, FileNames::pathExtension(name).toLower());
+        // The converted file carries its output's extension, as the program
+        // writes it.
+        const QString converted = FileNames::temporaryPath(input, s("wav"));
         writeFile(input, original_);
         writeFile(converted, result_);
 
@@ -242,7 +441,7 @@ TEST_F(InterruptedReplacementTest, AwkwardNamesAreSettledAfterAKillBetweenTheRen
         ASSERT_TRUE(killedInChild([&] {
             RecoveryJournal journal(journalFolder_);
             KillingFileSystem files;
-            files.canSwap = false;
+            files.drive = KillingFileSystem::Drive::renamesNoReplace;
             files.killAfter = KillingFileSystem::Step::originalAside;
             journal.addTemporary(converted, input);
             try {

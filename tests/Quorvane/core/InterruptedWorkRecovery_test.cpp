@@ -311,7 +311,7 @@ void RecoveryJournalTest::driveNotThereWaits(const std::function<void(bool there
         writeFile(converted, "converted");
         {
             RecoveryJournal killed(journals_);
-            ASSERT_NE(killed.addReplacement({ take, converted, backup, 20, 9 }), 0u);
+            ASSERT_NE(killed.addReplacement({ take, converted, backup }), 0u);
         } // ends with the entry in flight
         writeFile(backup, "the user's recording");
 
@@ -393,11 +393,13 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
     const QString otherConverting = file(".other_converting_0123ABCD.wav");
     const QString notesBackup = file(".notes_backup_0123ABCD.txt");
     const QString takeMp3Backup = file(".take_backup_0123ABCD.mp3"); // take.mp3's
-    // Hidden files of another extension than their source's: an in-place
-    // conversion's output is its source, and carries its extension.
+    // Converted files of an extension no output has: the program never
+    // writes them.
     const QString takeMp3Converting = file(".take_converting_0123ABCD.mp3");
     const QString goneMp3Converting = file(".gone_converting_0123ABCD.mp3");
     const QString goneBareConverting = file(".gone_converting_0123ABCD");
+    // The backup name of a source that is missing, in another folder.
+    const QString goneBackupElsewhere = anywhere + s("/.gone_backup_0123ABCD.wav");
     const std::map<QString, QByteArray> decoys {
         { otherConverting, "other's converted file" },
         { notesBackup, "the only copy of the notes" },
@@ -405,6 +407,7 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
         { takeMp3Converting, "take.mp3's converted file" },
         { goneMp3Converting, "gone.mp3's converted file" },
         { goneBareConverting, "gone's converted file" },
+        { goneBackupElsewhere, "another folder's file" },
         { gitconfig, "[user] name = u" },
         { bashrc, "export PATH" },
         { take, "the user's recording" },
@@ -461,6 +464,9 @@ TEST_F(RecoveryJournalTest, HostileLinesTouchNoFile)
         { "the backup of a namesake with another extension",
             s(R"({"source":"%1","converted":"%2","backup":"%3",%4,"add":"1"})")
                 .arg(take, takeConverted, takeMp3Backup, sizes) },
+        { "the missing source's backup name in another folder",
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                .arg(gone, file(".gone_converting_0123ABCD.wav"), goneBackupElsewhere) },
         { "a converted file of another extension for a missing source",
             s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
                 .arg(gone, goneMp3Converting, file(".gone_backup_0123ABCD.wav")) },
@@ -551,7 +557,7 @@ TEST_F(RecoveryJournalTest, AnotherDriveAtTheRecordedFolderIsNotTakenForIt)
     writeFile(converted, "converted");
     {
         RecoveryJournal killed(journals_);
-        ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+        ASSERT_NE(killed.addReplacement({ song, converted, backup }), 0u);
     }
     writeFile(backup, "the user's recording");
 
@@ -590,7 +596,7 @@ TEST_F(RecoveryJournalTest, AnotherDriveAtTheRecordedFolderIsNotTakenForIt)
     // the console says so.
     {
         RecoveryJournal killed(journals_);
-        ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+        ASSERT_NE(killed.addReplacement({ song, converted, backup }), 0u);
     }
     ASSERT_TRUE(QFile::remove(song));
     EXPECT_EQ(launch(),
@@ -623,38 +629,56 @@ TEST_F(RecoveryJournalTest, ATemporaryOnAnotherDriveAtItsFolderWaits)
 }
 
 // The file under the source's name has changed since a replacement was
-// killed: its hidden files are kept, the temporary the conversion wrote
-// included (after the swap in one step it holds the original).
+// killed (another file put there): its hidden files are kept, the
+// temporary the conversion wrote included (after the swap in one step it
+// holds the original). An entry of an older journal, with the two files'
+// sizes but not their identities, tells the same by the size.
 TEST_F(RecoveryJournalTest, HiddenFilesKeptByAReplacementAreNotRemovedAsTemporaries)
 {
+    using platform::foundation::FileSystem::identityOf;
     const QString clip = file("clip.wav");
     const QString converted = file(".clip_converting_89ABCDEF.wav");
     const QString backup = file(".clip_backup_0123ABCD.wav");
     struct Case {
         const char* what;
         bool backedUp; // the two renames through the backup, not the swap
+        bool identities; // recorded, as this program records them; else sizes only
     };
-    for (const Case& c : { Case { "killed just after the swap", false },
-             Case { "killed after the original went to its backup", true } }) {
+    for (const Case& c :
+        { Case { "killed just after the swap", false, true },
+            Case { "killed after the original went to its backup", true, true },
+            Case { "an older journal's entry, after the swap", false, false },
+            Case { "an older journal's entry, after the original went to its backup", true,
+                false } }) {
         SCOPED_TRACE(c.what);
+        writeFile(clip, "the user's recording");
+        writeFile(converted, "converted");
         {
             RecoveryJournal killed(journals_);
+            JournaledReplacement replacement { clip, converted, backup, 20, 9 };
+            if (c.identities) {
+                replacement.original = identityOf(clip);
+                replacement.convertedFile = identityOf(converted);
+            }
             ASSERT_NE(killed.addTemporary(converted, clip), 0u);
-            ASSERT_NE(killed.addReplacement({ clip, converted, backup, 20, 9 }), 0u);
+            ASSERT_NE(killed.addReplacement(replacement), 0u);
         }
-        if (c.backedUp) {
-            writeFile(backup, "the user's recording");
-            writeFile(converted, "converted");
-        } else {
-            writeFile(converted, "the user's recording");
+        ASSERT_TRUE(QFile::rename(clip, c.backedUp ? backup : s("%1.swap").arg(clip)));
+        if (!c.backedUp) {
+            ASSERT_TRUE(QFile::rename(converted, clip));
+            ASSERT_TRUE(QFile::rename(s("%1.swap").arg(clip), converted));
         }
+        // Another file put under the source's name.
+        QFile::remove(clip);
         writeFile(clip, "changed since then");
 
+        QStringList hidden { QFileInfo(converted).fileName() };
+        if (c.backedUp)
+            hidden.prepend(QFileInfo(backup).fileName());
         EXPECT_EQ(launch(),
-            QStringList {
-                s("⚠️ Kept the hidden files of an interrupted replacement of %1 (the "
-                  "file there has changed since): %2, %3")
-                    .arg(clip, QFileInfo(backup).fileName(), QFileInfo(converted).fileName()) });
+            QStringList { s("⚠️ Kept the hidden files of an interrupted replacement of %1 "
+                            "(the file there has changed since): %2")
+                              .arg(clip, hidden.join(s(", "))) });
         EXPECT_EQ(readFile(clip), QByteArray("changed since then"));
         EXPECT_EQ(readFile(c.backedUp ? backup : converted), QByteArray("the user's recording"));
         if (c.backedUp) {
@@ -663,6 +687,113 @@ TEST_F(RecoveryJournalTest, HiddenFilesKeptByAReplacementAreNotRemovedAsTemporar
         EXPECT_TRUE(journalFiles().isEmpty());
         QFile::remove(backup);
         QFile::remove(converted);
+    }
+}
+
+// Whatever else a line says, a launch never ends with a source's name
+// empty while that source's backup is there: the backup is put back, also
+// for an entry that is otherwise left alone. Only a file under the backup
+// name this program gives that source, beside it, is ever moved.
+TEST_F(RecoveryJournalTest, ASourceNameLeftEmptyGetsItsBackupBack)
+{
+    const QString gone = file("gone.wav");
+    const QString backup = file(".gone_backup_0123ABCD.wav");
+    const QString elsewhere = dir_.file(s("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct Case {
+        const char* what;
+        QString converted;
+        bool ownEntry; // else the rest of it is ignored
+    };
+    const Case cases[] = {
+        { "a converted file of the source's extension", file(".gone_converting_89ABCDEF.wav"),
+            true },
+        { "a converted file of another output's extension",
+            file(".gone_converting_89ABCDEF.aiff"), true },
+        { "a converted file of an extension no output has",
+            file(".gone_converting_89ABCDEF.mp3"), false },
+        { "a converted file in another folder", elsewhere + s("/.gone_converting_89ABCDEF.wav"),
+            false },
+        { "another file's converted file", file(".other_converting_89ABCDEF.wav"), false },
+        { "no converted file", QString(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(backup, "the user's recording");
+        if (!c.converted.isEmpty())
+            writeFile(c.converted, "converted");
+        leaveJournal(s("1234-0000abcd.journal"),
+            s(R"({"source":"%1","converted":"%2","backup":"%3","add":"1"})")
+                    .arg(gone, c.converted, backup)
+                    .toUtf8()
+                + '\n');
+
+        const QStringList lines = launch();
+
+        EXPECT_EQ(readFile(gone), QByteArray("the user's recording"));
+        EXPECT_FALSE(QFile::exists(backup));
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(),
+            s("↩️ Restored original file after an interrupted replacement: ") + gone);
+        if (c.ownEntry) {
+            EXPECT_EQ(lines.size(), 1);
+            EXPECT_FALSE(QFile::exists(c.converted));
+        } else {
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines.at(1).startsWith(
+                s("⚠️ Ignored a journal entry this program did not write: ")));
+            if (!c.converted.isEmpty()) {
+                EXPECT_EQ(readFile(c.converted), QByteArray("converted"));
+            }
+        }
+        EXPECT_TRUE(journalFiles().isEmpty());
+        QFile::remove(gone);
+        if (!c.converted.isEmpty())
+            QFile::remove(c.converted);
+    }
+}
+
+// An entry of a journal written before the files' identities were
+// recorded holds their sizes: where those differ, they tell which file
+// stands under the source's name, as they did.
+TEST_F(RecoveryJournalTest, AnOlderJournalsEntryIsToldByTheSizes)
+{
+    const QString clip = file("clip.wav");
+    const QString converted = file(".clip_converting_89ABCDEF.wav");
+    const QString backup = file(".clip_backup_0123ABCD.wav");
+    const QByteArray recording("the user's recording"); // 20 bytes
+    const QByteArray result("converted"); // 9
+    struct Case {
+        const char* what;
+        std::map<QString, QByteArray> files; // as the kill left them
+        bool convertedInPlace;
+    };
+    const Case cases[] = {
+        { "before any name changed", { { clip, recording }, { converted, result } }, false },
+        { "just after the swap", { { clip, result }, { converted, recording } }, true },
+        { "after the second rename", { { clip, result }, { backup, recording } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [path, content] : c.files)
+            writeFile(path, content);
+        leaveJournal(s("1234-0000abcd.journal"),
+            s(R"({"source":"%1","converted":"%2","backup":"%3","sourceSize":20,"convertedSize":9,"add":"1"})")
+                    .arg(clip, converted, backup)
+                    .toUtf8()
+                + '\n');
+
+        EXPECT_EQ(launch(),
+            QStringList { c.convertedInPlace
+                    ? s("🗑️ Removed the original of an interrupted replacement, the converted "
+                        "file took its place: clip.wav")
+                    : s("🗑️ Removed the converted copy of an interrupted replacement, the "
+                        "original stays: clip.wav") });
+        EXPECT_EQ(readFile(clip), c.convertedInPlace ? result : recording);
+        EXPECT_FALSE(QFile::exists(converted));
+        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_TRUE(journalFiles().isEmpty());
+        QFile::remove(clip);
     }
 }
 
@@ -748,7 +879,7 @@ TEST_F(RecoveryJournalTest, TheSameDriveBackAsAnotherDeviceIsSettled)
         writeFile(converted, "converted");
         {
             RecoveryJournal killed(journals_);
-            ASSERT_NE(killed.addReplacement({ song, converted, backup, 20, 9 }), 0u);
+            ASSERT_NE(killed.addReplacement({ song, converted, backup }), 0u);
         }
         writeFile(backup, "the user's recording");
 
@@ -883,7 +1014,7 @@ TEST_F(RecoveryJournalTest, ADriveThatDoesNotAnswerHoldsUpOnlyItsOwnEntries)
               const QString converted = folder + s("/.") + s(name) + s("_converting_89ABCDEF.wav");
               writeFile(converted, "converted");
               writeFile(backup, "the user's recording");
-              ASSERT_NE(journal.addReplacement({ source, converted, backup, 20, 9 }), 0u);
+              ASSERT_NE(journal.addReplacement({ source, converted, backup }), 0u);
           };
     {
         RecoveryJournal killed(journals_);
