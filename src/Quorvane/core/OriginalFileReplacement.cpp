@@ -8,10 +8,12 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RecoveryFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -41,6 +43,23 @@ QString fileName(const QString& path)
 qint64 sizeOf(const QString& path)
 {
     return platform::foundation::FileSystem::sizeOf(path).value_or(-1);
+}
+
+// A digest of the file's size and its first and last 64 KiB: what tells two
+// files apart by their content, without reading a long video whole. Empty
+// when it cannot be read.
+QString contentDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    constexpr qint64 span = 64 * 1024;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(file.size()));
+    hash.addData(file.read(span));
+    if (file.size() > span && file.seek(std::max(span, file.size() - span)))
+        hash.addData(file.read(span));
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 // Drops the converted file and reports why the replacement failed.
@@ -145,7 +164,8 @@ void replaceOriginalFile(
     JournalEntry entry(journal,
         { inputPath, convertedPath, backupPath, sizeOf(inputPath), sizeOf(convertedPath),
             platform::foundation::FileSystem::identityOf(inputPath),
-            platform::foundation::FileSystem::identityOf(convertedPath) });
+            platform::foundation::FileSystem::identityOf(convertedPath), contentDigest(inputPath),
+            contentDigest(convertedPath) });
 
     // Where the file system can, both names change in one step: no moment
     // without a file under the original's name.
@@ -261,13 +281,14 @@ Restore restoreFromBackup(const JournaledReplacement& r)
 // What one of the entry's three names holds now: nothing, or a file of a
 // size.
 struct Seen {
+    QString path;
     std::optional<FileIdentity> file;
     qint64 size = -1;
 };
 
 Seen seen(const QString& path)
 {
-    Seen what { identityOf(path) };
+    Seen what { path, identityOf(path) };
     if (what.file)
         what.size = sizeOf(path);
     return what;
@@ -312,7 +333,8 @@ enum class Which {
 };
 
 // What was recorded as the replacement began says of `file`: its identity
-// where the identities tell, else its size where the two sizes differed.
+// where the identities tell, else its content where the two differed, else
+// its size where the two sizes differed (all an older journal recorded).
 // Never its date: a camera's clock, a touch or a copy changes that.
 Which recordedAs(const JournaledReplacement& r, const Seen& file, bool byIdentity)
 {
@@ -323,6 +345,15 @@ Which recordedAs(const JournaledReplacement& r, const Seen& file, bool byIdentit
             return Which::original;
         if (same(file.file, r.convertedFile))
             return Which::converted;
+    }
+    if (!r.originalContent.isEmpty() && !r.convertedContent.isEmpty()
+        && r.originalContent != r.convertedContent) {
+        const QString content = contentDigest(file.path);
+        if (content == r.convertedContent)
+            return Which::converted;
+        if (content == r.originalContent)
+            return Which::original;
+        return Which::changed;
     }
     if (r.sourceSize != r.convertedSize) {
         if (file.size == r.convertedSize)

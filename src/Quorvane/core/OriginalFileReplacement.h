@@ -41,7 +41,7 @@ void replaceOriginalFile(const QString& inputPath, const QString& convertedPath,
 // source and carry its name, each a different file, is acted on (else:
 // foreign); one that names a folder is dropped. Which file stands under the
 // source's name is told by a hard link it shares with a hidden name, else by
-// the files' identities or else their sizes, recorded as the replacement
+// the files' identities, contents or sizes, recorded as the replacement
 // began, else by which names are there, never by dates; the
 // hidden file that is the other one goes, and where nothing tells which is
 // which, both stay; each with a console line. With none of its files there

@@ -191,6 +191,10 @@ QJsonObject toJson(const JournaledReplacement& r)
         object.insert(QStringLiteral("sourceFile"), identityToJson(*r.original));
     if (r.convertedFile)
         object.insert(QStringLiteral("convertedFile"), identityToJson(*r.convertedFile));
+    if (!r.originalContent.isEmpty())
+        object.insert(QStringLiteral("sourceContent"), r.originalContent);
+    if (!r.convertedContent.isEmpty())
+        object.insert(QStringLiteral("convertedContent"), r.convertedContent);
     return object;
 }
 
@@ -240,7 +244,9 @@ JournaledReplacement replacementFromJson(const QJsonObject& o)
         o.value(QStringLiteral("sourceSize")).toInteger(-1),
         o.value(QStringLiteral("convertedSize")).toInteger(-1),
         fileFromJson(o.value(QStringLiteral("sourceFile"))),
-        fileFromJson(o.value(QStringLiteral("convertedFile"))) };
+        fileFromJson(o.value(QStringLiteral("convertedFile"))),
+        o.value(QStringLiteral("sourceContent")).toString(),
+        o.value(QStringLiteral("convertedContent")).toString() };
 }
 
 } // namespace
@@ -709,7 +715,7 @@ Settlement RecoveryJournal::settle(
         return settleTemporary(moved);
     }
     JournaledReplacement moved { here(r.source), here(r.converted), here(r.backup), r.sourceSize,
-        r.convertedSize, r.original, r.convertedFile };
+        r.convertedSize, r.original, r.convertedFile, r.originalContent, r.convertedContent };
     // The files' identities are numbers their drive gave them: they name the
     // same files only in the very folder they were taken in. A copy of the
     // folder (cp -r), or a drive that numbers its files anew at each mount,

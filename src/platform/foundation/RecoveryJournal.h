@@ -29,6 +29,11 @@ struct JournaledReplacement {
     // drive mounted again), where they tell nothing.
     std::optional<FileIdentity> original = std::nullopt;
     std::optional<FileIdentity> convertedFile = std::nullopt;
+    // What the two files' content looked like (a digest of their size and
+    // their first and last bytes): what tells them apart in a copy of the
+    // folder, where identities and dates tell nothing. Empty: not recorded.
+    QString originalContent = QString();
+    QString convertedContent = QString();
 };
 
 // What became of a journaled entry at launch.

@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -326,27 +325,16 @@ private:
     platform::foundation::ScopedVolumeIdentities scope_ { *this };
 };
 
-// What `folder` holds, file name to content.
-std::map<QString, QByteArray> contentsOf(const QString& folder)
-{
-    std::map<QString, QByteArray> contents;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        contents[name] = readFile(folder + QLatin1Char('/') + name);
-    return contents;
-}
-
 } // namespace
 
 // The folder copied back after the kill (cp -r, a restore from a backup
 // copy): every file is a copy, with a number of its own (or the number the
-// file it copies freed), and a hard link's two names are two files of one
-// content. The sizes tell where the two files' differed; the names and
-// contents tell the rest, but for the original and the converted file of
-// one size side by side (before any rename, or swapped in one step): both
-// stay untouched and the console says so. No line names the wrong file.
+// file it copies freed) and the copy's date, and a hard link's two names are
+// two files of one content. What the two files' contents were as the
+// replacement began tells the original from the converted file, also of one
+// size.
 TEST_F(InterruptedReplacementTest, AFolderCopiedBackAfterTheKillIsToldTruly)
 {
-    using Step = KillingFileSystem::Step;
     OneDrive drive;
     const QString media = dir_.file(s("media"));
     const QString source = media + s("/a b.wav");
@@ -379,28 +367,16 @@ TEST_F(InterruptedReplacementTest, AFolderCopiedBackAfterTheKillIsToldTruly)
             ASSERT_TRUE(QDir(media).removeRecursively());
             ASSERT_EQ(QProcess::execute(s("cp"), { s("-r"), away, media }), 0);
             ASSERT_TRUE(QDir(away).removeRecursively());
-            const auto before = contentsOf(media);
 
             Console::Capture console;
             RecoveryJournal next(journalFolder_);
             OriginalReplacement::recoverInterrupted(next);
 
-            ASSERT_EQ(console.lines().size(), 1) << console.lines().join(s("\n")).toStdString();
-            const QString line = console.lines().first();
-            if (!sameSize || (c.step != Step::beforeSwap && c.step != Step::swap)) {
-                EXPECT_EQ(line, s(c.consoleLine) + (c.sourceNameEmpty ? source : s("a b.wav")));
-                EXPECT_EQ(readFile(source), c.convertedInPlace ? result : original_);
-                EXPECT_TRUE(hiddenFiles(media).isEmpty())
-                    << hiddenFiles(media).join(s(", ")).toStdString();
-            } else {
-                QStringList hidden = hiddenFiles(media);
-                hidden.sort();
-                EXPECT_EQ(line,
-                    s("⚠️ Kept the hidden files of an interrupted replacement of %1 (it cannot "
-                      "be told which file is the original): %2")
-                        .arg(source, hidden.join(s(", "))));
-                EXPECT_EQ(contentsOf(media), before);
-            }
+            EXPECT_EQ(console.lines(),
+                QStringList { s(c.consoleLine) + (c.sourceNameEmpty ? source : s("a b.wav")) });
+            EXPECT_EQ(readFile(source), c.convertedInPlace ? result : original_);
+            EXPECT_TRUE(hiddenFiles(media).isEmpty())
+                << hiddenFiles(media).join(s(", ")).toStdString();
             EXPECT_TRUE(journalFiles(journalFolder_).isEmpty());
         }
 }

@@ -753,9 +753,10 @@ TEST_F(RecoveryJournalTest, ASourceNameLeftEmptyGetsItsBackupBack)
     }
 }
 
-// An entry of a journal written before the files' identities were
-// recorded holds their sizes: where those differ, they tell which file
-// stands under the source's name, as they did.
+// An entry of a journal written before the files' identities and contents
+// were recorded holds their sizes: where those differ, they tell which file
+// stands under the source's name, as they did. Of one size, nothing tells
+// (the dates do not): both files stay and the console says so.
 TEST_F(RecoveryJournalTest, AnOlderJournalsEntryIsToldByTheSizes)
 {
     const QString clip = file("clip.wav");
@@ -795,6 +796,20 @@ TEST_F(RecoveryJournalTest, AnOlderJournalsEntryIsToldByTheSizes)
         EXPECT_TRUE(journalFiles().isEmpty());
         QFile::remove(clip);
     }
+
+    writeFile(clip, recording);
+    writeFile(converted, QByteArray(20, 'c'));
+    leaveJournal(s("1234-0000abcd.journal"),
+        s(R"({"source":"%1","converted":"%2","backup":"%3","sourceSize":20,"convertedSize":20,"add":"1"})")
+                .arg(clip, converted, backup)
+                .toUtf8()
+            + '\n');
+    EXPECT_EQ(launch(),
+        QStringList { s("⚠️ Kept the hidden files of an interrupted replacement of %1 (it cannot "
+                        "be told which file is the original): .clip_converting_89ABCDEF.wav")
+                          .arg(clip) });
+    EXPECT_EQ(readFile(clip), recording);
+    EXPECT_EQ(readFile(converted), QByteArray(20, 'c'));
 }
 
 namespace
