@@ -126,4 +126,41 @@ double audioBitRate(const QString& path)
     return seconds > 0 ? double(bytes) * 8.0 / seconds : 0;
 }
 
+int64_t declaredMaxBitRate(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    qsizetype at = bytes.indexOf("esds");
+    if (at < 0)
+        return 0;
+    at += 4 + 4; // the box type, its version and flags
+    auto byte = [&](qsizetype i) { return i < bytes.size() ? uint8_t(bytes[i]) : uint8_t(0); };
+    // A descriptor: its tag, then its size in 7-bit groups, high bit "more".
+    auto enter = [&](uint8_t tag) {
+        if (byte(at++) != tag)
+            return false;
+        while (at < bytes.size() && (byte(at++) & 0x80)) { }
+        return true;
+    };
+    if (!enter(0x03)) // ES_Descriptor
+        return 0;
+    const uint8_t flags = byte(at + 2);
+    at += 3; // ES_ID, flags
+    if (flags & 0x80)
+        at += 2; // dependsOn_ES_ID
+    if (flags & 0x40)
+        at += 1 + byte(at); // URL
+    if (flags & 0x20)
+        at += 2; // OCR_ES_ID
+    if (!enter(0x04)) // DecoderConfigDescriptor
+        return 0;
+    at += 1 + 1 + 3; // object type, stream type, buffer size
+    if (at + 4 > bytes.size())
+        return 0;
+    return int64_t(byte(at)) << 24 | int64_t(byte(at + 1)) << 16 | int64_t(byte(at + 2)) << 8
+        | int64_t(byte(at + 3));
+}
+
 } // namespace audiotest

@@ -53,4 +53,9 @@ DecodedSound decodePresentedSound(const QString& path);
 // over its decoded length (0 when it has none).
 double audioBitRate(const QString& path);
 
+// The highest bit rate the decoder configuration of an MPEG-4 audio stream
+// (its 'esds' box) declares: the rate its encoder was set to. 0 when there is
+// no such box.
+int64_t declaredMaxBitRate(const QString& path);
+
 } // namespace audiotest

@@ -1,5 +1,9 @@
 #pragma once
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -72,6 +76,34 @@ private:
     QtMessageHandler previous_ = nullptr;
     mutable std::mutex mutex_;
     std::vector<Line> lines_;
+};
+
+// FFmpeg's own lines, warnings included, while alive: the fixtures quiet
+// FFmpeg down to its errors, so its level is raised to its warnings meanwhile.
+class FFmpegLines
+{
+public:
+    FFmpegLines()
+        : level_(av_log_get_level())
+    {
+        av_log_set_level(AV_LOG_WARNING);
+    }
+    ~FFmpegLines() { av_log_set_level(level_); }
+    FFmpegLines(const FFmpegLines&) = delete;
+    FFmpegLines& operator=(const FFmpegLines&) = delete;
+
+    QStringList lines() const
+    {
+        QStringList texts;
+        for (const LogCapture::Line& line : capture_.lines())
+            texts << line.text;
+        return texts;
+    }
+    void clear() { capture_.clear(); }
+
+private:
+    LogCapture capture_ { QStringLiteral("quorvane.FFmpeg") };
+    int level_;
 };
 
 } // namespace enginetests

@@ -43,6 +43,15 @@ QString kilobits(int64_t bitRate)
     return QString::number(static_cast<double>(bitRate) / 1000.0) + QStringLiteral(" kb/s");
 }
 
+QString bitRateChange(const AudioOutputSettings& settings, int64_t fitted)
+{
+    return QStringLiteral("⚠️ %1 cannot code %2 for %3 channel(s) at %4 Hz - using %5")
+        .arg(platform::media::displayName(settings.codec), kilobits(settings.effectiveBitRate()))
+        .arg(settings.channels)
+        .arg(settings.sampleRate)
+        .arg(kilobits(fitted));
+}
+
 } // namespace
 
 QStringList fit(AudioOutputSettings& settings, int chosenRate)
@@ -68,6 +77,17 @@ QStringList fit(AudioOutputSettings& settings, int chosenRate)
             settings.sampleRate = chosenRate;
         }
     }
+    // FFmpeg's AAC encoder codes at most 6 bits per sample and channel: at
+    // 8 or 22.05 kHz less than the usual rates. (A rate it cannot code at
+    // all is left for the writer to refuse.)
+    if (settings.codec == AudioCodec::aac && settings.channels >= 1 && canCodeRate(settings)) {
+        const int64_t highest
+            = platform::media::highestAacBitRate(settings.sampleRate, settings.channels);
+        if (settings.effectiveBitRate() > highest) {
+            lines << bitRateChange(settings, highest);
+            settings.bitRate = highest;
+        }
+    }
     if (isHeAac(settings.codec) && settings.bitRate && settings.channels >= 1
         && settings.channels <= 2) {
         const bool parametricStereo = settings.codec == AudioCodec::heAacV2;
@@ -75,12 +95,7 @@ QStringList fit(AudioOutputSettings& settings, int chosenRate)
             settings.sampleRate, settings.channels, parametricStereo);
         const int64_t fitted = std::clamp(*settings.bitRate, lowest, highest);
         if (fitted != *settings.bitRate) {
-            lines << QStringLiteral(
-                "⚠️ %1 cannot code %2 for %3 channel(s) at %4 Hz - using %5")
-                         .arg(codec, kilobits(*settings.bitRate))
-                         .arg(settings.channels)
-                         .arg(settings.sampleRate)
-                         .arg(kilobits(fitted));
+            lines << bitRateChange(settings, fitted);
             settings.bitRate = fitted;
         }
     }

@@ -19,8 +19,9 @@ namespace EncoderLimits
 // - a kept source rate the codec cannot code (AAC above 96 kHz or off its
 //   list of rates; HE-AAC below 16 kHz or without a set-up for the rate;
 //   HE-AAC v2 above 48 kHz) gives way to `chosenRate`;
-// - an HE-AAC bit rate the encoder cannot code at that rate and channel count
-//   moves to the nearest one it can.
+// - an AAC bit rate (the one set, or the default) above the most the encoder
+//   codes at that rate and channel count, and an HE-AAC bit rate it cannot
+//   code there, move to the nearest one it can.
 // What no change can fix (HE-AAC with more than two channels) is left for the
 // writer to refuse.
 QStringList fit(platform::media::AudioOutputSettings& settings, int chosenRate);

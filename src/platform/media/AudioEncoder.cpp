@@ -3,6 +3,8 @@
 #include "platform/media/FFmpegAudioEncoder.h"
 #include "platform/media/heaac/HeAacAudioEncoder.h"
 
+#include <algorithm>
+
 namespace platform::media
 {
 
@@ -34,7 +36,8 @@ FFmpegAudioEncoder::Config ffmpegConfig(const AudioOutputSettings& settings, Ass
         config.encoderName = "aac";
         config.sampleFormat = AV_SAMPLE_FMT_FLTP;
         config.profile = FF_PROFILE_AAC_LOW;
-        config.bitRate = settings.effectiveBitRate();
+        config.bitRate = std::min(settings.effectiveBitRate(),
+            highestAacBitRate(settings.sampleRate, settings.channels));
         break;
     case AudioCodec::alac:
         config.encoderName = "alac";
@@ -64,6 +67,13 @@ std::optional<float> largestEncodableSample(AudioCodec codec)
     if (codec == AudioCodec::aac || isHeAac(codec))
         return aacLargestSample;
     return std::nullopt;
+}
+
+int64_t highestAacBitRate(int sampleRate, int channels)
+{
+    constexpr int64_t bitsPerChannelInAFrame = 6144;
+    constexpr int64_t frameSamples = 1024;
+    return bitsPerChannelInAFrame * channels * sampleRate / frameSamples;
 }
 
 std::optional<QString> audioEncoderProblem(

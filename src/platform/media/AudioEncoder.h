@@ -57,6 +57,12 @@ std::unique_ptr<AudioEncoder> createAudioEncoder(
 // the limit lies ten times below the lowest of these found.
 std::optional<float> largestEncodableSample(AudioCodec codec);
 
+// The highest bit rate FFmpeg's AAC encoder codes for `channels` at
+// `sampleRate`: 6144 bits per channel in a frame of 1024 samples, that is
+// 6 bits per sample per channel. Asked for more, it codes this much and
+// logs that it was asked too much; our encoder is never asked more.
+int64_t highestAacBitRate(int sampleRate, int channels);
+
 // Why the encoder for `settings` cannot code them, or nothing: HE-AAC with
 // more than two channels or at a rate it has no set-up for, a channel count
 // FFmpeg's encoder has no layout for.

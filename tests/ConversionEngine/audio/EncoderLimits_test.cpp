@@ -1,11 +1,12 @@
 // What an encoder cannot take: a kept source rate the codec cannot code
-// gives way to the chosen rate, and HE-AAC codes the chosen bit rate, or the
-// nearest one it can.
+// gives way to the chosen rate, and AAC and HE-AAC code the chosen bit rate,
+// or the nearest one they can.
 
 #include "AudioConverterTestSupport.h"
 #include "AudioDecodeBack.h"
 #include "EngineTestSupport.h"
 #include "HeAacConsoleLines.h"
+#include "LogCapture.h"
 
 #include "ConversionEngine/audio/AudioConverter.h"
 #include "platform/foundation/Console.h"
@@ -67,6 +68,78 @@ TEST(EncoderLimits, ASourceRateTheCodecCannotCodeGivesWayToTheChosenRate)
         const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
         EXPECT_EQ(facts.sampleRate, static_cast<int>(rawValue(c.chosen)));
         EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 0.5, 0.1);
+    }
+}
+
+// FFmpeg's AAC encoder codes at most 6 bits per sample and channel: at 8 or
+// 22.05 kHz less than the usual rates. A rate above that, set or by default,
+// is lowered to it and said so, and the encoder is never asked for more, so
+// FFmpeg has nothing to say. The file declares the rate said, and its data
+// stay within it even on broadband noise.
+TEST(EncoderLimits, AnAacBitRateAboveTheEncodersMostIsLoweredToItAndSaid)
+{
+    struct Case {
+        const char* name;
+        int sourceRate;
+        int channels;
+        std::optional<AudioBitrate> bitRate;
+        const char* line; // nullptr: the rate fits, and no line is said
+        int64_t declared;
+    };
+    const Case cases[] = {
+        { "8 kHz mono, 128 kb/s", 8000, 1, AudioBitrate::kbps128,
+            "⚠️ AAC cannot code 128 kb/s for 1 channel(s) at 8000 Hz - using 48 kb/s", 48000 },
+        { "8 kHz mono, the default rate", 8000, 1, std::nullopt,
+            "⚠️ AAC cannot code 256 kb/s for 1 channel(s) at 8000 Hz - using 48 kb/s", 48000 },
+        { "8 kHz stereo, 320 kb/s", 8000, 2, AudioBitrate::kbps320,
+            "⚠️ AAC cannot code 320 kb/s for 2 channel(s) at 8000 Hz - using 96 kb/s", 96000 },
+        { "22.05 kHz mono, 256 kb/s", 22050, 1, AudioBitrate::kbps256,
+            "⚠️ AAC cannot code 256 kb/s for 1 channel(s) at 22050 Hz - using 132.3 kb/s",
+            132300 },
+        { "22.05 kHz stereo, 320 kb/s", 22050, 2, AudioBitrate::kbps320,
+            "⚠️ AAC cannot code 320 kb/s for 2 channel(s) at 22050 Hz - using 264.6 kb/s",
+            264600 },
+        { "44.1 kHz mono, 320 kb/s", 44100, 1, AudioBitrate::kbps320,
+            "⚠️ AAC cannot code 320 kb/s for 1 channel(s) at 44100 Hz - using 264.6 kb/s",
+            264600 },
+        { "22.05 kHz mono, 128 kb/s", 22050, 1, AudioBitrate::kbps128, nullptr, 128000 },
+    };
+    testsupport::TempDir dir;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::AudioFixtureOptions noise;
+        noise.sampleRate = c.sourceRate;
+        noise.channels = c.channels;
+        noise.durationSeconds = 1.0;
+        noise.signal = testsupport::Signal::Noise;
+        noise.distinctChannels = true;
+        const QString input
+            = testsupport::makeAudioFile(dir.file(QStringLiteral("in%1.wav").arg(index)), noise);
+        const QString output = dir.file(QStringLiteral("out%1.m4a").arg(index++));
+        Console::Capture console;
+        const enginetests::FFmpegLines ffmpeg;
+        AudioConverter converter;
+        const std::exception_ptr failure = audiotest::convert(converter, input, output,
+            AudioFormat::m4a,
+            audiotest::settings(AudioCodec::aac, SampleRate::rate44100, std::nullopt, c.bitRate));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+
+        EXPECT_TRUE(ffmpeg.lines().isEmpty()) << ffmpeg.lines().join(u'\n').toStdString();
+        const QStringList lowered
+            = console.lines().filter(QStringLiteral("⚠️ AAC cannot code"));
+        if (c.line)
+            EXPECT_EQ(lowered, QStringList { QString::fromUtf8(c.line) });
+        else
+            EXPECT_TRUE(lowered.isEmpty()) << lowered.join(u'\n').toStdString();
+
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+        EXPECT_EQ(facts.sampleRate, c.sourceRate);
+        EXPECT_EQ(facts.channels, c.channels);
+        EXPECT_EQ(audiotest::declaredMaxBitRate(output), c.declared);
+        EXPECT_LE(audiotest::audioBitRate(output), double(c.declared) * 1.02);
+        EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 1.0, 0.05);
     }
 }
 
