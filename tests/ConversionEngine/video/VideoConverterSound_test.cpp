@@ -4,6 +4,7 @@
 #include "ConversionEngine/levels/IntegratedLoudnessAnalyzer.h"
 #include "HeAacConsoleLines.h"
 #include "LevelTestSignals.h"
+#include "LogCapture.h"
 #include "VideoConverterTestSupport.h"
 #include "platform/foundation/Console.h"
 #include "support/RecordingFixtures.h"
@@ -151,6 +152,55 @@ TEST_F(VideoConverterSoundTest, EachOfferedCodecIsWrittenAsChosen)
             EXPECT_NEAR(audiotest::audioBitRate(output), c.bitRate, c.bitRate * 0.15);
         }
         EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 50u);
+    }
+}
+
+// HE-AAC v2 is described by its core, one channel that parametric stereo
+// decodes to two: the QuickTime muxer has the layout it writes a channel box
+// for, and the box agrees with the stream. Neither writing the file nor
+// reading it back makes FFmpeg say anything, and it plays in stereo.
+TEST_F(VideoConverterSoundTest, HeAacSoundIsWrittenAndReadBackWithoutFFmpegLines)
+{
+    const QString input = loudClip();
+    struct Case {
+        const char* name;
+        VideoFormat container;
+        AudioSettings sound;
+        const char* profileName;
+    };
+    const Case cases[] = {
+        { "heaacv2.mov", VideoFormat::mov,
+            encoding(
+                AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps32),
+            "HE-AACv2" },
+        { "heaacv2.mp4", VideoFormat::mp4,
+            encoding(
+                AudioCodec::heAacV2, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps32),
+            "HE-AACv2" },
+        { "heaac.mov", VideoFormat::mov,
+            encoding(AudioCodec::heAac, SampleRate::rate48000, std::nullopt, AudioBitrate::kbps64),
+            "HE-AAC" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = dir.file(QString::fromLatin1(c.name));
+        enginetests::FFmpegLines ffmpeg;
+        const std::exception_ptr failure = convert(input, output, withSound(c.container, c.sound));
+        ASSERT_FALSE(failure) << describe(failure).toStdString();
+        EXPECT_TRUE(ffmpeg.lines().isEmpty()) << ffmpeg.lines().join(u'\n').toStdString();
+        ffmpeg.clear();
+
+        const audiotest::AudioStreamFacts facts = audiotest::probeAudio(output);
+        ASSERT_TRUE(facts.ok()) << facts.error.toStdString();
+        EXPECT_EQ(facts.profileName, QLatin1String(c.profileName));
+        EXPECT_EQ(facts.channels, 2);
+        const audiotest::DecodedSound sound = audiotest::decodeSound(output);
+        ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
+        EXPECT_EQ(sound.channels, 2);
+        EXPECT_NEAR(sound.seconds(), 2.0, 0.05);
+        EXPECT_GT(sound.rms(1), 0.05);
+        EXPECT_TRUE(ffmpeg.lines().isEmpty())
+            << "reading back: " << ffmpeg.lines().join(u'\n').toStdString();
     }
 }
 

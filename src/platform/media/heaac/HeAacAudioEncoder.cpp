@@ -82,15 +82,14 @@ void HeAacAudioEncoder::copyParameters(AVCodecParameters* parameters) const
     parameters->format = AV_SAMPLE_FMT_FLTP;
     parameters->sample_rate = encoder_->sampleRate() / 2;
     av_channel_layout_uninit(&parameters->ch_layout);
-    if (encoder_->parametricStereo()) {
-        // The AudioSpecificConfig names one (core) channel that decodes to
-        // two. A stereo channel layout box would contradict it (FFmpeg's
-        // reader warns and drops the box): the layout stays unnamed.
-        parameters->ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
-        parameters->ch_layout.nb_channels = 2;
-    } else {
-        av_channel_layout_default(&parameters->ch_layout, encoder_->outputChannels());
-    }
+    // HE-AAC v2 is described by its core as the AudioSpecificConfig names
+    // it: one channel, which parametric stereo decodes to two. A QuickTime
+    // file's channel layout box is then the mono one its muxer writes for
+    // that (with none, the muxer warns), and agrees with the configuration
+    // (a stereo box would not: FFmpeg's reader warns and drops it). An MP4
+    // sample entry counts two channels whatever the layout.
+    av_channel_layout_default(
+        &parameters->ch_layout, encoder_->parametricStereo() ? 1 : encoder_->outputChannels());
     parameters->bit_rate = encoder_->bitRate();
     parameters->frame_size = encoder_->frameSize() / 2;
     parameters->initial_padding = encoder_->primingSamples() / 2;
