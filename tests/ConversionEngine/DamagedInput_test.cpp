@@ -246,6 +246,48 @@ TEST(DamagedInput, WholeFilesOfEveryContainerAreNotSaidToBeCut)
     }
 }
 
+// A WAV written through a pipe or by a recorder leaves its sizes open: it is
+// converted whole and not said to be cut. One that ends inside a sample
+// frame was cut, and is said to be; as is one that holds less than its
+// header declares (FilesCutShortConvertWhatTheyHoldAndTheConsoleSaysSo).
+TEST(DamagedInput, AStreamedWavIsSaidToBeCutOnlyWhenItEndsInsideASampleFrame)
+{
+    struct Case {
+        const char* name;
+        uint64_t dataSize;
+        std::optional<uint64_t> riffSize;
+        int64_t bytesCut; // from the end of the file
+    };
+    const Case cases[] = {
+        { "RIFF and data sizes all ones", 0xFFFFFFFFu, 0xFFFFFFFFu, 0 },
+        { "data size 0", 0, std::nullopt, 0 },
+        { "sizes all ones, cut inside a sample frame", 0xFFFFFFFFu, 0xFFFFFFFFu, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::AudioFixtureOptions options;
+        options.sampleRate = 44100;
+        options.channels = 1;
+        options.durationSeconds = 2.0;
+        const QString input
+            = testsupport::makeAudioFile(dir.file(QStringLiteral("streamed.wav")), options);
+        testsupport::leaveDataSizeOpen(input, c.dataSize, c.riffSize);
+        if (c.bytesCut > 0)
+            testsupport::truncateFile(input, QFileInfo(input).size() - c.bytesCut);
+        Console::Capture console;
+        AudioConverter converter;
+        const QString output = dir.file(QStringLiteral("out.m4a"));
+        const std::exception_ptr failure = audiotest::convert(
+            converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+        ASSERT_FALSE(failure) << audiotest::describe(failure);
+        EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 2.0, 0.01);
+        const QStringList lines = cutShortLines(console, QStringLiteral("streamed.wav"));
+        EXPECT_EQ(lines.size(), c.bytesCut > 0 ? 1 : 0)
+            << console.lines().join(u'\n').toStdString();
+    }
+}
+
 class DamagedVideoInput : public videotest::VideoConverterTest
 {
 };

@@ -727,6 +727,31 @@ void truncateFileToFraction(const QString& path, double fraction)
     truncateFile(path, int64_t(double(QFile(path).size()) * fraction));
 }
 
+void leaveDataSizeOpen(const QString& path, uint64_t dataSize, std::optional<uint64_t> outerSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        fail("cannot open " + path.toStdString());
+    QByteArray bytes = file.readAll();
+    const bool wav = bytes.startsWith("RIFF");
+    const bool caf = bytes.startsWith("caff");
+    const int sizeBytes = caf ? 8 : 4;
+    auto put = [&](qsizetype at, uint64_t value) {
+        for (int i = 0; i < sizeBytes; ++i) {
+            const int shift = 8 * (wav ? i : sizeBytes - 1 - i);
+            bytes[at + i] = char((value >> shift) & 0xff);
+        }
+    };
+    const qsizetype data = bytes.indexOf(bytes.startsWith("FORM") ? "SSND" : "data", 8);
+    if (data < 0)
+        fail("no sample data chunk in " + path.toStdString());
+    put(data + 4, dataSize);
+    if (outerSize && !caf)
+        put(4, *outerSize);
+    if (!file.seek(0) || file.write(bytes) != bytes.size())
+        fail("cannot write " + path.toStdString());
+}
+
 void truncateBeforeMediaData(const QString& path)
 {
     QFile file(path);

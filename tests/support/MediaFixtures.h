@@ -137,6 +137,12 @@ void truncateFileToFraction(const QString& path, double fraction);
 // data begins: the header states the media, and none of it is there.
 void truncateBeforeMediaData(const QString& path);
 
+// Write into a WAV, AIFF or CAF file the sizes a recorder or a pipe leaves
+// open, not knowing them yet: the sample data's `dataSize` (0, or all ones)
+// and, when given, the outer RIFF or FORM chunk's.
+void leaveDataSizeOpen(
+    const QString& path, uint64_t dataSize, std::optional<uint64_t> outerSize = std::nullopt);
+
 // `size` pseudo-random bytes from `seed`.
 QString writeRandomBytes(const QString& path, int64_t size, uint32_t seed = 1);
 QString writeTextFile(const QString& path, const QByteArray& text);

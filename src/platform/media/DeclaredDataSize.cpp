@@ -21,9 +21,16 @@ uint64_t readNumber(const QByteArray& bytes, int at, int count, bool bigEndian)
     return value;
 }
 
+// Where a data chunk ends, or that its size is left open (written while
+// streaming, before the size was known: 0 or all ones).
+struct DataChunkEnd {
+    int64_t end = 0;
+    bool open = false;
+};
+
 // Walks the chunks after a header of `start` bytes until `dataId`.
 // Chunk headers are an id of four bytes and a size of `sizeBytes`.
-std::optional<int64_t> findDataChunkEnd(QFile& file, int64_t start, const QByteArray& dataId,
+std::optional<DataChunkEnd> findDataChunkEnd(QFile& file, int64_t start, const QByteArray& dataId,
     int sizeBytes, bool bigEndian, bool padToEven, uint64_t openSize)
 {
     int64_t at = start;
@@ -37,8 +44,8 @@ std::optional<int64_t> findDataChunkEnd(QFile& file, int64_t start, const QByteA
         const uint64_t size = readNumber(header, 4, sizeBytes, bigEndian);
         if (header.left(4) == dataId) {
             if (size == 0 || size == openSize)
-                return std::nullopt; // written while streaming: no length declared
-            return at + headerSize + int64_t(size);
+                return DataChunkEnd { 0, true };
+            return DataChunkEnd { at + headerSize + int64_t(size), false };
         }
         if (size > uint64_t(INT64_MAX / 2))
             return std::nullopt;
@@ -142,6 +149,34 @@ std::optional<int64_t> matroskaEnd(QFile& file, int64_t fileSize)
     return at;
 }
 
+bool isWave(const QByteArray& head)
+{
+    return head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+bool isAiff(const QByteArray& head)
+{
+    return head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC");
+}
+
+bool isCaf(const QByteArray& head)
+{
+    return head.startsWith("caff");
+}
+
+// The sample data chunk of a WAV, AIFF or CAF file (`head` is its first 12
+// bytes), or nothing when there is none to be found.
+std::optional<DataChunkEnd> pcmDataChunkEnd(QFile& file, const QByteArray& head)
+{
+    if (isWave(head))
+        return findDataChunkEnd(file, 12, "data", 4, false, true, 0xFFFFFFFFu);
+    if (isAiff(head))
+        return findDataChunkEnd(file, 12, "SSND", 4, true, true, 0xFFFFFFFFu);
+    if (isCaf(head))
+        return findDataChunkEnd(file, 8, "data", 8, true, false, UINT64_MAX);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<int64_t> declaredSampleDataEnd(const QString& path)
@@ -152,12 +187,12 @@ std::optional<int64_t> declaredSampleDataEnd(const QString& path)
     const QByteArray head = file.read(12);
     if (head.size() < 12)
         return std::nullopt;
-    if (head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")
-        return findDataChunkEnd(file, 12, "data", 4, false, true, 0xFFFFFFFFu);
-    if (head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC"))
-        return findDataChunkEnd(file, 12, "SSND", 4, true, true, 0xFFFFFFFFu);
-    if (head.startsWith("caff"))
-        return findDataChunkEnd(file, 8, "data", 8, true, false, UINT64_MAX);
+    if (isWave(head) || isAiff(head) || isCaf(head)) {
+        const std::optional<DataChunkEnd> data = pcmDataChunkEnd(file, head);
+        if (!data || data->open)
+            return std::nullopt;
+        return data->end;
+    }
     if (head.startsWith("\x1a\x45\xdf\xa3"))
         return matroskaEnd(file, file.size());
     if (QFileInfo(path).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) == 0
@@ -165,6 +200,18 @@ std::optional<int64_t> declaredSampleDataEnd(const QString& path)
         || (uint8_t(head[0]) == 0xff && (uint8_t(head[1]) & 0xe0) == 0xe0))
         return mp3StreamEnd(file);
     return std::nullopt;
+}
+
+bool leavesDataSizeOpen(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    if (head.size() < 12)
+        return false;
+    const std::optional<DataChunkEnd> data = pcmDataChunkEnd(file, head);
+    return data && data->open;
 }
 
 } // namespace platform::media

@@ -20,4 +20,9 @@ namespace platform::media
 // unreadable files.
 std::optional<int64_t> declaredSampleDataEnd(const QString& path);
 
+// Whether a WAV, AIFF or CAF file's header leaves the size of its sample
+// data open (0, or all ones), as a recorder or a pipe writes it before the
+// size is known: its data then runs to the end of the file.
+bool leavesDataSizeOpen(const QString& path);
+
 } // namespace platform::media

@@ -176,6 +176,8 @@ void ReaderSession::noteRead(const AVPacket& packet)
     StreamState& state = streams_[packet.stream_index];
     state.sawPacket = true;
     state.lastPacketCorrupt = packet.flags & AV_PKT_FLAG_CORRUPT;
+    const int blockAlign = stream->codecpar->block_align;
+    state.lastPacketWholeBlocks = blockAlign > 0 && packet.size % blockAlign == 0;
     if (packet.pts == AV_NOPTS_VALUE)
         return;
     int64_t duration = packet.duration;
@@ -218,10 +220,20 @@ void ReaderSession::checkEndOfData()
         }
         // Without a length declared, a file cut off ends inside a packet:
         // one of the container's own, or the last of a stream, which the
-        // demuxer hands on flagged (a transport stream's last PES).
+        // demuxer hands on flagged (a transport stream's last PES). A WAV,
+        // AIFF or CAF header that leaves its data's size open (a recorder or
+        // a pipe wrote it) has its data run to the end of the file, and the
+        // demuxer flags the last read there as short of what it asked for:
+        // such a file is cut only where it ends inside a sample frame.
         bool lastPacketCut = fileSize >= 0 && endsInsideLastPacket(path_);
-        for (const auto& [index, state] : streams_)
-            lastPacketCut = lastPacketCut || state.lastPacketCorrupt;
+        std::optional<bool> dataRunsToEnd;
+        for (const auto& [index, state] : streams_) {
+            if (lastPacketCut || !state.lastPacketCorrupt)
+                continue;
+            if (!dataRunsToEnd)
+                dataRunsToEnd = leavesDataSizeOpen(path_);
+            lastPacketCut = !(*dataRunsToEnd && state.lastPacketWholeBlocks);
+        }
         if (!reason && lastPacketCut)
             reason = QStringLiteral("its last packet is cut off");
     }

@@ -61,6 +61,7 @@ private:
         double readEndSeconds = 0; // end of the last packet read, on the file's timeline
         bool sawPacket = false;
         bool lastPacketCorrupt = false; // as the demuxer flags one it ended early
+        bool lastPacketWholeBlocks = false; // a whole number of the stream's blocks
     };
 
     void noteRead(const AVPacket& packet);

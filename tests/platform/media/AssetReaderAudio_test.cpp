@@ -185,6 +185,58 @@ TEST(AssetReaderAudioFile, TruncatedFilesAreReadAsFarAsTheyGoAndSaySo)
     }
 }
 
+// A recorder or a pipe writes the header before it knows the data's size and
+// leaves the size open: the data runs to the end of the file. Such a file is
+// read whole and is not said to be cut, unless it ends inside a sample frame.
+TEST(AssetReaderAudioFile, DataOfAnOpenSizeIsReadToTheEndOfTheFile)
+{
+    struct Case {
+        const char* name;
+        AudioContainer container;
+        uint64_t dataSize;
+        std::optional<uint64_t> outerSize;
+        int64_t bytesCut; // from the end of the file
+    };
+    const Case cases[] = {
+        { "WAV with RIFF and data sizes all ones", AudioContainer::Wav, 0xFFFFFFFFu, 0xFFFFFFFFu,
+            0 },
+        { "WAV with data size 0", AudioContainer::Wav, 0, std::nullopt, 0 },
+        { "CAF with data size -1", AudioContainer::Caf, UINT64_MAX, std::nullopt, 0 },
+        { "AIFF with FORM and SSND sizes all ones", AudioContainer::Aiff, 0xFFFFFFFFu,
+            0xFFFFFFFFu, 0 },
+        { "WAV with sizes all ones, cut inside a sample frame", AudioContainer::Wav, 0xFFFFFFFFu,
+            0xFFFFFFFFu, 3 },
+        { "WAV with data size 0, cut inside a sample frame", AudioContainer::Wav, 0, std::nullopt,
+            1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        AudioFixtureOptions options;
+        options.container = c.container;
+        options.signal = Signal::Noise;
+        options.durationSeconds = 1.0; // 46.875 reads of 4096 bytes: the last one short
+        const QString path = makeAudioFile(dir.file(QStringLiteral("streamed.audio")), options);
+        leaveDataSizeOpen(path, c.dataSize, c.outerSize);
+        if (c.bytesCut > 0)
+            truncateFile(path, QFileInfo(path).size() - c.bytesCut);
+        const ReadResult result = readAudio(path);
+        EXPECT_EQ(result.status, AssetReaderStatus::Completed);
+        EXPECT_FALSE(result.error.has_value());
+        if (c.bytesCut == 0) {
+            EXPECT_EQ(result.frames, 48000);
+            EXPECT_FALSE(result.cutShort.has_value()) << result.cutShort->description.toStdString();
+        } else {
+            EXPECT_EQ(result.frames, 47999);
+            ASSERT_TRUE(result.cutShort.has_value());
+            EXPECT_TRUE(result.cutShort->description.endsWith(
+                QStringLiteral("ends before the end of its media data (its last packet is cut "
+                               "off).")))
+                << result.cutShort->description.toStdString();
+        }
+    }
+}
+
 TEST(AssetReaderAudioFile, FileCutByAFewBytesIsStillNoticed)
 {
     TempDir dir;
