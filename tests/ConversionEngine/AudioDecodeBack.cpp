@@ -1,7 +1,7 @@
 #include "AudioDecodeBack.h"
 
-#include "platform/media/QuickTimeEditLists.h"
 #include "support/MediaProbe.h"
+#include "support/QuickTimeEditLists.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -49,6 +49,17 @@ double DecodedSound::rms(int channel) const
     return count > 0 ? std::sqrt(sum / double(count)) : 0;
 }
 
+double DecodedSound::rmsOfFirst(double seconds, int channel) const
+{
+    double sum = 0;
+    const int64_t count = std::min<int64_t>(frames(), std::llround(seconds * sampleRate));
+    for (int64_t i = 0; i < count; ++i) {
+        const double x = samples[size_t(i * channels + channel)];
+        sum += x * x;
+    }
+    return count > 0 ? std::sqrt(sum / double(count)) : 0;
+}
+
 double DecodedSound::peak() const
 {
     double peak = 0;
@@ -82,15 +93,15 @@ DecodedSound decodePresentedSound(const QString& path)
         sound.error = sound.ok() ? QStringLiteral("no audio stream") : sound.error;
         return sound;
     }
-    const auto timings = platform::media::readQuickTimeTrackTimings(file);
+    const auto timings = testsupport::readQuickTimeTrackTimings(file);
     const auto timing = timings.find(audio->id);
     if (timing == timings.end() || !timing->second.hasEditList) {
         sound.samples = std::move(decoded.samples);
         return sound;
     }
-    const platform::media::QuickTimeTrackTiming& track = timing->second;
+    const testsupport::QuickTimeTrackTiming& track = timing->second;
     const int64_t frames = decoded.frames();
-    for (const platform::media::QuickTimeEdit& edit : track.edits) {
+    for (const testsupport::QuickTimeEdit& edit : track.edits) {
         if (edit.mediaTime < 0 || edit.rate == 0 || track.movieTimeScale <= 0
             || track.mediaTimeScale <= 0)
             continue;

@@ -39,6 +39,8 @@ struct DecodedSound {
     int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
     double seconds() const { return sampleRate > 0 ? double(frames()) / sampleRate : 0; }
     double rms(int channel) const;
+    // The RMS of `channel` over the first `seconds` (all of it when shorter).
+    double rmsOfFirst(double seconds, int channel = 0) const;
     // Largest magnitude over all channels.
     double peak() const;
 };

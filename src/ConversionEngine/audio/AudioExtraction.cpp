@@ -277,12 +277,12 @@ void AudioExtraction::copySamples(double durationSeconds)
 void AudioExtraction::checkCompletion()
 {
     announceCutShortSource(*reader_);
-    // An output that would hold no sound was deleted by the writer: the
-    // same end as a track that gave no samples at all.
+    // An output that would present none of its sound was deleted by the
+    // writer, which says why.
     if (writer_->status() == AssetWriter::Status::failed && writer_->error()
         && writer_->error()->code == MediaErrorCode::noSound)
-        fail(QStringLiteral("Output file was not created"),
-            ConversionError::conversionFailed(QStringLiteral("Output file was not created")));
+        fail(writer_->error()->description,
+            ConversionError::conversionFailed(writer_->error()->description));
     if (writer_->status() == AssetWriter::Status::failed) {
         const std::optional<platform::media::MediaError>& error = writer_->error();
         fail(QStringLiteral("Audio writer failed"),

@@ -86,20 +86,15 @@ AudioSampleCopyLoop::Exit AudioSampleCopyLoop::finishWriting()
     context_.tracker.update(
         0.9, QStringLiteral("Audio processing complete"), ConversionPhase::finalizing);
     context_.input.markAsFinished();
-    // Samples too few to be encoded (a header and a few bytes) leave a file
-    // without sound, which is no conversion: nothing is kept.
-    if (context_.writer.status() == AssetWriter::Status::writing
-        && context_.input.writtenPacketCount() == 0)
-        return giveUp(Exit::noSamples, noSamplesText());
     const bool written = context_.writer.finishWriting();
     context_.tracker.update(
         0.95, QStringLiteral("Writing audio file..."), ConversionPhase::writing);
-    // Encoded sound the finished file does not present (too short to
-    // outlast the encoder's priming and the container's time scale) is no
-    // sound either; the writer has deleted the file.
+    // Sound the finished file does not present (samples too few to outlast
+    // the resampler, the encoder's priming or the container's time scale)
+    // is no sound; the writer has deleted the file and says why.
     if (!written && context_.writer.error()
         && context_.writer.error()->code == platform::media::MediaErrorCode::noSound) {
-        context_.tracker.stop(noSamplesText());
+        context_.tracker.stop(context_.writer.error()->description);
         return Exit::noSamples;
     }
     if (written) {

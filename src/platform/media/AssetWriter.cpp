@@ -193,9 +193,8 @@ bool AssetWriter::finishWriting()
     }
     try {
         muxer_->writeTrailer();
-        if (!holdsItsSound()) {
-            fail(WriterErrors::make(MediaErrorCode::noSound,
-                QStringLiteral("The sound track holds no samples")));
+        if (const std::optional<MediaError> unheard = soundNotPresented()) {
+            fail(*unheard);
             return false;
         }
         muxer_->close();
@@ -210,18 +209,21 @@ bool AssetWriter::finishWriting()
     return false;
 }
 
-bool AssetWriter::holdsItsSound() const
+std::optional<MediaError> AssetWriter::soundNotPresented() const
 {
     // A sound track too short for its container can be trimmed to nothing
-    // by the encoder's priming and the file's own time scale: the finished
-    // file is read back, before it takes its name, wherever sound went in.
+    // by the resampler, the encoder's priming and the file's own time scale:
+    // the finished file is read back, before it takes its name, wherever
+    // sound went in.
     for (const auto& input : inputs_) {
         const auto* audio = dynamic_cast<const AudioEncoderInput*>(input.get());
-        if (audio && audio->encodedFrames() > 0 && !audio->soundLeftOut()
-            && !presentsSound(muxer_->temporaryPath(), input->streamIndex_))
-            return false;
+        if (audio && audio->soundSeconds() > 0 && !audio->soundLeftOut()
+            && (audio->writtenPacketCount() == 0
+                || !presentsSound(muxer_->temporaryPath(), input->streamIndex_)))
+            return WriterErrors::make(MediaErrorCode::noSound,
+                audio->tooShortToKeep() + QStringLiteral(": the file would present none of it"));
     }
-    return true;
+    return std::nullopt;
 }
 
 void AssetWriter::cancelWriting()

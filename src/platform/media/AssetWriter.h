@@ -96,11 +96,12 @@ public:
     void startSession(MediaTime sourceTime);
     // Finishes every input, completes and closes the file. Returns whether
     // the file is complete (status completed). A file whose sound track,
-    // read back by its own timing, presents no sample of the sound encoded
-    // into it is no output: the writer fails with MediaErrorCode::noSound
-    // and the file is deleted. Beside a picture such a sound is left out
-    // before it reaches the file (AudioEncoderInput::soundLeftOut), and the
-    // picture is written without it.
+    // read back as FFmpeg reads it by default, presents no sample of the
+    // sound given to it is no output: the writer fails with
+    // MediaErrorCode::noSound, whose description says why ("Sound of 0.5 ms
+    // is too short to keep: …"), and the file is deleted. Beside a picture
+    // such a sound is left out before it reaches the file
+    // (AudioEncoderInput::soundLeftOut), and the picture is written without it.
     bool finishWriting();
     // Stops writing and deletes the file created so far. Does nothing once
     // the writer has completed or failed.
@@ -115,8 +116,9 @@ private:
     AssetWriter(const QString& outputPath, AssetFileType fileType);
     void fail(const MediaError& error);
     void startInputs();
-    // Whether every audio track that was given sound presents some.
-    bool holdsItsSound() const;
+    // The noSound failure of an audio track that was given sound and
+    // presents none of it; nothing when every such track presents some.
+    std::optional<MediaError> soundNotPresented() const;
 
     QString outputPath_;
     AssetFileType fileType_;

@@ -227,15 +227,32 @@ void AudioEncoderInput::settleHeldBackSound()
     if (!heldBack_.empty()
         && presentsSound(muxedAlone(writer().fileType(), *parameters, timeBase, heldBack_), 0)) {
         writeHeldBack();
-    } else if (encodedFrames_ > 0) {
+    } else if (soundSeconds() > 0) {
         soundLeftOut_ = true;
-        const double milliseconds = double(encodedFrames_) * 1000.0 / encoder_->sampleRate();
-        foundation::Console::line(QStringLiteral("⚠️ Sound of ")
-            + QString::number(milliseconds, 'f', 1)
-            + QStringLiteral(
-                " ms is too short to keep: the video is written without a sound track"));
+        foundation::Console::line(QStringLiteral("⚠️ ") + tooShortToKeep()
+            + QStringLiteral(": the video is written without a sound track"));
     }
     heldBack_.clear();
+}
+
+double AudioEncoderInput::soundSeconds() const
+{
+    if (!started_)
+        return 0;
+    return placedUntil_ - double(startOffset_) / encoder_->sampleRate();
+}
+
+QString AudioEncoderInput::tooShortToKeep() const
+{
+    const QString sound = QStringLiteral("Sound of ")
+        + QString::number(soundSeconds() * 1000.0, 'f', 1) + QStringLiteral(" ms");
+    // HE-AAC loses more of a short sound than AAC: its rates start at
+    // 16 kHz, so an 8 kHz sound goes through the resampler, which keeps
+    // nothing of a few samples.
+    if (settings_.codec == AudioCodec::heAac || settings_.codec == AudioCodec::heAacV2)
+        return sound + QStringLiteral(" is too short for ") + displayName(settings_.codec)
+            + QStringLiteral(" (AAC keeps sounds from 1 ms)");
+    return sound + QStringLiteral(" is too short to keep");
 }
 
 } // namespace platform::media

@@ -4,6 +4,8 @@
 #include "platform/media/AudioEncoder.h"
 #include "platform/media/AudioOutputSettings.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,9 +36,16 @@ public:
     // Frames of sound (at the output rate) handed to the encoder so far,
     // without the encoder's own priming and padding.
     int64_t encodedFrames() const { return encodedFrames_; }
+    // Seconds of sound taken, the silence placed in gaps included; a few
+    // samples may still be in the resampler, or never leave it.
+    double soundSeconds() const;
     // Whether the sound was left out of the file: beside a picture, a sound
     // that the file would present none of is not written (see drain).
     bool soundLeftOut() const { return soundLeftOut_; }
+    // "Sound of 0.5 ms is too short to keep" ("too short for HE-AAC (AAC
+    // keeps sounds from 1 ms)" for HE-AAC): what is said of a sound that a
+    // file would present none of.
+    QString tooShortToKeep() const;
 
 private:
     friend class AssetWriter;

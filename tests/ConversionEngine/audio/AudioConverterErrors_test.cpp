@@ -203,11 +203,11 @@ INSTANTIATE_TEST_SUITE_P(ImplausibleRate, AudioConverterInputErrors,
 
 // A file with next to no sound (a header and a few bytes, as a damaged or
 // mutated file may be) gives an output with no sound in it: that is no
-// conversion, and nothing is left under the output's name. At the source's
-// own rate an AAC encoder still makes packets of the three frames, but the
-// encoder's priming and the MPEG-4 file's millisecond clock leave a track
-// that presents none of them; resampled, the frames do not outlast the
-// resampler.
+// conversion, nothing is left under the output's name, and the error says
+// why. At the source's own rate an AAC encoder still makes packets of the
+// three frames, but the encoder's priming and the MPEG-4 file's millisecond
+// clock leave a track that presents none of them; resampled, the frames do
+// not outlast the resampler.
 // A case's name as GoogleTest takes it: letters and digits only.
 std::string gtestName(std::string name)
 {
@@ -275,12 +275,16 @@ TEST_P(AudioConverterSoundlessOutput, IsNeverAConversion)
         if (!error)
             continue;
         if (source.frames > 0) {
+            // The source is mono: HE-AAC v2 is written as HE-AAC.
+            const AudioCodec codec = out.settings.codec;
+            const QString tooShort = QStringLiteral("Sound of 0.1 ms is too short ")
+                + (codec == AudioCodec::heAac || codec == AudioCodec::heAacV2
+                        ? QStringLiteral("for HE-AAC (AAC keeps sounds from 1 ms)")
+                        : QStringLiteral("to keep"))
+                + QStringLiteral(": the file would present none of it");
             EXPECT_EQ(error->errorCase(), Case::conversionFailed);
-            EXPECT_TRUE(error->errorDescription().endsWith(
-                QStringLiteral("Output file was not created")))
-                << error->errorDescription().toStdString();
-            EXPECT_EQ(converter.progressTracker().statusMessage(),
-                QStringLiteral("❌ Output file was not created"));
+            EXPECT_EQ(error->errorDescription(), QStringLiteral("Conversion failed: ") + tooShort);
+            EXPECT_EQ(converter.progressTracker().statusMessage(), QStringLiteral("❌ ") + tooShort);
         }
         EXPECT_FALSE(converter.progressTracker().isActive());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
@@ -333,8 +337,7 @@ INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterTinyOutput,
 
 // A short but real file (a tenth of a second) keeps its sound on every codec
 // and rate: the check for an empty track does not catch it.
-class AudioConverterShortSound
-    : public ::testing::TestWithParam<std::tuple<AudioCodec, SampleRate>>
+class AudioConverterShortSound : public ::testing::TestWithParam<std::tuple<AudioCodec, SampleRate>>
 {
 protected:
     // Converts `input` as the case says, into WAV for PCM and M4A otherwise;
@@ -370,8 +373,8 @@ TEST_P(AudioConverterShortSound, ConvertsAndDecodesBackWithItsSound)
 
 // Twenty milliseconds of a tone at the output's rate, read back as a player
 // that honours the file's edit list to the sample shows them: about as long
-// as they went in, and the tone is there. FFmpeg's own edit-list reading
-// loses HE-AAC's first packets and cannot be the judge.
+// as they went in, and the tone is there. FFmpeg's default reading (whole
+// packets after the priming) presents them too, from their first sample.
 TEST_P(AudioConverterShortSound, TwentyMillisecondsArePresentedWithTheirSound)
 {
     testsupport::TempDir dir;
@@ -388,6 +391,11 @@ TEST_P(AudioConverterShortSound, TwentyMillisecondsArePresentedWithTheirSound)
     EXPECT_GE(sound.seconds(), 0.0199);
     EXPECT_LE(sound.seconds(), 0.0211);
     EXPECT_NEAR(sound.rms(0), 0.35, 0.1) << "the tone, not the priming's silence";
+
+    const audiotest::DecodedSound byDefault = audiotest::decodeSound(output);
+    ASSERT_TRUE(byDefault.ok()) << byDefault.error.toStdString();
+    EXPECT_GE(byDefault.seconds(), 0.0199);
+    EXPECT_NEAR(byDefault.rmsOfFirst(0.020), 0.35, 0.1) << "the tone from the first sample";
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioConverter, AudioConverterShortSound,

@@ -325,26 +325,43 @@ TEST_F(VideoConverterSoundTest, ACodecTheContainerCannotHoldBecomesAacWithAConso
         << console.lines().join(QLatin1Char('\n')).toStdString();
 }
 
-// A picture is never lost for its sound. A second of picture beside 15 ms
-// of sound keeps both, the sound as long as it was; half a millisecond,
-// which after the encoder's priming a file would present none of, leaves
-// the picture without a sound track, and the console says why.
+// A picture is never lost for its sound. A second of picture beside a few
+// milliseconds of sound keeps both: the sound as long as it was where the
+// edit list is honoured to the sample, its tone from the first sample as
+// FFmpeg presents it by default, and a second conversion of the file keeps
+// it. Half a millisecond at 48 kHz, which after the encoder's priming the
+// file's millisecond clock cannot show, leaves the picture without a sound
+// track, and the console says why.
 TEST_F(VideoConverterSoundTest, ATinySoundNeverCostsThePicture)
 {
     struct Case {
         const char* name;
+        VideoFormat container;
         double soundSeconds;
         AudioCodec codec;
         SampleRate rate;
         bool keepsSound;
     };
     const Case cases[] = {
-        { "15 ms HE-AAC", 0.015, AudioCodec::heAac, SampleRate::rate48000, true },
-        { "15 ms HE-AAC v2", 0.015, AudioCodec::heAacV2, SampleRate::rate44100, true },
-        { "15 ms AAC", 0.015, AudioCodec::aac, SampleRate::rate44100, true },
-        { "0.5 ms ALAC", 0.0005, AudioCodec::alac, SampleRate::rate48000, true },
-        { "0.5 ms AAC", 0.0005, AudioCodec::aac, SampleRate::rate48000, false },
-        { "0.5 ms HE-AAC", 0.0005, AudioCodec::heAac, SampleRate::rate44100, false },
+        { "MP4, 15 ms HE-AAC", VideoFormat::mp4, 0.015, AudioCodec::heAac, SampleRate::rate48000,
+            true },
+        { "MP4, 3 ms HE-AAC", VideoFormat::mp4, 0.003, AudioCodec::heAac, SampleRate::rate44100,
+            true },
+        { "MOV, 10 ms HE-AAC", VideoFormat::mov, 0.010, AudioCodec::heAac, SampleRate::rate48000,
+            true },
+        { "MP4, 15 ms HE-AAC v2", VideoFormat::mp4, 0.015, AudioCodec::heAacV2,
+            SampleRate::rate44100, true },
+        { "MOV, 1 ms HE-AAC v2", VideoFormat::mov, 0.001, AudioCodec::heAacV2,
+            SampleRate::rate44100, true },
+        { "MP4, 15 ms AAC", VideoFormat::mp4, 0.015, AudioCodec::aac, SampleRate::rate44100, true },
+        { "MP4, 0.5 ms ALAC", VideoFormat::mp4, 0.0005, AudioCodec::alac, SampleRate::rate48000,
+            true },
+        { "MP4, 0.5 ms AAC", VideoFormat::mp4, 0.0005, AudioCodec::aac, SampleRate::rate48000,
+            false },
+        { "MP4, 0.5 ms HE-AAC", VideoFormat::mp4, 0.0005, AudioCodec::heAac, SampleRate::rate48000,
+            false },
+        { "MOV, 0.5 ms HE-AAC v2", VideoFormat::mov, 0.0005, AudioCodec::heAacV2,
+            SampleRate::rate48000, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,14 +373,19 @@ TEST_F(VideoConverterSoundTest, ATinySoundNeverCostsThePicture)
         options.audioSampleRate = static_cast<int>(rawValue(c.rate));
         options.audioDurationSeconds = c.soundSeconds;
         const QString input = source(QStringLiteral("tiny.mov"), options);
-        const QString output = dir.file(QStringLiteral("tiny.mp4"));
+        const QString output = dir.file(QStringLiteral("out.") + fileExtension(c.container));
         Console::Capture console;
         const std::exception_ptr failure = convert(input, output,
-            withSound(VideoFormat::mp4, encoding(c.codec, c.rate, std::nullopt, std::nullopt)));
+            withSound(c.container, encoding(c.codec, c.rate, std::nullopt, std::nullopt)));
         ASSERT_FALSE(failure) << describe(failure).toStdString();
         EXPECT_EQ(testsupport::decodeVideo(output).frameCount(), 25u);
-        const QString tooShort = QStringLiteral("⚠️ Sound of 0.5 ms is too short to keep: the "
-                                                "video is written without a sound track");
+        const QString heAac = c.codec == AudioCodec::heAac ? QStringLiteral("HE-AAC")
+                                                             : QStringLiteral("HE-AAC v2");
+        const QString tooShort = QStringLiteral("⚠️ Sound of 0.5 ms is too short ")
+            + (c.codec == AudioCodec::aac
+                    ? QStringLiteral("to keep")
+                    : QStringLiteral("for ") + heAac + QStringLiteral(" (AAC keeps sounds from 1 ms)"))
+            + QStringLiteral(": the video is written without a sound track");
         if (c.keepsSound) {
             const audiotest::DecodedSound sound = audiotest::decodePresentedSound(output);
             ASSERT_TRUE(sound.ok()) << sound.error.toStdString();
@@ -371,6 +393,22 @@ TEST_F(VideoConverterSoundTest, ATinySoundNeverCostsThePicture)
             EXPECT_NEAR(sound.rms(0), 0.18, 0.06) << "the tone";
             EXPECT_FALSE(
                 console.lines().join(QLatin1Char('\n')).contains(QLatin1String("too short")));
+
+            const audiotest::DecodedSound byDefault = audiotest::decodeSound(output);
+            ASSERT_TRUE(byDefault.ok()) << byDefault.error.toStdString();
+            EXPECT_GE(byDefault.seconds(), c.soundSeconds - 1e-4);
+            EXPECT_NEAR(byDefault.rmsOfFirst(c.soundSeconds), 0.18, 0.06)
+                << "the tone from the first sample";
+
+            const QString again = dir.file(QStringLiteral("again.mov"));
+            const std::exception_ptr againFailure = convert(output, again,
+                withSound(VideoFormat::mov,
+                    encoding(AudioCodec::pcm, c.rate, BitDepth::depth16, std::nullopt)));
+            ASSERT_FALSE(againFailure) << describe(againFailure).toStdString();
+            const audiotest::DecodedSound kept = audiotest::decodeSound(again);
+            ASSERT_TRUE(kept.ok()) << kept.error.toStdString();
+            EXPECT_NEAR(kept.rmsOfFirst(c.soundSeconds), 0.18, 0.06) << "the tone, converted again";
+            QFile::remove(again);
         } else {
             EXPECT_FALSE(testsupport::probe(output).first(QStringLiteral("audio")));
             EXPECT_TRUE(console.contains(tooShort))

@@ -58,6 +58,8 @@ HeAacAudioEncoder::HeAacAudioEncoder(const AudioOutputSettings& settings)
         throw MediaException(WriterErrors::make(MediaErrorCode::encoderNotFound,
             QStringLiteral("The %1 encoder cannot code this stream: %2")
                 .arg(displayName(settings.codec), error.description)));
+    const int frame = encoder_->frameSize();
+    leadIn_ = (frame - encoder_->primingSamples() % frame) % frame;
 }
 
 HeAacAudioEncoder::~HeAacAudioEncoder() = default;
@@ -92,7 +94,7 @@ void HeAacAudioEncoder::copyParameters(AVCodecParameters* parameters) const
         &parameters->ch_layout, encoder_->parametricStereo() ? 1 : encoder_->outputChannels());
     parameters->bit_rate = encoder_->bitRate();
     parameters->frame_size = encoder_->frameSize() / 2;
-    parameters->initial_padding = encoder_->primingSamples() / 2;
+    parameters->initial_padding = priming() / 2;
 
     const std::vector<uint8_t>& config = encoder_->audioSpecificConfig();
     av_freep(&parameters->extradata);
@@ -109,6 +111,11 @@ void HeAacAudioEncoder::encode(const float* interleaved, int frameCount, const P
 {
     if (frameCount <= 0)
         return;
+    if (!ledIn_) {
+        ledIn_ = true;
+        const std::vector<float> silence(static_cast<size_t>(leadIn_) * inputChannels_, 0.0f);
+        take(encoder_->encode(silence.data(), leadIn_), sink);
+    }
     framesFed_ += frameCount;
     take(encoder_->encode(interleaved, frameCount), sink);
 }
@@ -174,10 +181,12 @@ void HeAacAudioEncoder::take(std::vector<HeAacPacket> packets, const PacketSink&
         if (!packet || av_new_packet(packet.get(), static_cast<int>(coded.data.size())) < 0)
             WriterErrors::check(AVERROR(ENOMEM), "Allocating an audio packet", QString());
         std::memcpy(packet->data, coded.data.data(), coded.data.size());
-        packet->pts = coded.pts;
-        packet->dts = coded.pts;
+        // Times count from the first sample of the input, after the lead-in.
+        const int64_t pts = coded.pts - leadIn_;
+        packet->pts = pts;
+        packet->dts = pts;
         packet->duration = coded.duration;
-        pending_.push_back({ std::move(packet), coded.pts + coded.duration });
+        pending_.push_back({ std::move(packet), pts + coded.duration });
     }
     // A packet whose samples all lie within the input is final; one reaching
     // beyond waits, since later input or the end decides its length.

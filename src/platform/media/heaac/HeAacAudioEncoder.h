@@ -25,6 +25,14 @@ namespace platform::media
 // the samples that were fed, so the muxer's edit list ends the track where
 // the input ended.
 //
+// Silence in front of the input makes the priming a whole number of
+// packets, so the edit list starts where a packet starts. FFmpeg's MP4
+// reader (5.1) keeps a packet that begins before the edit's start only when
+// the edit reaches past that packet's share of the skip, and for the last
+// packet of a track it takes the edit's length for the packet's: a sound
+// shorter than the skip into its last packet (up to about 20 ms) would be
+// read as nothing at all.
+//
 // How much the stream costs depends on the sound (two alike channels cost
 // little more than one; at low rates, speech can cost well over the rate
 // set), so the rate set beforehand is an aim: when the stream comes out more
@@ -57,11 +65,15 @@ private:
     // Queues packets, then hands on those that end within the samples fed.
     void take(std::vector<HeAacPacket> packets, const PacketSink& sink);
     void hand(PacketPtr packet, const PacketSink& sink);
+    // The encoder's priming and the lead-in: a whole number of packets.
+    int priming() const { return encoder_->primingSamples() + leadIn_; }
     // Says so when the stream came out well under or over the rate it was set to.
     void reportWrittenRate() const;
 
     std::unique_ptr<HeAacEncoder> encoder_;
     int inputChannels_ = 0;
+    int leadIn_ = 0; // samples of silence fed before the input
+    bool ledIn_ = false;
     int64_t framesFed_ = 0;
     int64_t bytesWritten_ = 0; // payload handed to the sink
     std::deque<Pending> pending_;

@@ -6,7 +6,9 @@
 
 class QIODevice;
 
-namespace platform::media
+// A QuickTime or MP4 file's edit lists read from its boxes, for tests that
+// model a player honouring them to the sample.
+namespace testsupport
 {
 
 // One entry of a track's edit list ('elst'): a stretch of the movie's
@@ -31,4 +33,4 @@ struct QuickTimeTrackTiming {
 // header or cannot be read.
 std::map<int, QuickTimeTrackTiming> readQuickTimeTrackTimings(QIODevice& file);
 
-} // namespace platform::media
+} // namespace testsupport

@@ -1,11 +1,15 @@
-#include "platform/media/QuickTimeEditLists.h"
+#include "support/QuickTimeEditLists.h"
 
 #include "platform/media/QuickTimeBoxes.h"
 
 #include <QByteArray>
 
-namespace platform::media
+namespace testsupport
 {
+
+using platform::media::forEachBox;
+using platform::media::readBigEndian;
+using platform::media::readMovieBox;
 
 namespace
 {
@@ -97,4 +101,4 @@ std::map<int, QuickTimeTrackTiming> readQuickTimeTrackTimings(QIODevice& file)
     return timings;
 }
 
-} // namespace platform::media
+} // namespace testsupport
