@@ -6,6 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "support/TempDir.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -14,7 +15,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xproto.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 namespace shelltest
 {
@@ -50,15 +59,40 @@ struct AppFixture {
     }
 };
 
-// Escape as the window system hands it over: to the open popup, if any,
-// else to the window, stamped with the moment it happened (milliseconds).
+// Whether the window system reports each key to the program before any of
+// its event filters sees it, as X11 does.
+inline bool keysReportedAsX11Does = true;
+
+// Escape's key code under X11.
+constexpr quint32 escapeKeyCode = 9;
+
+// X11's report of an Escape to the program, as its native event filters see
+// it, relative to the window given.
+inline void reportEscapeAsX11Does(QWindow* window, QEvent::Type type, quint64 timestamp)
+{
+    xcb_key_press_event_t report {};
+    report.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    report.detail = escapeKeyCode;
+    report.time = xcb_timestamp_t(timestamp);
+    report.event = xcb_window_t(window->winId());
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &report, &result);
+}
+
+// Escape as the window system hands it over, stamped with the moment it
+// happened (milliseconds): reported first (relative to an open popup, which
+// has the keyboard to itself, else the window), then handed to the window,
+// which gives it to its open popup, if any.
 inline void sendEscape(
     QWidget* window, QEvent::Type type, quint64 timestamp, bool markedAsRepeat = false)
 {
     QWidget* popup = QApplication::activePopupWidget();
-    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, QString(), markedAsRepeat);
+    if (keysReportedAsX11Does)
+        reportEscapeAsX11Does((popup ? popup : window)->windowHandle(), type, timestamp);
+    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, escapeKeyCode, 0xff1b, 0, QString(),
+        markedAsRepeat);
     key.setTimestamp(timestamp);
-    QCoreApplication::sendEvent(popup ? popup->windowHandle() : window->windowHandle(), &key);
+    QCoreApplication::sendEvent(window->windowHandle(), &key);
 }
 
 // The keyboard's clock: each key comes after the last.
@@ -101,6 +135,62 @@ inline void holdEscape(QWidget* window, Repeats repeats, int count = 12)
     if (target)
         sendEscape(target, QEvent::KeyRelease, keyboardClock);
     AppFixture::settle();
+}
+
+// Qt's accessibility bridge while a screen reader listens to keys: it takes
+// each key the window system hands a window and later hands the window a
+// copy made without the key's moment (0), the repeat mark kept; a copy for a
+// window that is gone by then is dropped. It sees keys before the program's
+// own application-wide filters if it was installed after them. (The bridge
+// knows the window system's keys as spontaneous events; here they are the
+// keys with a moment.)
+class ScreenReaderBridge final : public QObject
+{
+public:
+    ScreenReaderBridge() { qApp->installEventFilter(this); }
+
+    // Hands back the oldest `count` keys held (all by default), in order, and
+    // lets them arrive.
+    void handBack(std::size_t count = SIZE_MAX)
+    {
+        count = std::min(count, held_.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            auto& [window, copy] = held_[i];
+            if (window)
+                QCoreApplication::postEvent(window, copy.release());
+        }
+        held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(count));
+        AppFixture::settle();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->timestamp() != 0) {
+                held_.emplace_back(watched,
+                    std::make_unique<QKeyEvent>(type, key->key(), key->modifiers(),
+                        key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers(),
+                        key->text(), key->isAutoRepeat(), key->count()));
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held_;
+};
+
+// Puts the program's watch of keys in front of every application-wide event
+// filter (a bridge made before it included). A window opened before makes it.
+inline void putTheProgramsKeyWatchInFront()
+{
+    QObject* watch = qApp->findChild<QObject*>(QStringLiteral("escapeWindowFinder"));
+    ASSERT_TRUE(watch);
+    qApp->installEventFilter(watch);
 }
 
 } // namespace shelltest

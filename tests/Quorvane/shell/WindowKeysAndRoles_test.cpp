@@ -21,6 +21,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +345,160 @@ TEST(WindowKeysAndRoles, AHeldEscapeClosesOnlyWhatItWasPressedOver)
                 pressEscape(window);
             ASSERT_FALSE(window.isNull()) << what;
             pressEscape(window);
+            EXPECT_TRUE(window.isNull()) << what << ": a later Escape left the window open";
+            if (window) {
+                window->close();
+                AppFixture::settle();
+            }
+        }
+    }
+}
+
+// While a screen reader listens to keys, Qt's accessibility bridge takes each
+// key and hands the window a copy later, made without the moment the key
+// happened. The ways it can stand towards the program: before or after the
+// program's own application-wide filters (whichever started first), with the
+// window system reporting keys to the program first (X11) or not.
+struct ScreenReaderSetup {
+    const char* what;
+    bool bridgeInFront;
+    bool reportedAsX11Does;
+};
+constexpr ScreenReaderSetup screenReaderSetups[] = {
+    { "bridge before the program's filters, keys reported as X11 does", true, true },
+    { "bridge after the program's filters, keys reported as X11 does", false, true },
+    { "bridge before the program's filters, keys not reported", true, false },
+    { "bridge after the program's filters, keys not reported", false, false },
+};
+
+// The bridge of a setup, listening from now on (a window of the program has
+// been opened before, so the program watches keys already).
+class ListeningScreenReader
+{
+public:
+    explicit ListeningScreenReader(const ScreenReaderSetup& setup)
+        : reported_(std::exchange(shelltest::keysReportedAsX11Does, setup.reportedAsX11Does))
+    {
+        if (!setup.bridgeInFront)
+            shelltest::putTheProgramsKeyWatchInFront();
+    }
+    ~ListeningScreenReader() { shelltest::keysReportedAsX11Does = reported_; }
+
+    shelltest::ScreenReaderBridge bridge;
+
+private:
+    bool reported_;
+};
+
+// Under a screen reader each Escape pressed anew closes what it is pressed
+// over, as without one: the Format list, then the Preset Manager; Help's
+// search (cleared), then Help; Settings, and then a Preset Manager opened
+// after it, though the copy of the release that closed Settings is dropped
+// (the window is gone when the screen reader answers).
+TEST(WindowKeysAndRoles, UnderAScreenReaderEachEscapePressedAnewClosesWhatItIsPressedOver)
+{
+    AppFixture fixture;
+    for (const ScreenReaderSetup& setup : screenReaderSetups) {
+        const std::string what = setup.what;
+
+        QPointer<QWidget> presets = openAndActivate(fixture, WindowID::presetManager);
+        ASSERT_TRUE(presets) << what;
+        AppFixture::settle();
+        openPickerList("format")(presets);
+        AppFixture::settle();
+        QPointer<QWidget> list = QApplication::activePopupWidget();
+        ASSERT_TRUE(list) << what;
+        {
+            ListeningScreenReader reader(setup);
+            pressEscape(presets);
+            reader.bridge.handBack();
+            EXPECT_FALSE(list && list->isVisible()) << what << ": the list stays open";
+            ASSERT_FALSE(presets.isNull()) << what << ": the first Escape closed the window";
+            pressEscape(presets);
+            reader.bridge.handBack();
+            EXPECT_TRUE(presets.isNull()) << what << ": the second Escape left the window open";
+        }
+
+        QPointer<QWidget> help = openAndActivate(fixture, WindowID::help);
+        ASSERT_TRUE(help) << what;
+        auto* search = help->findChild<QLineEdit*>();
+        ASSERT_TRUE(search) << what;
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(search, "pre");
+        {
+            ListeningScreenReader reader(setup);
+            pressEscape(help);
+            reader.bridge.handBack();
+            ASSERT_FALSE(help.isNull()) << what << ": the first Escape closed Help";
+            EXPECT_TRUE(search->text().isEmpty()) << what;
+            pressEscape(help);
+            reader.bridge.handBack();
+            EXPECT_TRUE(help.isNull()) << what << ": the second Escape left Help open";
+        }
+
+        {
+            ListeningScreenReader reader(setup);
+            QPointer<QWidget> settings = openAndActivate(fixture, WindowID::settings);
+            ASSERT_TRUE(settings) << what;
+            AppFixture::settle();
+            pressEscape(settings);
+            reader.bridge.handBack(1);
+            EXPECT_TRUE(settings.isNull()) << what << ": Escape left Settings open";
+            reader.bridge.handBack();
+            QPointer<QWidget> next = openAndActivate(fixture, WindowID::presetManager);
+            ASSERT_TRUE(next) << what;
+            AppFixture::settle();
+            pressEscape(next);
+            reader.bridge.handBack();
+            EXPECT_TRUE(next.isNull()) << what << ": Escape left the next window open";
+        }
+        for (QWidget* window : { presets.data(), help.data() }) {
+            if (window)
+                window->close();
+        }
+        AppFixture::settle();
+    }
+}
+
+// Under a screen reader a held Escape closes what it was pressed over and
+// nothing after it, its copies handed back after it was let go (a busy
+// screen reader). X's repeats that Qt did not mark are told where keys are
+// reported first; elsewhere repeats come marked. A later Escape of its own
+// closes the window.
+TEST(WindowKeysAndRoles, UnderAScreenReaderAHeldEscapeClosesOnlyWhatItWasPressedOver)
+{
+    const std::pair<shelltest::Repeats, const char*> arrivals[] = {
+        { shelltest::Repeats::marked, "marked repeats" },
+        { shelltest::Repeats::unmarkedPairs, "unmarked release and press pairs" },
+        { shelltest::Repeats::pressesOnly, "unmarked presses" },
+    };
+
+    AppFixture fixture;
+    for (const ScreenReaderSetup& setup : screenReaderSetups) {
+        for (const auto& [repeats, arrival] : arrivals) {
+            if (repeats == shelltest::Repeats::unmarkedPairs && !setup.reportedAsX11Does)
+                continue;
+            const std::string what = std::string(setup.what) + ", " + arrival;
+            QPointer<QWidget> window = openAndActivate(fixture, WindowID::presetManager);
+            ASSERT_TRUE(window) << what;
+            AppFixture::settle();
+            editPreset(window);
+            const Edits edited = presetEdits(window);
+            openPickerList("format")(window);
+            AppFixture::settle();
+            QPointer<QWidget> list = QApplication::activePopupWidget();
+            ASSERT_TRUE(list) << what;
+
+            ListeningScreenReader reader(setup);
+            shelltest::holdEscape(window, repeats);
+            reader.bridge.handBack();
+            ASSERT_FALSE(window.isNull()) << what << ": the window closed";
+            EXPECT_TRUE(window->isVisible()) << what;
+            EXPECT_FALSE(list && list->isVisible()) << what << ": the list stays open";
+            EXPECT_TRUE(presetEdits(window) == edited) << what << ": the edits are lost";
+
+            pressEscape(window);
+            reader.bridge.handBack();
             EXPECT_TRUE(window.isNull()) << what << ": a later Escape left the window open";
             if (window) {
                 window->close();
