@@ -53,25 +53,29 @@ public:
 
 // Gives a window and its control the focus back once the dialog has gone:
 // after the turn that hid it, once no popup is open, and again as the window
-// system's focus reaches the window, if it had not yet (unless the user has
-// gone on to another window meanwhile).
+// system's focus reaches the window, if it had not yet. Only while the focus
+// is where the dialog left it: once the user has the keyboard elsewhere (in
+// another application, or another window of the program), the return gives
+// up for good, so it never takes the focus from where the user put it.
 class FocusReturn final : public QObject
 {
 public:
-    FocusReturn(QWidget* window, QWidget* control)
+    FocusReturn(QWidget* window, QWidget* control, QWindow* dialog)
         : window_(window)
         , control_(control)
+        , dialog_(dialog)
     {
         // One return per window: the latest dialog's.
         delete childOfType<FocusReturn>(window);
         setParent(window);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
-            if (!focused || !window_)
-                return;
-            if (focused == window_->windowHandle())
+            if (focusTakenElsewhere())
+                deleteLater();
+            else if (focused && focused == window_->windowHandle())
                 attemptLater();
-            // The user went on to another window: the focus is theirs.
-            else if (focused->type() != Qt::Popup && focused->type() != Qt::ToolTip)
+        });
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
+            if (focusTakenElsewhere())
                 deleteLater();
         });
         attemptLater();
@@ -98,7 +102,8 @@ private:
     {
         // A window gone from the screen, or one that shows another dialog
         // (which hands the focus back in its turn), is left as it is.
-        if (!window_ || !window_->isVisible() || dialogShownOver(window_)) {
+        if (!window_ || !window_->isVisible() || dialogShownOver(window_)
+            || focusTakenElsewhere()) {
             deleteLater();
             return;
         }
@@ -127,6 +132,19 @@ private:
         deleteLater();
     }
 
+    // Another application has the keyboard (the program is not active), or
+    // another window of the program has it. A popup or a tooltip comes and
+    // goes with the controls; no window at all, with the program active, is
+    // the dialog's own window gone meanwhile.
+    bool focusTakenElsewhere() const
+    {
+        if (!window_ || QGuiApplication::applicationState() != Qt::ApplicationActive)
+            return true;
+        const QWindow* focused = QGuiApplication::focusWindow();
+        return focused && focused != window_->windowHandle() && focused != dialog_
+            && focused->type() != Qt::Popup && focused->type() != Qt::ToolTip;
+    }
+
     void focusControl() const
     {
         if (control_ && control_->window() == window_ && control_->isVisible()
@@ -136,6 +154,7 @@ private:
 
     QPointer<QWidget> window_;
     QPointer<QWidget> control_;
+    QPointer<QWindow> dialog_;
     QPointer<QWidget> popup_;
 };
 
@@ -168,7 +187,7 @@ private:
     {
         auto* over = childOfType<OpenedOver>(dialog);
         if (over && over->window)
-            new FocusReturn(over->window, over->control);
+            new FocusReturn(over->window, over->control, dialog->windowHandle());
         delete over;
     }
 };

@@ -202,3 +202,67 @@ TEST(DialogFocusReturn, AFocusThatComesBackDuringAPopupIsTaken)
         << "active " << describe(QApplication::activeWindow()) << ", focus on "
         << describe(QApplication::focusWidget());
 }
+
+// A dialog that ends while another application has the keyboard (closed
+// from there, as a window manager's close command does) leaves the keyboard
+// there; so does one whose focus return still waited for a popup of the
+// dialog to close as the other application took the keyboard. The focus
+// given back never comes later either: when the user comes back to the
+// window and chooses a control, that control keeps the focus. (The offscreen
+// platform has no other application; a window of no widgets stands in.)
+TEST(DialogFocusReturn, ADialogEndedWhileAnotherApplicationHasTheKeyboardLeavesItThere)
+{
+    AppFixture fixture;
+    MainWindow* main = showMainWindow(fixture);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QPushButton* change = buttonTitled(main, QStringLiteral("Change..."));
+    auto* picker = main->findChild<QComboBox*>(QStringLiteral("presetPicker"));
+    ASSERT_TRUE(change && picker);
+
+    for (const bool waitingForAPopup : { false, true }) {
+        const std::string what = waitingForAPopup
+            ? "the other application took the keyboard as the return waited for a popup"
+            : "the dialog ended in the other application";
+        WindowManager::bringToFront(main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main)) << what;
+        change->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(change, Qt::Key_Space);
+        QPointer<QDialog> dialog = dialogOver(main);
+        ASSERT_TRUE(dialog) << what;
+        QMenu list;
+        QWindow otherApplication;
+        otherApplication.resize(300, 100);
+        const auto otherApplicationTakesTheKeyboard = [&] {
+            otherApplication.show();
+            otherApplication.requestActivate();
+            return QTest::qWaitFor(
+                [&] { return QGuiApplication::focusWindow() == &otherApplication; });
+        };
+
+        if (waitingForAPopup) {
+            list.addAction(QStringLiteral("/tmp"));
+            list.popup(dialog->mapToGlobal(QPoint(20, 20)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &list; }))
+                << what;
+            dialog->reject();
+            AppFixture::settle();
+            ASSERT_TRUE(otherApplicationTakesTheKeyboard()) << what;
+            list.close();
+        } else {
+            ASSERT_TRUE(otherApplicationTakesTheKeyboard()) << what;
+            dialog->close();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); })) << what;
+        AppFixture::settle();
+        EXPECT_EQ(QGuiApplication::focusWindow(), &otherApplication) << what;
+        EXPECT_NE(QApplication::activeWindow(), main) << what;
+
+        // The user comes back and chooses the preset picker.
+        main->windowHandle()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main)) << what;
+        picker->setFocus(Qt::MouseFocusReason);
+        AppFixture::settle();
+        EXPECT_EQ(QApplication::focusWidget(), picker)
+            << what << ": focus on " << describe(QApplication::focusWidget());
+    }
+}
