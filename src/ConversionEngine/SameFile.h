@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,10 @@ struct FileIdentity {
     // the inode number.
     QString foldedPath;
     bool operator==(const FileIdentity&) const = default;
+    friend size_t qHash(const FileIdentity& identity, size_t seed = 0)
+    {
+        return qHashMulti(seed, identity.device, identity.inode, identity.foldedPath);
+    }
 };
 // None where nothing is.
 std::optional<FileIdentity> fileIdentity(const QString& path);

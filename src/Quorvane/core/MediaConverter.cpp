@@ -3,6 +3,7 @@
 #include "ConversionEngine/CaseRule.h"
 #include "ConversionEngine/errors/ConversionError.h"
 #include "Quorvane/core/BatchFailure.h"
+#include "Quorvane/core/BatchFileIndex.h"
 #include "Quorvane/core/ConverterBatchEngine.h"
 #include "Quorvane/core/FileConversionProgress.h"
 #include "Quorvane/core/FileThread.h"
@@ -74,7 +75,9 @@ struct MediaConverter::Run {
     quint64 generation = 0;
     int index = 0; // the file in progress, or the next one
     bool held = false; // paused before `index`
-    QList<WrittenOutput> written;
+    // The inputs and the outputs written so far, which no output may
+    // destroy; used on the file thread only.
+    std::shared_ptr<BatchFileIndex> batchFiles;
     std::unique_ptr<FileStep> file;
     // Whether each output folder ignores case is asked of its drive once
     // per batch, not once per file.
@@ -201,6 +204,7 @@ QFuture<void> MediaConverter::convertFiles(const QStringList& files,
     run.levelTarget = levelTarget;
     run.useSourceDirectory = useSourceDirectory;
     run.onError = std::move(onError);
+    run.batchFiles = std::make_shared<BatchFileIndex>(files);
     run.generation = ++nextGeneration;
     run.promise.start();
     QFuture<void> future = run.promise.future();
@@ -322,10 +326,10 @@ void MediaConverter::startFile()
     // The overwrite rules look at the disk and the journal records the
     // temporary: both on the file thread.
     run.file->planning
-        = onFileThread([input, output, format, options = run.options, files = run.files,
-                           written = run.written, useSourceDirectory = run.useSourceDirectory] {
+        = onFileThread([input, output, format, options = run.options, batchFiles = run.batchFiles,
+                           useSourceDirectory = run.useSourceDirectory] {
               return OutputPlacement::plan(
-                  input, output, format, options, files, written, useSourceDirectory);
+                  input, output, format, options, *batchFiles, useSourceDirectory);
           });
     whenFinished(run.file->planning, this,
         [this, generation = run.generation, index, channel, engineDeinterlacing](
@@ -424,8 +428,10 @@ void MediaConverter::fileFinished(const QFuture<void>& future)
     }
     // Renames and flushes on the file thread; the window only hears the end.
     step.placing = true;
-    whenFinished(onFileThread([placement = *step.placement] {
+    whenFinished(onFileThread([placement = *step.placement, batchFiles = run_->batchFiles] {
         placement.complete();
+        batchFiles->recordWritten(
+            { placement.inputPath(), placement.outputPath() }, placement.replacedFile());
         return fileSizeOnDisk(placement.outputPath());
     }),
         this,
@@ -456,7 +462,6 @@ void MediaConverter::succeedFile(std::optional<int64_t> outputSize)
     } else {
         batchProgressManager_->completeFile(input, placement.outputPath(), outputSize);
     }
-    run.written.append({ input, placement.outputPath() });
     run.file.reset();
     ++run.index;
     startFile();

@@ -71,22 +71,21 @@ QString adviceForTwoInputsOfOneName(const QString& inputPath, const QString& ear
     return QStringLiteral("Rename one of the two files, or ") + later;
 }
 
-void failIfClashing(const QString& inputPath, const QString& outputPath, const FileOptions& options,
-    bool useSourceDirectory, const QStringList& batchInputs,
-    const QList<WrittenOutput>& earlierOutputs)
+// Returns the file that stands at the output's name, if any.
+std::optional<BatchFileIndex::Identity> failIfClashing(const QString& inputPath,
+    const QString& outputPath, const FileOptions& options, bool useSourceDirectory,
+    BatchFileIndex& batchFiles)
 {
     // Only a file that is there can be destroyed.
     if (!FileOperations::exists(outputPath))
-        return;
-    // A path can be the output only if it leads to the output's file now:
-    // one look at each, and the full comparison only for those that do, so
-    // a long list costs a look per file, not four.
-    const auto output = ConversionEngine::fileIdentity(outputPath); // not through a broken link
-    const auto leadsToOutput = [&](const QString& path) {
-        return !output || ConversionEngine::fileIdentity(path) == output;
-    };
-    for (const QString& other : batchInputs) {
-        if (!leadsToOutput(other) || ConversionEngine::isSameEntry(other, inputPath)
+        return std::nullopt;
+    // Only the few inputs and outputs filed where the output is can be it:
+    // the full comparison is for them alone. (The same path is the same
+    // entry without a look.)
+    const auto output = BatchFileIndex::identityOf(outputPath); // none through a broken link
+    const BatchFileIndex::Candidates candidates = batchFiles.candidatesFor(outputPath, output);
+    for (const QString& other : candidates.inputs) {
+        if (other == inputPath || ConversionEngine::isSameEntry(other, inputPath)
             || !ConversionEngine::isSameEntry(other, outputPath))
             continue;
         throw OutputClash(
@@ -95,8 +94,8 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
                 .arg(fileName(outputPath), other),
             adviceForReplacingAnInput(options, useSourceDirectory));
     }
-    for (const WrittenOutput& earlier : earlierOutputs) {
-        if (!leadsToOutput(earlier.outputPath)
+    for (const WrittenOutput& earlier : candidates.earlierOutputs) {
+        if (earlier.inputPath == inputPath
             || ConversionEngine::isSameEntry(earlier.inputPath, inputPath)
             || !ConversionEngine::isSameEntry(earlier.outputPath, outputPath))
             continue;
@@ -105,6 +104,7 @@ void failIfClashing(const QString& inputPath, const QString& outputPath, const F
                               .arg(fileName(outputPath), earlier.inputPath),
             adviceForTwoInputsOfOneName(inputPath, earlier.inputPath));
     }
+    return output;
 }
 
 void createFolders(const QString& folder)
@@ -131,6 +131,14 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
     const OutputFormat& outputFormat, const FileOptions& options, const QStringList& batchInputs,
     const QList<WrittenOutput>& earlierOutputs, bool useSourceDirectory)
 {
+    BatchFileIndex batchFiles(batchInputs, earlierOutputs);
+    return plan(inputPath, outputPath, outputFormat, options, batchFiles, useSourceDirectory);
+}
+
+OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& outputPath,
+    const OutputFormat& outputFormat, const FileOptions& options, BatchFileIndex& batchFiles,
+    bool useSourceDirectory)
+{
     OutputPlacement placement;
     placement.inputPath_ = inputPath;
     placement.outputPath_ = outputPath;
@@ -138,7 +146,8 @@ OutputPlacement OutputPlacement::plan(const QString& inputPath, const QString& o
 
     const bool replacesInput = ConversionEngine::isSameEntry(outputPath, inputPath);
     OutputNaming::checkNameLengths(inputPath, outputPath, replacesInput);
-    failIfClashing(inputPath, outputPath, options, useSourceDirectory, batchInputs, earlierOutputs);
+    placement.replacedFile_
+        = failIfClashing(inputPath, outputPath, options, useSourceDirectory, batchFiles);
 
     if (replacesInput) {
         if (!options.overwriteExisting)

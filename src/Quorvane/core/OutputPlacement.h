@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvane/core/BatchFileIndex.h"
 #include "Quorvane/core/ConversionSettings.h"
 #include "platform/media/MediaError.h"
 
@@ -9,12 +10,6 @@
 
 namespace Quorvane
 {
-
-// An output written earlier in the same batch, with the input it came from.
-struct WrittenOutput {
-    QString inputPath;
-    QString outputPath;
-};
 
 // Where one file of a batch is written and how it reaches its final name.
 //
@@ -40,15 +35,19 @@ public:
     // - a platform::media::MediaException of the domain "FileExists" when
     //   something is in the way and overwriting is off, or a folder is in the
     //   way (a folder is never replaced);
-    // - OutputClash when the output would be another input of the batch
-    //   (`batchInputs`) or an output written earlier in it (`earlierOutputs`);
-    //   its advice depends on `options` and on whether each output goes to
-    //   its source's folder (`useSourceDirectory`);
+    // - OutputClash when the output would be another input of the batch or
+    //   an output written earlier in it (`batchFiles`); its advice depends on
+    //   `options` and on whether each output goes to its source's folder
+    //   (`useSourceDirectory`);
     // - ConversionEngine::ConversionError::conversionFailed when a name is
     //   too long;
     // - a MediaException with the file system's error when a folder cannot be
     //   made.
     // The same input listed twice in a batch is not a clash.
+    static OutputPlacement plan(const QString& inputPath, const QString& outputPath,
+        const OutputFormat& outputFormat, const FileOptions& options, BatchFileIndex& batchFiles,
+        bool useSourceDirectory = false);
+    // The same, for a batch of `batchInputs` that has written `earlierOutputs`.
     static OutputPlacement plan(const QString& inputPath, const QString& outputPath,
         const OutputFormat& outputFormat, const FileOptions& options,
         const QStringList& batchInputs, const QList<WrittenOutput>& earlierOutputs,
@@ -61,6 +60,9 @@ public:
     const QString& writePath() const { return writePath_; }
     Finish finish() const { return finish_; }
     bool usesTemporary() const { return finish_ != Finish::none; }
+    // The file that stood at the output's name when the placement was
+    // planned, which the output replaces; none when nothing stood there.
+    const std::optional<BatchFileIndex::Identity>& replacedFile() const { return replacedFile_; }
 
     // After a successful conversion: puts the temporary in its place. Throws
     // ConversionError (replacing an input) or a MediaException (renaming over
@@ -77,6 +79,7 @@ private:
     QString outputPath_;
     QString writePath_;
     Finish finish_ = Finish::none;
+    std::optional<BatchFileIndex::Identity> replacedFile_;
     // The temporary's entry in the recovery journal: a kill before it has
     // reached its name leaves it to be removed at the next launch.
     quint64 journalEntry_ = 0;
