@@ -200,6 +200,40 @@ TEST_F(BatchFilesInABatchTest, AHardLinkOfAnOutputIsAnotherFile)
     EXPECT_EQ(contents(dir.file(s("out/kept.wav"))), "converted");
 }
 
+// Where the output folder ignores case and numbers each spelling of a name
+// apart (exFAT through FUSE), names that differ only in case are one file:
+// the same refusals as where the inode numbers tell, converting the first
+// time and again over the outputs.
+TEST_F(BatchFilesInABatchTest, NamesThatDifferInCaseAreOneFileWhereTheFolderIgnoresCase)
+{
+    testsupport::RecordingFileSystemCalls stick;
+    stick.caseBlindDrive = dir.file(s("out"));
+    const QString upper = makeFile(dir, s("d1/A.mp3"));
+    const QString lower = makeFile(dir, s("d2/a.mp3"));
+    for (const char* round : { "first", "again" }) {
+        h.errors.clear();
+        run({ upper, lower });
+        ASSERT_EQ(h.errors.size(), 1) << round;
+        EXPECT_TRUE(h.errors[0].startsWith(s("Conversion failed: The output “a.wav” was already "
+                                             "written for “")
+            + upper + s("” earlier in this batch.")))
+            << round << ": " << h.errors[0].toStdString();
+    }
+    EXPECT_EQ(QDir(dir.file(s("out"))).entryList(QDir::Files), QStringList { s("A.wav") });
+
+    // An input on the stick under another spelling of an output's name.
+    h.errors.clear();
+    const QString input = makeFile(dir, s("src/b.mp3"));
+    const QString onStick = makeFile(dir, s("out/B.wav"), "kept");
+    run({ input, onStick });
+    ASSERT_EQ(h.errors.size(), 1);
+    EXPECT_TRUE(h.errors[0].startsWith(
+        s("Conversion failed: The output “b.wav” would replace “") + onStick
+        + s("”, another file of this batch.")))
+        << h.errors[0].toStdString();
+    EXPECT_EQ(contents(onStick), "kept"); // the batch stops at the refusal
+}
+
 // Converting again over the outputs of an earlier batch: the looks at the
 // disk per file are the same with a long list as with a short one.
 TEST_F(BatchFilesInABatchTest, LooksPerFileDoNotGrowWithTheList)
