@@ -1,0 +1,31 @@
+#include "ShortWav.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cmath>
+
+namespace bench
+{
+
+QByteArray shortWav(int milliseconds)
+{
+    constexpr quint32 rate = 48000;
+    const quint32 frames = rate * quint32(milliseconds) / 1000;
+    const quint32 dataBytes = frames * 2;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    for (quint32 i = 0; i < frames; ++i)
+        out << qint16(std::lround(8000 * std::sin(2 * M_PI * 440 * double(i) / rate)));
+    return bytes;
+}
+
+} // namespace bench
