@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -234,12 +233,7 @@ int batch(const QStringList& args)
         const QFuture<void> future
             = converter.convertFiles(files, settings, fileOptions, outputFolder, deinterlacing,
                 level, inPlace, [&](const QString& message) { failure = message; });
-        QFutureWatcher<void> watcher;
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished())
-            loop.exec();
+        bench::runUntilFinished(future);
         seconds = stopwatch.seconds();
         if (!failure.isEmpty())
             return bench::fail(failure);

@@ -2,7 +2,9 @@
 
 #include "platform/foundation/FreedMemory.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 
 #include <chrono>
 #include <cstdio>
@@ -123,6 +125,16 @@ int fail(const QString& message)
 {
     std::fprintf(stderr, "error: %s\n", qUtf8Printable(message));
     return 1;
+}
+
+void runUntilFinished(const QFuture<void>& future)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
 }
 
 } // namespace bench

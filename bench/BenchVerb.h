@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,10 @@ public:
 private:
     long long startNs_;
 };
+
+// Runs the event loop until `future` has finished, as the window waits for
+// a conversion: its work posts to this thread while it runs.
+void runUntilFinished(const QFuture<void>& future);
 
 // Prints "error: …" to stderr and returns the exit code 1.
 int fail(const QString& message);

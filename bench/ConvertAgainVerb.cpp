@@ -16,9 +16,7 @@
 #include "platform/foundation/FileSystem.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -108,12 +106,7 @@ std::optional<Pass> convert(MediaConverter& converter, CountingCalls& calls,
         const QFuture<void> future = converter.convertFiles(files, settings, options,
             outputFolder, {}, AudioLevelTarget::none(), inPlace,
             [&](const QString& message) { failure = message; });
-        QFutureWatcher<void> watcher;
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished())
-            loop.exec();
+        bench::runUntilFinished(future);
     }
     if (!failure.isEmpty())
         return std::nullopt;

@@ -12,8 +12,6 @@
 #include "ConversionEngine/errors/ConversionError.h"
 #include "platform/media/Asset.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 
 #include <cstdio>
 
@@ -50,12 +48,7 @@ int convertAudio(const QStringList& args)
     AudioConverter converter;
     const bench::Stopwatch stopwatch;
     QFuture<void> future = converter.extractAudio(in, out, *format, settings);
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
+    bench::runUntilFinished(future);
     const double seconds = stopwatch.seconds();
     try {
         future.waitForFinished();

@@ -8,8 +8,6 @@
 #include "platform/media/MediaError.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 
 #include <cmath>
 #include <cstdio>
@@ -121,12 +119,7 @@ int convertVideo(const QStringList& args)
     const bench::Stopwatch stopwatch;
     const auto deinterlacing = *makeProgressive ? bench::windowDeinterlacing(input) : std::nullopt;
     QFuture<void> future = converter.convertVideo(input, output, settings, deinterlacing);
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
+    bench::runUntilFinished(future);
     const double seconds = stopwatch.seconds();
 
     try {
