@@ -186,6 +186,22 @@ protected:
         writeFile(converted_, result_);
     }
 
+    // Replaces `source` by `converted` in a child process on the drive of
+    // `c`, killed after its step; false if the child ended any other way.
+    bool replacementKilledAt(const KillPoint& c, const QString& source, const QString& converted)
+    {
+        return killedInChild([&] {
+            RecoveryJournal journal(journalFolder_);
+            KillingFileSystem files;
+            files.drive = c.drive;
+            files.killAfter = c.step;
+            try {
+                OriginalReplacement::replaceOriginalFile(source, converted, journal);
+            } catch (...) {
+            }
+        });
+    }
+
     testsupport::TempDir dir_;
     QString input_;
     QString converted_;
@@ -225,16 +241,7 @@ TEST_F(InterruptedReplacementTest, AKillAtAnyStepIsSettledAtTheNextLaunch)
                 setModified(input_,
                     dates == Dates::originalInTheFuture ? now.addDays(400) : now.addSecs(-3600));
 
-                ASSERT_TRUE(killedInChild([&] {
-                    RecoveryJournal journal(journalFolder_);
-                    KillingFileSystem files;
-                    files.drive = c.drive;
-                    files.killAfter = c.step;
-                    try {
-                        OriginalReplacement::replaceOriginalFile(input_, converted_, journal);
-                    } catch (...) {
-                    }
-                }));
+                ASSERT_TRUE(replacementKilledAt(c, input_, converted_));
                 EXPECT_EQ(QFile::exists(input_), !c.sourceNameEmpty);
                 EXPECT_FALSE(hiddenFiles(dir_.path()).isEmpty());
                 ASSERT_EQ(journalFiles(journalFolder_).size(), 1);
@@ -349,16 +356,7 @@ TEST_F(InterruptedReplacementTest, AFolderCopiedBackAfterTheKillIsToldTruly)
             ASSERT_TRUE(QDir().mkpath(media));
             writeFile(source, original_);
             writeFile(converted, result);
-            ASSERT_TRUE(killedInChild([&] {
-                RecoveryJournal journal(journalFolder_);
-                KillingFileSystem files;
-                files.drive = c.drive;
-                files.killAfter = c.step;
-                try {
-                    OriginalReplacement::replaceOriginalFile(source, converted, journal);
-                } catch (...) {
-                }
-            }));
+            ASSERT_TRUE(replacementKilledAt(c, source, converted));
 
             // cp -r media away, rm -r media, cp -r away media: the copies may
             // be given the numbers the files they copy freed.
