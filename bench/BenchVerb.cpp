@@ -18,9 +18,9 @@ std::map<QString, RegisteredVerb>& verbs()
     return all;
 }
 
-BenchVerb::BenchVerb(const QString& name, const QString& usage, VerbFunction run)
+BenchVerb::BenchVerb(const QString& name, const QString& usage, VerbFunction run, bool widgets)
 {
-    verbs()[name] = RegisteredVerb { usage, std::move(run) };
+    verbs()[name] = RegisteredVerb { usage, std::move(run), widgets };
 }
 
 Options::Options(const QStringList& args)

@@ -16,12 +16,15 @@ namespace bench
 using VerbFunction = std::function<int(const QStringList& args)>;
 
 struct BenchVerb {
-    BenchVerb(const QString& name, const QString& usage, VerbFunction run);
+    // A verb that shows widgets (`widgets`) runs under a QApplication, on the
+    // offscreen platform unless QT_QPA_PLATFORM names another.
+    BenchVerb(const QString& name, const QString& usage, VerbFunction run, bool widgets = false);
 };
 
 struct RegisteredVerb {
     QString usage;
     VerbFunction run;
+    bool widgets = false;
 };
 std::map<QString, RegisteredVerb>& verbs();
 

@@ -6,6 +6,7 @@
 #include "Quorvane/core/PresetStore.h"
 #include "Quorvane/core/Presets.h"
 #include "Quorvane/mainwindow/AlertPresenter.h"
+#include "Quorvane/mainwindow/PlannedOutputs.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -357,16 +358,12 @@ public:
     };
 
 private:
-    // What the overwrite question needs: whether an output is its input by
-    // its very path, else each output the batch would write with its input,
-    // for the look on disk (ConversionEngine::isSameEntry).
-    struct OverwriteClash {
-        bool samePath = false;
-        QList<std::pair<QString, QString>> outputsAndInputs;
-    };
-    OverwriteClash overwriteClash(const QStringList& files, const ConversionSettings& settings,
+    // The outputs `files` would give under these choices, with the window's
+    // folders and the dates for their names, for naming off this thread.
+    PlannedOutputs plannedOutputs(const QStringList& files, const ConversionSettings& settings,
         const FileOptions& fileOptions) const;
-    static bool anyOutputIsItsInput(const QList<std::pair<QString, QString>>& outputsAndInputs);
+    // Where the dates in output names come from at this moment.
+    FilenameDates filenameDates() const;
     void askOrConvert(bool wouldOverwrite, const PendingConversion& request);
 
     void installChangeHandlers();

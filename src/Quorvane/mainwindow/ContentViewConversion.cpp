@@ -1,11 +1,10 @@
 #include "Quorvane/mainwindow/ContentView.h"
 
-#include "ConversionEngine/CaseRule.h"
 #include "ConversionEngine/ConsoleText.h"
-#include "ConversionEngine/SameFile.h"
 #include "Quorvane/core/FileThread.h"
 #include "Quorvane/core/OutputNaming.h"
 #include "Quorvane/core/RawValue.h"
+#include "Quorvane/mainwindow/PendingMetadataWriter.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -31,9 +30,12 @@ const ConversionEngine::DeinterlacingSettings kProgressive { true,
 
 QString fileNames(const QStringList& files)
 {
+    // What follows the last slash: a whole QFileInfo per listed file would
+    // cost the window a moment with a long list.
     QStringList names;
+    names.reserve(files.size());
     for (const QString& file : files)
-        names << QFileInfo(file).fileName();
+        names << file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
     return QStringLiteral("[") + names.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
@@ -83,20 +85,26 @@ QString ContentView::outputFolderFor(const QString& inputPath) const
 
 std::optional<QDateTime> ContentView::filenameDateFor(const QString& inputPath) const
 {
-    // An open editor hands its values over when Convert is pressed; otherwise
-    // the batch reads the entry that earlier edits left.
-    if (isMetadataEditorExpanded_ || inputPath.isEmpty()) {
+    // With no file listed, the editor's values stand for the first file
+    // added, its date the one the editor read last.
+    if (inputPath.isEmpty()) {
         QVariantMap dictionary = buildMetadataDictionary();
-        // The hand-off gives each file its own date under "Keep Original
-        // Date" (the moment of the hand-off when it has none).
         if (metadataKeepOriginalDate_)
             dictionary.insert(QStringLiteral("creationDate"),
                 originalCreationDate(inputPath).value_or(QDateTime::currentDateTime()));
         return OutputNaming::filenameDate(dictionary);
     }
-    const auto entry = defaults_.dictionary(
-        QStringLiteral("pendingMetadata_") + QFileInfo(inputPath).fileName());
-    return entry ? OutputNaming::filenameDate(*entry) : std::nullopt;
+    return filenameDates().dateFor(inputPath);
+}
+
+FilenameDates ContentView::filenameDates() const
+{
+    // An open editor hands its values over when Convert is pressed; otherwise
+    // the batch reads the entries that earlier edits left.
+    if (isMetadataEditorExpanded_)
+        return FilenameDates::fromEditor(buildMetadataDictionary(), metadataKeepOriginalDate_,
+            metadataWriter_->knownCreationDates(), QDateTime::currentDateTime());
+    return FilenameDates::fromStoredEntries(defaults_);
 }
 
 bool ContentView::canStartConversion() const
@@ -143,18 +151,18 @@ void ContentView::startConversion()
         askOrConvert(false, request);
         return;
     }
-    OverwriteClash clash = overwriteClash(selectedFiles_, settings, options);
-    if (clash.samePath || clash.outputsAndInputs.isEmpty()) {
-        askOrConvert(clash.samePath, request);
+    if (selectedFiles_.isEmpty()) {
+        askOrConvert(false, request);
         return;
     }
-    // Links and differently written folders only show on disk, which may be
-    // a stalled drive: the look runs on the file thread and the window goes
-    // on.
+    // Naming every output grows with the list, and links, differently
+    // written folders and a folder that ignores case only show on disk,
+    // which may be a stalled drive: the look runs on the file thread and the
+    // window goes on.
     static quint64 lastLook = 0;
     overwriteLook_ = ++lastLook;
-    whenFinished(onFileThread([outputsAndInputs = std::move(clash.outputsAndInputs)] {
-        return anyOutputIsItsInput(outputsAndInputs);
+    whenFinished(onFileThread([planned = plannedOutputs(selectedFiles_, settings, options)] {
+        return planned.anyReplacesItsInput();
     }),
         this, [this, look = overwriteLook_, request](const QFuture<bool>& answer) {
             if (overwriteLook_ != look)
@@ -174,44 +182,26 @@ void ContentView::askOrConvert(bool wouldOverwrite, const PendingConversion& req
     performConversion(request.settings, request.fileOptions, request.deinterlacingSettings);
 }
 
-ContentView::OverwriteClash ContentView::overwriteClash(
+PlannedOutputs ContentView::plannedOutputs(
     const QStringList& files, const ConversionSettings& settings, const FileOptions& options) const
 {
-    OverwriteClash clash;
-    std::optional<ConversionEngine::DeinterlacingSettings> deinterlacing;
+    PlannedOutputs planned;
+    planned.files = files;
+    planned.settings = settings;
+    planned.options = options;
+    planned.useSourceDirectory = useSourceDirectory_;
+    planned.outputDirectory = outputDirectory_;
     if (settings.interlacingHandlingMode == InterlacingHandlingMode::makeProgressive)
-        deinterlacing = kProgressive;
-    for (const QString& file : files) {
-        // The path the batch will really write: the same naming, folder,
-        // subfolders and date in the name.
-        const QString output = OutputNaming::outputPath(file, settings.outputFormat,
-            settings.videoSettings, settings.audioSettings, settings.audioHandling, options,
-            outputFolderFor(file), deinterlacing, settings.interlacingHandlingMode,
-            selectedLevelProcessing_, filenameDateFor(file));
-        if (QDir::cleanPath(output) == QDir::cleanPath(file)) {
-            clash.samePath = true;
-            return clash;
-        }
-        // Links, differently written folders and a folder that ignores case
-        // only show on disk.
-        clash.outputsAndInputs.append({ output, file });
-    }
-    return clash;
-}
-
-bool ContentView::anyOutputIsItsInput(const QList<std::pair<QString, QString>>& outputsAndInputs)
-{
-    // Each folder's case rule is asked of its drive once for the whole list.
-    const ConversionEngine::CaseRuleMemory caseRules;
-    return std::any_of(outputsAndInputs.begin(), outputsAndInputs.end(),
-        [](const auto& pair) { return ConversionEngine::isSameEntry(pair.first, pair.second); });
+        planned.deinterlacing = kProgressive;
+    planned.levelTarget = selectedLevelProcessing_;
+    planned.dates = filenameDates();
+    return planned;
 }
 
 bool ContentView::wouldOverwriteSourceFiles(
     const QStringList& files, const ConversionSettings& settings, const FileOptions& options) const
 {
-    const OverwriteClash clash = overwriteClash(files, settings, options);
-    return clash.samePath || anyOutputIsItsInput(clash.outputsAndInputs);
+    return plannedOutputs(files, settings, options).anyReplacesItsInput();
 }
 
 void ContentView::performConversion(const ConversionSettings& settings,

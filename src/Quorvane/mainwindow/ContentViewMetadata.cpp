@@ -22,12 +22,39 @@ using platform::foundation::Console;
 namespace
 {
 
-const QString pendingMetadataPrefix = QStringLiteral("pendingMetadata_");
 const QString creationDateKey = QStringLiteral("creationDate");
 
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The entries of `before` whose file `after` no longer lists. A few rows
+// deleted from a long list are found in one walk side by side and each
+// looked for in what stays (a file listed twice stays while listed once);
+// any other change is compared through a hash of the new list.
+QStringList filesTakenOut(const QStringList& before, const QStringList& after)
+{
+    constexpr qsizetype fewRows = 16;
+    QStringList taken;
+    qsizetype kept = 0;
+    for (const QString& file : before) {
+        if (kept < after.size() && file == after[kept])
+            ++kept;
+        else if (taken.size() <= fewRows)
+            taken.append(file);
+    }
+    if (kept == after.size() && taken.size() <= fewRows) {
+        taken.removeIf([&after](const QString& file) { return after.contains(file); });
+        return taken;
+    }
+    const QSet<QString> listed(after.cbegin(), after.cend());
+    taken.clear();
+    for (const QString& file : before) {
+        if (!listed.contains(file))
+            taken.append(file);
+    }
+    return taken;
 }
 
 // An optional sign followed by digits only, within 64 bits.
@@ -61,7 +88,7 @@ void ContentView::initMetadataHandOff()
     // Entries left by an earlier run would land in an unrelated file of the
     // same name (cameras reuse IMG_0001.MOV): start clean. In one write: a
     // crashed large batch leaves thousands, and each write rewrites the file.
-    if (const QStringList leftovers = defaults_.keys(pendingMetadataPrefix); !leftovers.isEmpty())
+    if (const QStringList leftovers = defaults_.keys(PendingMetadataWriter::entryPrefix()); !leftovers.isEmpty())
         defaults_.remove(leftovers);
 
     connect(this, &ContentView::fieldChanged, this, [this](Field field) {
@@ -103,27 +130,27 @@ void ContentView::forgetFilesThatLeft()
         filesWithMetadataState_ = selectedFiles_;
         return;
     }
-    const QSet<QString> listed(selectedFiles_.cbegin(), selectedFiles_.cend());
-    QStringList left;
-    for (const QString& file : std::as_const(filesWithMetadataState_)) {
-        if (!listed.contains(file))
-            left.append(file);
-    }
+    const QStringList left = filesTakenOut(filesWithMetadataState_, selectedFiles_);
     filesWithMetadataState_ = selectedFiles_;
     if (left.isEmpty())
         return;
-    QSet<QString> listedNames;
-    for (const QString& file : selectedFiles_)
-        listedNames.insert(QFileInfo(file).fileName());
     // Only entries that exist are removed, all in one write: clearing a
     // long list must not rewrite the settings file once per file.
-    const QStringList stored = defaults_.keys(pendingMetadataPrefix);
+    const QStringList stored = defaults_.keys(PendingMetadataWriter::entryPrefix());
     const QSet<QString> storedKeys(stored.cbegin(), stored.cend());
+    std::optional<QSet<QString>> listedNames; // made only when an entry may go
     QStringList stale;
     for (const QString& file : std::as_const(left)) {
         metadataWriter_->forgetFile(file);
         const QString key = PendingMetadataWriter::entryKey(file);
-        if (storedKeys.contains(key) && !listedNames.contains(QFileInfo(file).fileName()))
+        if (!storedKeys.contains(key))
+            continue;
+        if (!listedNames) {
+            listedNames.emplace();
+            for (const QString& listed : std::as_const(selectedFiles_))
+                listedNames->insert(QFileInfo(listed).fileName());
+        }
+        if (!listedNames->contains(QFileInfo(file).fileName()))
             stale.append(key);
     }
     if (!stale.isEmpty())

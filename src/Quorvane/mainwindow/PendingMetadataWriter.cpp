@@ -53,7 +53,12 @@ PendingMetadataWriter::~PendingMetadataWriter() = default;
 
 QString PendingMetadataWriter::entryKey(const QString& inputPath)
 {
-    return QStringLiteral("pendingMetadata_") + QFileInfo(inputPath).fileName();
+    return entryPrefix() + QFileInfo(inputPath).fileName();
+}
+
+QString PendingMetadataWriter::entryPrefix()
+{
+    return QStringLiteral("pendingMetadata_");
 }
 
 void PendingMetadataWriter::store(const QStringList& files, const QVariantMap& dictionary,

@@ -37,6 +37,8 @@ public:
     ~PendingMetadataWriter() override;
 
     static QString entryKey(const QString& inputPath);
+    // What every entry's key starts with.
+    static QString entryPrefix();
 
     // Queues one store of `dictionary` for each of `files`, in list order;
     // `done` runs on the GUI thread once they are all stored.
@@ -51,6 +53,8 @@ public:
     // A file's own creation date as far as it is known: absent while it has
     // not been read, an absent date when the file has none.
     std::optional<std::optional<QDateTime>> knownCreationDate(const QString& path) const;
+    // Every creation date known so far, by path.
+    QHash<QString, std::optional<QDateTime>> knownCreationDates() const { return creationDates_; }
 
     bool isIdle() const { return !busy_ && jobs_.isEmpty(); }
 

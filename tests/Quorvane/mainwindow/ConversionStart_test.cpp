@@ -196,8 +196,10 @@ TEST(ConversionStart, ConfirmationOnlyWithOverwritingOnThenCancelOrOverwrite)
     m.setIncludeSettingsInFilename(false);
     m.setCreateSubfolders(false);
 
-    // Cancel: nothing pending, no batch.
+    // Cancel: nothing pending, no batch. The question comes once the
+    // outputs are named, off the window's thread.
     m.startConversion();
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return !f.alerts.alerts.isEmpty(); }));
     ASSERT_EQ(f.alerts.alerts.size(), 1);
     EXPECT_EQ(f.alerts.alerts.first().title, s("Overwrite Original Files?"));
     ASSERT_TRUE(m.pendingConversionSettings());
@@ -211,6 +213,7 @@ TEST(ConversionStart, ConfirmationOnlyWithOverwritingOnThenCancelOrOverwrite)
     // the source first.
     m.startConversion();
     m.setSelectedOutputFormat(OutputFormat::audio(AudioFormat::aiff)); // after the press
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return !f.alerts.alerts.isEmpty(); }));
     EXPECT_TRUE(f.alerts.press(s("Overwrite")));
     EXPECT_FALSE(m.pendingConversionSettings());
     ASSERT_TRUE(batchtests::processEventsUntil([&] { return f.engine->calls.size() == 1; }));

@@ -195,6 +195,7 @@ TEST(KeyboardFocus, OverwriteCancelReturnsToConvert)
 
     w.convert->setFocus();
     QTest::keyClick(w.convert, Qt::Key_Space);
+    ASSERT_TRUE(batchtests::processEventsUntil([&] { return !w.f.alerts.alerts.isEmpty(); }));
     ASSERT_EQ(w.f.alerts.alerts.size(), 1);
     // The confirmation had the focus meanwhile.
     w.view.findChild<QLabel*>(s("outputPreviewText"))->setFocus();

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 
 #include <fcntl.h>
@@ -319,6 +321,52 @@ TEST(MetadataHandOff, KeepOriginalDateGivesEachFileItsOwnDate)
     EXPECT_EQ(entryOf(fixture, march)->value("creationDate").toDateTime(), utc(2021, 3, 4));
     EXPECT_EQ(entryOf(fixture, july)->value("creationDate").toDateTime(), utc(2022, 7, 8));
     EXPECT_GE(entryOf(fixture, none)->value("creationDate").toDateTime(), before);
+}
+
+// However the list changes, an entry leaves exactly with the last row of its
+// file: one row of a long list, a copy of a file listed twice, many rows at
+// once, rows taken out of a reordered list, the last row.
+TEST(MetadataHandOff, EntriesLeaveWithTheLastRowOfTheirFileHoweverTheListChanges)
+{
+    ModelFixture fixture;
+    ContentView& model = *fixture.model;
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files.append(fixture.dir.file(QStringLiteral("in/take %1.mov").arg(i)));
+    const QString twice = files[7];
+
+    struct Case {
+        const char* name;
+        QStringList before;
+        std::function<void(QStringList&)> change;
+    };
+    const Case cases[] = {
+        { "one row from the middle", files, [](QStringList& l) { l.removeAt(20); } },
+        { "one copy of a file listed twice", files + QStringList { twice },
+            [](QStringList& l) { l.removeAt(7); } },
+        { "twenty rows at once", files, [](QStringList& l) { l.remove(5, 20); } },
+        { "rows out of a reordered list", files,
+            [](QStringList& l) {
+                std::reverse(l.begin(), l.end());
+                l.removeAt(3);
+                l.removeAt(30);
+            } },
+        { "the last row", files, [](QStringList& l) { l.removeLast(); } },
+    };
+    int edit = 0;
+    for (const Case& c : cases) {
+        model.setIsMetadataEditorExpanded(false);
+        model.setSelectedFiles(c.before);
+        model.setIsMetadataEditorExpanded(true);
+        model.setMetadataTitle(QStringLiteral("edit %1").arg(++edit));
+        ASSERT_TRUE(waitForStores(model)) << c.name;
+        QStringList after = c.before;
+        c.change(after);
+        model.setSelectedFiles(after);
+        for (const QString& file : std::as_const(c.before))
+            EXPECT_EQ(entryOf(fixture, file).has_value(), after.contains(file))
+                << c.name << ": " << file.toStdString();
+    }
 }
 
 TEST(MetadataHandOff, EntriesLeaveWithTheirFileAndAreClearedAtLaunch)
