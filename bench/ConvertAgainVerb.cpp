@@ -123,7 +123,6 @@ int convertAgain(const QStringList& args)
         QStringLiteral("quorvane.BatchProgress.info=false\nquorvane.MemoryManager.info=false"));
     CountingCalls calls;
     const platform::foundation::ScopedFileSystemCalls counting(calls);
-    const QByteArray wav = bench::shortWav(50);
 
     for (const QString& count :
         options.value(QStringLiteral("files"), QStringLiteral("200,4000")).split(u',')) {
@@ -135,16 +134,12 @@ int convertAgain(const QStringList& args)
         if (!temporary.isValid())
             return bench::fail(QStringLiteral("cannot make a folder for the files"));
         const QDir root(temporary.path());
-        root.mkpath(QStringLiteral("in"));
         root.mkpath(QStringLiteral("out"));
-        QStringList files;
-        for (int i = 0; i < fileCount; ++i) {
-            const QString path = root.filePath(QStringLiteral("in/take %1.wav").arg(i, 5, 10, QChar(u'0')));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size())
-                return bench::fail(QStringLiteral("cannot write ") + path);
-            files.append(path);
-        }
+        QString unwritten;
+        const std::optional<QStringList> written = bench::writeShortWavs(root, fileCount, unwritten);
+        if (!written)
+            return bench::fail(QStringLiteral("cannot write ") + unwritten);
+        const QStringList files = *written;
 
         MediaConverter converter;
         for (const char* pass : { "first", "again" }) {

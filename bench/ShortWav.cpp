@@ -1,6 +1,7 @@
 #include "ShortWav.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QIODevice>
 
 #include <cmath>
@@ -26,6 +27,24 @@ QByteArray shortWav(int milliseconds)
     for (quint32 i = 0; i < frames; ++i)
         out << qint16(std::lround(8000 * std::sin(2 * M_PI * 440 * double(i) / rate)));
     return bytes;
+}
+
+std::optional<QStringList> writeShortWavs(const QDir& root, int count, QString& failure)
+{
+    const QByteArray wav = shortWav(50);
+    root.mkpath(QStringLiteral("in"));
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path
+            = root.filePath(QStringLiteral("in/take %1.wav").arg(i, 5, 10, QChar(u'0')));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
+            failure = path;
+            return std::nullopt;
+        }
+        files.append(path);
+    }
+    return files;
 }
 
 } // namespace bench

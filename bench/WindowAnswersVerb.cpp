@@ -112,17 +112,12 @@ int windowAnswers(const QStringList& args)
     if (!temporary.isValid())
         return bench::fail(QStringLiteral("cannot make a folder for the files"));
     const QDir root(temporary.path());
-    root.mkpath(QStringLiteral("in"));
     root.mkpath(QStringLiteral("out"));
-    const QByteArray wav = bench::shortWav(50);
-    QStringList files;
-    for (int i = 0; i < fileCount; ++i) {
-        const QString path = root.filePath(QStringLiteral("in/take %1.wav").arg(i, 5, 10, QChar(u'0')));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size())
-            return bench::fail(QStringLiteral("cannot write ") + path);
-        files.append(path);
-    }
+    QString unwritten;
+    const std::optional<QStringList> written = bench::writeShortWavs(root, fileCount, unwritten);
+    if (!written)
+        return bench::fail(QStringLiteral("cannot write ") + unwritten);
+    const QStringList files = *written;
 
     // The console's lines go nowhere: they would drown the figures.
     std::fflush(stdout);

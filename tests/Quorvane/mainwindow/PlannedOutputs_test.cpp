@@ -33,9 +33,8 @@ QVariantMap dated(const QDateTime& date, bool writeToFilename = true)
     return { { s("writeToFilename"), writeToFilename }, { s("creationDate"), date } };
 }
 
-// The output names of `files`, written beside them as WAV, settings not in
-// the name.
-QStringList outputNames(const QStringList& files, const FilenameDates& dates)
+// `files` converted to WAV beside themselves, settings not in the name.
+PlannedOutputs besideTheirSources(const QStringList& files, const FilenameDates& dates)
 {
     PlannedOutputs planned;
     planned.files = files;
@@ -44,8 +43,13 @@ QStringList outputNames(const QStringList& files, const FilenameDates& dates)
     planned.options.createSubfolders = false;
     planned.useSourceDirectory = true;
     planned.dates = dates;
+    return planned;
+}
+
+QStringList outputNames(const QStringList& files, const FilenameDates& dates)
+{
     QStringList names;
-    for (const auto& [output, input] : planned.outputsAndInputs()) {
+    for (const auto& [output, input] : besideTheirSources(files, dates).outputsAndInputs()) {
         EXPECT_EQ(QFileInfo(output).path(), QFileInfo(input).path()) << output.toStdString();
         names.append(QFileInfo(output).fileName());
     }
@@ -107,14 +111,7 @@ TEST(PlannedOutputs, OnlyAnUndatedOutputBesideItsSourceReplacesIt)
     ASSERT_TRUE(
         defaults.setDictionary(PendingMetadataWriter::entryKey(a), dated(noon(2021, 3, 4))));
 
-    PlannedOutputs planned;
-    planned.settings.outputFormat = OutputFormat::audio(AudioFormat::wav);
-    planned.options.includeSettingsInFilename = false;
-    planned.options.createSubfolders = false;
-    planned.useSourceDirectory = true;
-    planned.dates = FilenameDates::fromStoredEntries(defaults);
-    planned.files = { a };
-    EXPECT_FALSE(planned.anyReplacesItsInput());
-    planned.files = { a, b };
-    EXPECT_TRUE(planned.anyReplacesItsInput());
+    const FilenameDates stored = FilenameDates::fromStoredEntries(defaults);
+    EXPECT_FALSE(besideTheirSources({ a }, stored).anyReplacesItsInput());
+    EXPECT_TRUE(besideTheirSources({ a, b }, stored).anyReplacesItsInput());
 }
