@@ -16,9 +16,7 @@
 #include "platform/foundation/FileSystem.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
@@ -129,17 +127,12 @@ int convertAgain(const QStringList& args)
         const int fileCount = count.toInt();
         if (fileCount < 1)
             return bench::fail(QStringLiteral("--files takes positive counts"));
-        QTemporaryDir temporary(
-            options.value(QStringLiteral("dir"), QDir::tempPath()) + QStringLiteral("/again-XXXXXX"));
-        if (!temporary.isValid())
-            return bench::fail(QStringLiteral("cannot make a folder for the files"));
-        const QDir root(temporary.path());
-        root.mkpath(QStringLiteral("out"));
-        QString unwritten;
-        const std::optional<QStringList> written = bench::writeShortWavs(root, fileCount, unwritten);
-        if (!written)
-            return bench::fail(QStringLiteral("cannot write ") + unwritten);
-        const QStringList files = *written;
+        const bench::ShortWavFolder folder(
+            options.value(QStringLiteral("dir"), QDir::tempPath()), fileCount);
+        if (!folder.failure().isEmpty())
+            return bench::fail(folder.failure());
+        const QDir root = folder.root();
+        const QStringList files = folder.files();
 
         MediaConverter converter;
         for (const char* pass : { "first", "again" }) {

@@ -29,22 +29,27 @@ QByteArray shortWav(int milliseconds)
     return bytes;
 }
 
-std::optional<QStringList> writeShortWavs(const QDir& root, int count, QString& failure)
+ShortWavFolder::ShortWavFolder(const QString& parent, int count)
+    : folder_(parent + QStringLiteral("/short-wavs-XXXXXX"))
 {
-    const QByteArray wav = shortWav(50);
+    if (!folder_.isValid()) {
+        failure_ = QStringLiteral("cannot make a folder for the files below ") + parent;
+        return;
+    }
+    const QDir root(folder_.path());
     root.mkpath(QStringLiteral("in"));
-    QStringList files;
+    root.mkpath(QStringLiteral("out"));
+    const QByteArray wav = shortWav(50);
     for (int i = 0; i < count; ++i) {
         const QString path
             = root.filePath(QStringLiteral("in/take %1.wav").arg(i, 5, 10, QChar(u'0')));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
-            failure = path;
-            return std::nullopt;
+            failure_ = QStringLiteral("cannot write ") + path;
+            return;
         }
-        files.append(path);
+        files_.append(path);
     }
-    return files;
 }
 
 } // namespace bench

@@ -23,12 +23,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,17 +105,12 @@ int windowAnswers(const QStringList& args)
     QCoreApplication::setApplicationName(QStringLiteral("QuorvaneBench"));
     QLoggingCategory::setFilterRules(QStringLiteral("quorvane.*.info=false"));
 
-    QTemporaryDir temporary(
-        options.value(QStringLiteral("dir"), QDir::tempPath()) + QStringLiteral("/answers-XXXXXX"));
-    if (!temporary.isValid())
-        return bench::fail(QStringLiteral("cannot make a folder for the files"));
-    const QDir root(temporary.path());
-    root.mkpath(QStringLiteral("out"));
-    QString unwritten;
-    const std::optional<QStringList> written = bench::writeShortWavs(root, fileCount, unwritten);
-    if (!written)
-        return bench::fail(QStringLiteral("cannot write ") + unwritten);
-    const QStringList files = *written;
+    const bench::ShortWavFolder folder(
+        options.value(QStringLiteral("dir"), QDir::tempPath()), fileCount);
+    if (!folder.failure().isEmpty())
+        return bench::fail(folder.failure());
+    const QDir root = folder.root();
+    const QStringList files = folder.files();
 
     // The console's lines go nowhere: they would drown the figures.
     std::fflush(stdout);
