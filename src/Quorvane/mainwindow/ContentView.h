@@ -263,7 +263,11 @@ public:
     void confirmOverwrite();
     void contentViewOnAppear();
     void contentViewOnDisappear();
+    // Applies the stored output folder once the file thread has seen it is
+    // there (see the definition).
     void restoreOutputDirectoryBookmark();
+    // Says why the stored output folder is not used, and forgets it.
+    void refuseOutputDirectoryBookmark(const QString& failure);
     void addPendingFilesTask(const QStringList& files);
     void onAddFilesFromFinder(const QStringList& files);
     void addFinderFilesTask(const QStringList& files);
@@ -539,6 +543,8 @@ private:
     std::optional<PendingConversion> pendingConversionSettings_;
     // Convert's look at the disk is on the file thread (its number; 0: none)
     quint64 overwriteLook_ { 0 };
+    // The launch's look for the stored output folder; another value drops it.
+    quint64 bookmarkLook_ { 0 };
     bool isMetadataEditorExpanded_ { false };
     bool metadataKeepOriginalDate_ { false };
     bool metadataUseCustomDate_ { false };

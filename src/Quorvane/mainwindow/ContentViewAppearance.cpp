@@ -1,6 +1,7 @@
 #include "Quorvane/mainwindow/ContentView.h"
-#include "Quorvane/mainwindow/PendingFileURLs.h"
 
+#include "Quorvane/core/FileThread.h"
+#include "Quorvane/mainwindow/PendingFileURLs.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NotificationHub.h"
 #include "platform/foundation/UserDefaults.h"
@@ -143,31 +144,45 @@ void ContentView::contentViewOnDisappear()
 {
     disconnect(finderFilesObserver_);
     finderFilesObserver_ = {};
+    ++bookmarkLook_; // a look still under way no longer applies
     if (securityScopedOutputURL_)
         setSecurityScopedOutputURL(std::nullopt);
 }
 
 // On Linux the stored bookmark is the folder's absolute path in UTF-8; it
-// resolves while a folder exists there and is never stale.
+// resolves while a folder exists there and is never stale. Whether one does
+// is asked on the file thread: a drive that stops answering must not hold
+// the launch. Until it answers the window shows the folder it had; a folder
+// chosen meanwhile, or the window going, leaves the answer unused.
 void ContentView::restoreOutputDirectoryBookmark()
 {
     const std::optional<QByteArray> data = defaults_.data(outputDirectoryBookmarkKey);
     if (!data)
         return;
     const QString path = QString::fromUtf8(*data);
-    QString failure;
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        failure = QStringLiteral("The bookmark data is not an absolute path.");
-    else if (!QFileInfo(path).isDir())
-        failure = QStringLiteral("No folder exists at ") + path;
-    if (!failure.isEmpty()) {
-        Console::line(QStringLiteral("⚠️ Failed to restore security bookmark: ") + failure);
-        defaults_.remove(outputDirectoryBookmarkKey);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+        refuseOutputDirectoryBookmark(QStringLiteral("The bookmark data is not an absolute path."));
         return;
     }
-    setOutputDirectory(path);
-    setSecurityScopedOutputURL(path);
-    Console::line(QStringLiteral("✅ Restored security scoped access to: ") + path);
+    const quint64 look = ++bookmarkLook_;
+    whenFinished(onFileThread([path] { return QFileInfo(path).isDir(); }), this,
+        [this, look, path, stored = *data](const QFuture<bool>& found) {
+            if (look != bookmarkLook_ || defaults_.data(outputDirectoryBookmarkKey) != stored)
+                return;
+            if (!found.result()) {
+                refuseOutputDirectoryBookmark(QStringLiteral("No folder exists at ") + path);
+                return;
+            }
+            setOutputDirectory(path);
+            setSecurityScopedOutputURL(path);
+            Console::line(QStringLiteral("✅ Restored security scoped access to: ") + path);
+        });
+}
+
+void ContentView::refuseOutputDirectoryBookmark(const QString& failure)
+{
+    Console::line(QStringLiteral("⚠️ Failed to restore security bookmark: ") + failure);
+    defaults_.remove(outputDirectoryBookmarkKey);
 }
 
 void ContentView::addPendingFilesTask(const QStringList& files)

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 
+#include "Quorvane/core/FileThread.h"
 #include "Quorvane/mainwindow/PendingFileURLs.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/NotificationHub.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace Quorvane;
 using mainwindowtest::ModelFixture;
@@ -18,6 +21,16 @@ namespace
 {
 
 const QString bookmarkKey = QStringLiteral("outputDirectoryBookmark");
+
+// Waits until every step asked of the file thread so far has run and its
+// answer has reached this thread.
+bool untilFileThreadAnswered()
+{
+    const QFuture<bool> marker = onFileThread([] { return true; });
+    const bool ran = batchtests::processEventsUntil([&] { return marker.isFinished(); });
+    batchtests::processPendingEvents();
+    return ran;
+}
 
 QString p(const char* name)
 {
@@ -175,6 +188,7 @@ TEST(ContentViewAppearance, BookmarkCases)
         fixture.defaults.setData(bookmarkKey, c.data);
         Console::Capture console;
         fixture.model->restoreOutputDirectoryBookmark();
+        ASSERT_TRUE(untilFileThreadAnswered()) << c.name;
         ASSERT_EQ(console.lines().size(), 1) << c.name;
         EXPECT_TRUE(console.lines().first().startsWith(
             QStringLiteral("⚠️ Failed to restore security bookmark: ")))
@@ -189,6 +203,7 @@ TEST(ContentViewAppearance, BookmarkCases)
         fixture.defaults.setData(bookmarkKey, folder.toUtf8());
         Console::Capture console;
         fixture.model->restoreOutputDirectoryBookmark();
+        ASSERT_TRUE(untilFileThreadAnswered());
         EXPECT_EQ(console.lines(),
             (QStringList { QStringLiteral("✅ Restored security scoped access to: ") + folder }));
         EXPECT_EQ(fixture.model->outputDirectory(), folder);
@@ -199,6 +214,50 @@ TEST(ContentViewAppearance, BookmarkCases)
         fixture.model->contentViewOnDisappear();
         EXPECT_FALSE(fixture.model->securityScopedOutputURL().has_value());
         EXPECT_EQ(fixture.model->outputDirectory(), folder);
+    }
+}
+
+// The launch does not wait for the stored folder's drive: while the look is
+// held up, the window keeps the folder it had; a folder chosen meanwhile
+// stays chosen, and a window gone by then takes no answer.
+TEST(ContentViewAppearance, ABookmarkLookHeldUpHoldsNothing)
+{
+    const QString downloads = QDir::homePath() + QStringLiteral("/Downloads");
+    struct Case {
+        const char* name;
+        bool chooseMeanwhile;
+        bool disappearMeanwhile;
+    };
+    const Case cases[] = {
+        { "a folder chosen meanwhile", true, false },
+        { "the window gone meanwhile", false, true },
+    };
+    for (const Case& c : cases) {
+        ModelFixture fixture;
+        const QString stored = fixture.dir.file(QStringLiteral("stored"));
+        const QString chosen = fixture.dir.file(QStringLiteral("chosen"));
+        ASSERT_TRUE(QDir().mkpath(stored) && QDir().mkpath(chosen));
+        fixture.defaults.setData(bookmarkKey, stored.toUtf8());
+
+        // A drive that does not answer: the file thread is held.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        onFileThread([released] { released.wait(); });
+        Console::Capture console;
+        fixture.model->restoreOutputDirectoryBookmark();
+        EXPECT_EQ(fixture.model->outputDirectory(), downloads) << c.name;
+        if (c.chooseMeanwhile)
+            fixture.model->useChosenOutputDirectory(chosen);
+        if (c.disappearMeanwhile)
+            fixture.model->contentViewOnDisappear();
+        release.set_value();
+        ASSERT_TRUE(untilFileThreadAnswered()) << c.name;
+
+        EXPECT_TRUE(console.lines().isEmpty()) << c.name << ": " << console.lines().join(u'|').toStdString();
+        EXPECT_EQ(fixture.model->outputDirectory(), c.chooseMeanwhile ? chosen : downloads) << c.name;
+        EXPECT_EQ(fixture.defaults.data(bookmarkKey), (c.chooseMeanwhile ? chosen : stored).toUtf8())
+            << c.name;
+        EXPECT_FALSE(fixture.model->securityScopedOutputURL().has_value()) << c.name;
     }
 }
 
