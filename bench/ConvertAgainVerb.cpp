@@ -101,8 +101,8 @@ std::optional<Pass> convert(MediaConverter& converter, CountingCalls& calls,
     const bench::Stopwatch stopwatch;
     {
         const QuietConsole quiet;
-        const QFuture<void> future = converter.convertFiles(files, settings, options,
-            outputFolder, {}, AudioLevelTarget::none(), inPlace,
+        const QFuture<void> future = converter.convertFiles(files, settings, options, outputFolder,
+            {}, AudioLevelTarget::none(), inPlace,
             [&](const QString& message) { failure = message; });
         bench::runUntilFinished(future);
     }

@@ -54,9 +54,8 @@ public:
     StallProbe()
     {
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longestMs_ = std::max(longestMs_, sinceTick_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+            [this] { longestMs_ = std::max(longestMs_, sinceTick_.restart()); });
         sinceTick_.start();
         timer_.start(5);
     }

@@ -68,6 +68,14 @@ TEST(DamagedInput, AnMp3WithDamagedBytesInsideConvertsToItsFullLength)
     EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 6.0, 0.15);
 }
 
+// Converts `input` into `output` as AAC in M4A; what it threw, if anything.
+std::exception_ptr convertToAac(const QString& input, const QString& output)
+{
+    AudioConverter converter;
+    return audiotest::convert(
+        converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+}
+
 // The console's lines that say a file ends early and is converted as far as it goes.
 QStringList cutShortLines(const Console::Capture& console, const QString& fileName)
 {
@@ -206,10 +214,8 @@ TEST(DamagedInput, FilesCutShortConvertWhatTheyHoldAndTheConsoleSaysSo)
         const double held = audiotest::decodeSound(input).seconds();
         ASSERT_GT(held, 0.3);
         Console::Capture console;
-        AudioConverter converter;
         const QString output = dir.file(QStringLiteral("out.m4a"));
-        const std::exception_ptr failure = audiotest::convert(
-            converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+        const std::exception_ptr failure = convertToAac(input, output);
         ASSERT_FALSE(failure) << audiotest::describe(failure);
         EXPECT_NEAR(audiotest::decodeSound(output).seconds(), held, 0.05);
         const QStringList lines = cutShortLines(console, QString::fromUtf8(c.fileName));
@@ -235,10 +241,8 @@ TEST(DamagedInput, WholeFilesOfEveryContainerAreNotSaidToBeCut)
         testsupport::TempDir dir;
         const QString input = container.make(dir, container.fileName);
         Console::Capture console;
-        AudioConverter converter;
         const QString output = dir.file(QStringLiteral("out.m4a"));
-        const std::exception_ptr failure = audiotest::convert(
-            converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+        const std::exception_ptr failure = convertToAac(input, output);
         ASSERT_FALSE(failure) << audiotest::describe(failure);
         EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 2.0, 0.1);
         EXPECT_TRUE(console.lines().filter(QStringLiteral("ends before the end")).isEmpty())
@@ -276,10 +280,8 @@ TEST(DamagedInput, AStreamedWavIsSaidToBeCutOnlyWhenItEndsInsideASampleFrame)
         if (c.bytesCut > 0)
             testsupport::truncateFile(input, QFileInfo(input).size() - c.bytesCut);
         Console::Capture console;
-        AudioConverter converter;
         const QString output = dir.file(QStringLiteral("out.m4a"));
-        const std::exception_ptr failure = audiotest::convert(
-            converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+        const std::exception_ptr failure = convertToAac(input, output);
         ASSERT_FALSE(failure) << audiotest::describe(failure);
         EXPECT_NEAR(audiotest::decodeSound(output).seconds(), 2.0, 0.01);
         const QStringList lines = cutShortLines(console, QStringLiteral("streamed.wav"));
@@ -359,10 +361,8 @@ TEST(DamagedInput, FilesCutBeforeTheirMediaDataAreStillRefused)
         testsupport::TempDir dir;
         const QString input = c.make(dir);
         Console::Capture console;
-        AudioConverter converter;
         const QString output = dir.file(QStringLiteral("out.m4a"));
-        const std::exception_ptr failure = audiotest::convert(
-            converter, input, output, AudioFormat::m4a, audiotest::settings(AudioCodec::aac));
+        const std::exception_ptr failure = convertToAac(input, output);
         ASSERT_TRUE(failure);
         EXPECT_FALSE(QFile::exists(output));
         EXPECT_EQ(audiotest::describe(failure), c.description);

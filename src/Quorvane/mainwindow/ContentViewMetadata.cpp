@@ -88,7 +88,8 @@ void ContentView::initMetadataHandOff()
     // Entries left by an earlier run would land in an unrelated file of the
     // same name (cameras reuse IMG_0001.MOV): start clean. In one write: a
     // crashed large batch leaves thousands, and each write rewrites the file.
-    if (const QStringList leftovers = defaults_.keys(PendingMetadataWriter::entryPrefix()); !leftovers.isEmpty())
+    if (const QStringList leftovers = defaults_.keys(PendingMetadataWriter::entryPrefix());
+        !leftovers.isEmpty())
         defaults_.remove(leftovers);
 
     connect(this, &ContentView::fieldChanged, this, [this](Field field) {

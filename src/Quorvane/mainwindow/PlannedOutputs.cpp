@@ -63,11 +63,11 @@ QList<std::pair<QString, QString>> PlannedOutputs::outputsAndInputs() const
     pairs.reserve(files.size());
     for (const QString& file : files) {
         const QString folder = useSourceDirectory ? QFileInfo(file).path() : outputDirectory;
-        pairs.append({ OutputNaming::outputPath(file, settings.outputFormat,
-                           settings.videoSettings, settings.audioSettings,
-                           settings.audioHandling, options, folder, deinterlacing,
-                           settings.interlacingHandlingMode, levelTarget, dates.dateFor(file)),
-            file });
+        pairs.append(
+            { OutputNaming::outputPath(file, settings.outputFormat, settings.videoSettings,
+                  settings.audioSettings, settings.audioHandling, options, folder, deinterlacing,
+                  settings.interlacingHandlingMode, levelTarget, dates.dateFor(file)),
+                file });
     }
     return pairs;
 }

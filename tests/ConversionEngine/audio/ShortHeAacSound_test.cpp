@@ -49,6 +49,15 @@ QString makeTone(const testsupport::TempDir& dir, const ShortSound& sound)
     return testsupport::makeAudioFile(dir.file(QStringLiteral("tone.wav")), tone);
 }
 
+// Makes the tone of `sound` and converts it into `output` (M4A) with the
+// sound's codec and rate; what the conversion threw, if anything.
+std::exception_ptr convertTone(AudioConverter& converter, const testsupport::TempDir& dir,
+    const ShortSound& sound, const QString& output)
+{
+    return audiotest::convert(converter, makeTone(dir, sound), output, AudioFormat::m4a,
+        settings(sound.codec, sound.chosenRate));
+}
+
 // The sound of `path` as FFmpeg presents it by default: at least as long as
 // the tone, and the tone from its first sample.
 void expectTheTone(const QString& path, const ShortSound& sound)
@@ -91,11 +100,9 @@ TEST_P(ShortHeAacSoundKept, PlaysAndConvertsAgain)
 {
     const ShortSound& sound = GetParam();
     testsupport::TempDir dir;
-    const QString input = makeTone(dir, sound);
     const QString output = dir.file(QStringLiteral("short.m4a"));
     AudioConverter converter;
-    const std::exception_ptr failure = audiotest::convert(
-        converter, input, output, AudioFormat::m4a, settings(sound.codec, sound.chosenRate));
+    const std::exception_ptr failure = convertTone(converter, dir, sound, output);
     ASSERT_FALSE(failure) << audiotest::describe(failure);
     expectTheTone(output, sound);
 
@@ -139,11 +146,9 @@ TEST(ShortHeAacSound, OneTooShortForTheFileIsRefusedWithItsReason)
         const ShortSound& sound = refused.sound;
         SCOPED_TRACE(testing::PrintToString(sound));
         testsupport::TempDir dir;
-        const QString input = makeTone(dir, sound);
         const QString output = dir.file(QStringLiteral("short.m4a"));
         AudioConverter converter;
-        const std::exception_ptr failure = audiotest::convert(
-            converter, input, output, AudioFormat::m4a, settings(sound.codec, sound.chosenRate));
+        const std::exception_ptr failure = convertTone(converter, dir, sound, output);
         const auto error = audiotest::conversionError(failure);
         ASSERT_TRUE(error) << audiotest::describe(failure);
         const QString reason = QString::fromUtf8(refused.reason)
@@ -162,8 +167,7 @@ TEST(ShortHeAacSound, AacKeepsAMillisecondThatHeAacCannot)
     testsupport::TempDir dir;
     const QString output = dir.file(QStringLiteral("short.m4a"));
     AudioConverter converter;
-    const std::exception_ptr failure = audiotest::convert(converter, makeTone(dir, sound), output,
-        AudioFormat::m4a, settings(sound.codec, sound.chosenRate));
+    const std::exception_ptr failure = convertTone(converter, dir, sound, output);
     ASSERT_FALSE(failure) << audiotest::describe(failure);
     const audiotest::DecodedSound decoded = audiotest::decodeSound(output);
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();

@@ -253,9 +253,12 @@ TEST(ContentViewAppearance, ABookmarkLookHeldUpHoldsNothing)
         release.set_value();
         ASSERT_TRUE(untilFileThreadAnswered()) << c.name;
 
-        EXPECT_TRUE(console.lines().isEmpty()) << c.name << ": " << console.lines().join(u'|').toStdString();
-        EXPECT_EQ(fixture.model->outputDirectory(), c.chooseMeanwhile ? chosen : downloads) << c.name;
-        EXPECT_EQ(fixture.defaults.data(bookmarkKey), (c.chooseMeanwhile ? chosen : stored).toUtf8())
+        EXPECT_TRUE(console.lines().isEmpty())
+            << c.name << ": " << console.lines().join(u'|').toStdString();
+        EXPECT_EQ(fixture.model->outputDirectory(), c.chooseMeanwhile ? chosen : downloads)
+            << c.name;
+        EXPECT_EQ(
+            fixture.defaults.data(bookmarkKey), (c.chooseMeanwhile ? chosen : stored).toUtf8())
             << c.name;
         EXPECT_FALSE(fixture.model->securityScopedOutputURL().has_value()) << c.name;
     }

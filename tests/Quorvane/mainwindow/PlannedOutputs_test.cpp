@@ -65,14 +65,14 @@ TEST(PlannedOutputs, EachOutputCarriesTheDateItsSourceGets)
     const QDateTime now = noon(2026, 12, 16);
 
     platform::foundation::UserDefaults defaults(dir.file(s("settings.ini")));
-    ASSERT_TRUE(defaults.setDictionary(PendingMetadataWriter::entryKey(files[0]),
-        dated(noon(2021, 3, 4))));
-    ASSERT_TRUE(defaults.setDictionary(PendingMetadataWriter::entryKey(files[2]),
-        dated(noon(2022, 7, 8), false)));
+    ASSERT_TRUE(
+        defaults.setDictionary(PendingMetadataWriter::entryKey(files[0]), dated(noon(2021, 3, 4))));
+    ASSERT_TRUE(defaults.setDictionary(
+        PendingMetadataWriter::entryKey(files[2]), dated(noon(2022, 7, 8), false)));
     const FilenameDates stored = FilenameDates::fromStoredEntries(defaults);
 
-    const QHash<QString, std::optional<QDateTime>> originals {
-        { files[0], noon(2020, 5, 6) }, { files[2], std::nullopt } };
+    const QHash<QString, std::optional<QDateTime>> originals { { files[0], noon(2020, 5, 6) },
+        { files[2], std::nullopt } };
 
     struct Case {
         const char* name;
@@ -81,8 +81,8 @@ TEST(PlannedOutputs, EachOutputCarriesTheDateItsSourceGets)
     };
     const Case cases[] = {
         { "no dates", FilenameDates(), { s("a.wav"), s("b.wav"), s("c.wav") } },
-        { "stored entries: only the one asking for a date",
-            stored, { s("a_2021-03-04.wav"), s("b.wav"), s("c.wav") } },
+        { "stored entries: only the one asking for a date", stored,
+            { s("a_2021-03-04.wav"), s("b.wav"), s("c.wav") } },
         { "the editor's one date for all",
             FilenameDates::fromEditor(dated(noon(2024, 2, 3)), false, originals, now),
             { s("a_2024-02-03.wav"), s("b_2024-02-03.wav"), s("c_2024-02-03.wav") } },
